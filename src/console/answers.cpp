@@ -1,0 +1,131 @@
+#include "console/answers.hpp"
+
+#include <cfloat>
+#include <cmath>
+#include <cstdlib>
+
+namespace vorta {
+
+namespace {
+
+bool is_digit(char c) { return c >= '0' && c <= '9'; }
+
+bool is_separator(char c) { return c == ' ' || c == ','; }
+
+}  // namespace
+
+bool parse_real(std::string_view token, float& value) {
+  // Mantissa: digits with an optional point, at least one digit; then an optional exponent
+  // introduced by E or D. Nothing else (no nan, inf or hexadecimal forms).
+  size_t i = 0;
+  std::string text;
+  if (i < token.size() && (token[i] == '+' || token[i] == '-')) text += token[i++];
+  size_t digits = 0;
+  while (i < token.size() && is_digit(token[i])) text += token[i++], ++digits;
+  if (i < token.size() && token[i] == '.') {
+    text += token[i++];
+    while (i < token.size() && is_digit(token[i])) text += token[i++], ++digits;
+  }
+  if (digits == 0) return false;
+  if (i < token.size() && (token[i] == 'e' || token[i] == 'E' || token[i] == 'd' || token[i] == 'D')) {
+    text += 'e';
+    ++i;
+    if (i < token.size() && (token[i] == '+' || token[i] == '-')) text += token[i++];
+    size_t exponent_digits = 0;
+    while (i < token.size() && is_digit(token[i])) text += token[i++], ++exponent_digits;
+    if (exponent_digits == 0) return false;
+  }
+  if (i != token.size()) return false;
+  double v = std::strtod(text.c_str(), nullptr);
+  if (!std::isfinite(v) || std::fabs(v) > static_cast<double>(FLT_MAX)) return false;
+  float f = static_cast<float>(v);
+  if (!std::isfinite(f)) return false;
+  value = f;
+  return true;
+}
+
+bool parse_count(std::string_view token, std::int16_t& value) {
+  size_t i = 0;
+  bool negative = false;
+  if (i < token.size() && (token[i] == '+' || token[i] == '-')) negative = token[i++] == '-';
+  if (i == token.size()) return false;
+  long v = 0;
+  for (; i < token.size(); ++i) {
+    if (!is_digit(token[i])) return false;
+    v = v * 10 + (token[i] - '0');
+    if (v > 32768) return false;
+  }
+  if (negative) v = -v;
+  if (v < -32768 || v > 32767) return false;
+  value = static_cast<std::int16_t>(v);
+  return true;
+}
+
+std::string pad_text(std::string_view text, int width) {
+  auto w = static_cast<size_t>(width);
+  std::string out(text.substr(0, w));
+  out.resize(w, ' ');
+  return out;
+}
+
+Answer read_numbers(const std::function<bool(std::string&)>& next_line, std::span<const NumberRef> targets) {
+  size_t next = 0;
+  std::string line;
+  while (next < targets.size()) {
+    if (!next_line(line)) return Answer::EndOfInput;
+    size_t i = 0;
+    while (next < targets.size()) {
+      while (i < line.size() && is_separator(line[i])) ++i;
+      if (i >= line.size()) break;  // the answer goes on on the next line
+      if (line[i] == '/') return Answer::Answered;
+      size_t start = i;
+      while (i < line.size() && !is_separator(line[i]) && line[i] != '/') ++i;
+      std::string_view token(line.data() + start, i - start);
+      const NumberRef& target = targets[next];
+      bool ok = target.real != nullptr ? parse_real(token, *target.real) : parse_count(token, *target.count);
+      if (!ok) return Answer::Unreadable;
+      ++next;
+    }
+  }
+  return Answer::Answered;
+}
+
+Answer ask_numbers(Console& console, std::span<const NumberRef> targets) {
+  return read_numbers([&console](std::string& line) { return console.read_line(line); }, targets);
+}
+
+bool ask_numbers_until(Console& console, const Layout& prompt, const std::function<Values()>& shown,
+                       std::initializer_list<NumberRef> targets, const std::function<bool()>& valid) {
+  for (;;) {
+    if (shown)
+      console.write(kTerminal, prompt, shown());
+    else
+      console.write(kTerminal, prompt);
+    Answer answer = ask_numbers(console, targets);
+    if (answer == Answer::EndOfInput) return false;
+    if (answer == Answer::Answered && (!valid || valid())) return true;
+  }
+}
+
+Answer ask_character(Console& console, char& answer) {
+  std::string line;
+  if (!console.read_text_line(line)) return Answer::EndOfInput;
+  answer = line.empty() ? ' ' : line[0];
+  return Answer::Answered;
+}
+
+Answer ask_text(Console& console, int width, std::string& answer) {
+  std::string line;
+  if (!console.read_text_line(line)) return Answer::EndOfInput;
+  answer = pad_text(line, width);
+  return Answer::Answered;
+}
+
+Answer ask_file_name(Console& console, std::string& name) {
+  std::string line;
+  if (!console.read_line(line)) return Answer::EndOfInput;
+  name = pad_text(line, kFileNameWidth);
+  return Answer::Answered;
+}
+
+}  // namespace vorta

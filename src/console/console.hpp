@@ -1,0 +1,107 @@
+// The terminal and the file channels of one program run.
+//
+// Channel 0 is the terminal; 1 to 4 are files (basic data for reading, print file, basic data
+// for writing, result file). On the terminal the first character of every line is a line
+// control that is not shown: a blank starts an ordinary line, "$" leaves the cursor at the end
+// of the line for the answer. In files every character is written.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <cstdio>
+#include <functional>
+#include <initializer_list>
+#include <iosfwd>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "console/layout.hpp"
+
+namespace vorta {
+
+inline constexpr std::int16_t kTerminal = 0;
+inline constexpr std::int16_t kChannelCount = 5;
+
+/// Local calendar date for the page headers.
+struct Date {
+  std::int16_t year = 0;
+  std::int16_t month = 0;
+  std::int16_t day = 0;
+};
+
+/// A file connected to a channel.
+struct Channel {
+  std::FILE* file = nullptr;
+  std::string name;       ///< file name as typed, trailing blanks removed
+  std::string temp_name;  ///< where a file being written grows until it is closed
+  bool reading = false;
+};
+
+/// Terminal, keyboard, files and clock of one program run. Tests build one over string
+/// streams and a fixed date; the program builds one over the process's standard streams.
+class Console {
+ public:
+  Console(std::istream& keyboard, std::ostream& screen);
+  ~Console();
+  Console(const Console&) = delete;
+  Console& operator=(const Console&) = delete;
+
+  // --- settings -------------------------------------------------------------------------
+  /// Write each answer line after its prompt (answers piped from a file), so that the
+  /// transcript of a scripted session reads like the interactive one.
+  bool echo_answers = false;
+  /// The terminal speaks UTF-8: typed text is converted to code page 1250 and texts are
+  /// converted back on the screen.
+  bool utf8_terminal = false;
+  /// The local date; replaceable so that tests get a fixed one.
+  std::function<Date()> clock;
+
+  // --- writing --------------------------------------------------------------------------
+  /// Writes one layout with its values on a channel. An unconnected channel swallows it.
+  void write(std::int16_t channel, const Layout& layout, std::span<const Value> values = {});
+  void write(std::int16_t channel, const Layout& layout, std::initializer_list<Value> values) {
+    write(channel, layout, std::span<const Value>(values.begin(), values.size()));
+  }
+  /// A notice without a layout: one blank, then the text.
+  void notice(std::string_view text);
+
+  // --- reading the keyboard -------------------------------------------------------------
+  /// Reads one line of the keyboard, without its line end. Returns false at the end of input.
+  bool read_line(std::string& line);
+  /// Reads one line of text typed by the user (a designation): converted to code page 1250
+  /// when the terminal speaks UTF-8.
+  bool read_text_line(std::string& line);
+
+  // --- files ----------------------------------------------------------------------------
+  /// Trailing blanks of a 34-character name field are not part of the name.
+  static std::string trimmed_name(std::string_view name);
+  static bool file_exists(std::string_view name);
+  /// Creates a new file on the channel for writing. On failure the program stops with the
+  /// system's message (this never returns then).
+  void create(std::int16_t channel, std::string_view name);
+  /// Connects an existing file to the channel for reading; stops the program on failure.
+  void open_existing(std::int16_t channel, std::string_view name);
+  void close(std::int16_t channel);
+  void close_and_delete(std::int16_t channel);
+  bool connected(std::int16_t channel) const;
+  /// Name of the file connected to a channel (empty when none).
+  std::string channel_name(std::int16_t channel) const;
+  /// Reads one line from a file opened for reading. Returns false at its end.
+  bool read_file_line(std::int16_t channel, std::string& line);
+
+  /// Closes every file with its contents kept (the program stop).
+  void close_all();
+
+ private:
+  void write_terminal_line(const std::string& line, bool open);
+  void write_file_line(std::int16_t channel, const std::string& line, bool end);
+  Channel* channel_slot(std::int16_t channel);
+
+  std::istream& keyboard_;
+  std::ostream& screen_;
+  bool cursor_at_line_start_ = true;
+  std::array<Channel, kChannelCount> channels_{};
+};
+
+}  // namespace vorta

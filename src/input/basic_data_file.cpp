@@ -1,0 +1,152 @@
+#include "input/basic_data_file.hpp"
+
+#include "console/answers.hpp"
+#include "session/state.hpp"
+
+namespace vorta {
+
+namespace {
+
+const Layout kReadNamePrompt{
+    "/ '$VORTA? VSTUP:' X30 '1...............................34' / "
+    "' VORTA? JMENO SOUBORU ?                   : ' $"};
+const Layout kNoSuchFile{"/ ' VORTA: SOUBOR NEEXISTUJE'"};
+const Layout kSaveNamePrompt{
+    "/ '$VORTA? ULOZENI DAT:' X24 '1...............................34' / "
+    "' VORTA? JMENO SOUBORU ?                   : ' $"};
+const Layout kOverwrite{"' VORTA: SOUBOR EXISTUJE. PREPSAT? (A/N)  /N/: ' $"};
+
+const Layout kDesignationLine{"20A1"};
+const Layout kEngineKindLine{"X1 A1"};
+const Layout kEngineLine{"4F9.2 2F9.0 F9.2"};
+const Layout kSplitterLine{"3F8.3"};
+const Layout kCountsLine{"3I3"};
+const Layout kRatioLine{"F8.3"};
+const Layout kAxleLine{"7F8.3 F9.0"};
+
+constexpr const char* kDefaultName = "vorta.dat";
+
+std::int16_t status_of(Answer answer) {
+  switch (answer) {
+    case Answer::Answered: return kOk;
+    case Answer::EndOfInput: return kEndOfInput;
+    case Answer::Unreadable: return 40;
+  }
+  return 40;
+}
+
+bool blank(const std::string& text) { return text.find_first_not_of(' ') == std::string::npos; }
+
+}  // namespace
+
+std::int16_t parse_basic_data(const std::function<bool(std::string&)>& next_line, BasicData& data) {
+  std::string line;
+  for (std::string* designation : {&data.VOZIDLO, &data.MOTOR, &data.PREVODOVKA}) {
+    if (!next_line(line)) return kEndOfInput;
+    *designation = pad_text(line, kDesignationWidth);
+  }
+  if (!next_line(line)) return kEndOfInput;
+  data.DRUH_MOTORU = line.size() >= 2 ? line[1] : ' ';
+
+  auto group = [&](std::initializer_list<NumberRef> targets) {
+    return status_of(read_numbers(next_line, std::span<const NumberRef>(targets.begin(), targets.size())));
+  };
+  if (auto s = group({data.MM, data.NM, data.LW, data.NL, data.GP, data.GN, data.MS}); s != kOk) return s;
+  if (auto s = group({data.UIS[0], data.UIS[1], data.UIS[2]}); s != kOk) return s;
+  derive_splitter_count(data);
+  if (auto s = group({data.NP, data.NZ, data.NC}); s != kOk) return s;
+  derive_ratio_count(data);
+  // A file that asks for more ratios than UIG holds is refused by the count check; nothing
+  // more of it is read.
+  if (data.NR > kMaxRatios) return kOk;
+  if (data.NR > 0) {
+    std::vector<NumberRef> ratios;
+    for (int i = 0; i < data.NR; ++i) ratios.emplace_back(data.UIG[static_cast<size_t>(i)]);
+    if (auto s = status_of(read_numbers(next_line, ratios)); s != kOk) return s;
+  } else if (!next_line(line)) {
+    // No ratios: the empty line that stands in their place.
+    return kEndOfInput;
+  }
+  return group({data.UID[0], data.UID[1], data.DMD, data.UIK, data.DND, data.UIR, data.RD, data.GK});
+}
+
+std::int16_t check_basic_data(const BasicData& d) {
+  if (d.NC > 1) return 2;
+  if (!valid_engine_kind(d.DRUH_MOTORU)) return 8;
+  int total = d.NP + d.NC + d.NZ;
+  if (total * d.NS > kMaxRatios || d.NP <= 0) return 12;
+  // Negative counts of a hand-made file would let NP alone run past the 20 ratios.
+  if (d.NZ < 0 || d.NC < 0 || d.NP > kMaxRatios) return 12;
+  for (float positive : {d.GK, d.RD, d.MS, d.GP, d.NL, d.LW, d.MM, d.NM})
+    if (!(positive > 0.0f)) return 13;
+  for (float non_negative : {d.DND, d.DMD, d.UIR, d.UIK, d.UID[0], d.UIS[2], d.UIS[1], d.UIS[0], d.GN})
+    if (!(non_negative >= 0.0f)) return 13;
+  return kOk;
+}
+
+std::int16_t read_basic_data_file(Console& console, std::int16_t in_channel, std::string& file_name,
+                                  BasicData& data) {
+  console.close(in_channel);
+  for (;;) {
+    console.write(kTerminal, kReadNamePrompt);
+    Answer answer = ask_file_name(console, file_name);
+    if (answer == Answer::EndOfInput) return kNameDialogueEnded;
+    if (answer != Answer::Answered || blank(file_name)) continue;
+    if (!Console::file_exists(file_name)) {
+      console.write(kTerminal, kNoSuchFile);
+      continue;
+    }
+    break;
+  }
+  console.open_existing(in_channel, file_name);
+  std::int16_t status =
+      parse_basic_data([&](std::string& line) { return console.read_file_line(in_channel, line); }, data);
+  if (status != kOk) return status;
+  return check_basic_data(data);
+}
+
+void write_basic_data(Console& console, std::int16_t channel, const BasicData& d) {
+  for (const std::string* designation : {&d.VOZIDLO, &d.MOTOR, &d.PREVODOVKA}) {
+    Values chars;
+    append_chars(chars, pad_text(*designation, kDesignationWidth));
+    console.write(channel, kDesignationLine, chars);
+  }
+  console.write(channel, kEngineKindLine, {std::string(1, d.DRUH_MOTORU)});
+  console.write(channel, kEngineLine, {d.MM, d.NM, d.LW, d.NL, d.GP, d.GN, d.MS});
+  console.write(channel, kSplitterLine, {d.UIS[0], d.UIS[1], d.UIS[2]});
+  console.write(channel, kCountsLine, {d.NP, d.NZ, d.NC});
+  int ratios = d.NP + d.NZ + d.NC;
+  if (ratios <= 0) {
+    console.write(channel, kRatioLine);  // one empty line in place of the ratios
+  } else {
+    for (int i = 0; i < ratios && i < kMaxRatios; ++i) console.write(channel, kRatioLine, {d.UIG[static_cast<size_t>(i)]});
+  }
+  console.write(channel, kAxleLine, {d.UID[0], d.UID[1], d.DMD, d.UIK, d.DND, d.UIR, d.RD, d.GK});
+}
+
+std::int16_t save_basic_data(Console& console, std::int16_t out_channel, std::int16_t in_channel,
+                             std::string& file_name, const BasicData& data) {
+  for (;;) {
+    file_name = pad_text("", kFileNameWidth);
+    console.write(kTerminal, kSaveNamePrompt);
+    if (ask_file_name(console, file_name) == Answer::EndOfInput) return kEndOfInput;
+    if (blank(file_name)) file_name = pad_text(kDefaultName, kFileNameWidth);
+    if (Console::file_exists(file_name)) {
+      console.write(kTerminal, kOverwrite);
+      char yes = ' ';
+      if (ask_character(console, yes) == Answer::EndOfInput) return kEndOfInput;
+      if (yes != 'A' && yes != 'a') continue;
+      // The file may still be open from reading: let go of it before it is replaced.
+      if (console.connected(in_channel) && console.channel_name(in_channel) == Console::trimmed_name(file_name))
+        console.close(in_channel);
+    }
+    break;
+  }
+  // The new content replaces an existing file only once it is complete.
+  console.create(out_channel, file_name);
+  write_basic_data(console, out_channel, data);
+  console.close(out_channel);
+  return kOk;
+}
+
+}  // namespace vorta

@@ -1,0 +1,39 @@
+// The basic data file: one basic data record in a fixed line layout, read for correction or
+// computation and written at the end of the entry and correction dialogues.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "console/console.hpp"
+#include "input/basic_data.hpp"
+
+namespace vorta {
+
+/// Status of the reading dialogue when the input ended at the file-name question: no
+/// message, the main menu is shown again.
+inline constexpr std::int16_t kNameDialogueEnded = -1;
+
+/// Asks for a file name and reads the record from it on channel `in_channel`. Returns 0, 30
+/// (the file ended too early), 40 (an unreadable value), the status of a failed check (2, 8,
+/// 12, 13), or kNameDialogueEnded.
+std::int16_t read_basic_data_file(Console& console, std::int16_t in_channel, std::string& file_name,
+                                  BasicData& data);
+
+/// The checks made on a record read from a file: 0, or the status of the first failure.
+std::int16_t check_basic_data(const BasicData& data);
+
+/// Reads the record from lines of text (the file's contents); 0, 30 or 40. The counts are
+/// kept to the 20 places of UIG: a file asking for more is left to the checks (status 12).
+std::int16_t parse_basic_data(const std::function<bool(std::string&)>& next_line, BasicData& data);
+
+/// Asks for a file name and saves the record on channel `out_channel`; the file still open on
+/// `in_channel` from reading is closed before it is replaced. Returns 0, or 30 at the end of
+/// the input.
+std::int16_t save_basic_data(Console& console, std::int16_t out_channel, std::int16_t in_channel,
+                             std::string& file_name, const BasicData& data);
+
+/// Writes the record's lines on a channel.
+void write_basic_data(Console& console, std::int16_t channel, const BasicData& data);
+
+}  // namespace vorta

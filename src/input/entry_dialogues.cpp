@@ -1,0 +1,265 @@
+#include "input/entry_dialogues.hpp"
+
+#include <algorithm>
+
+#include "console/answers.hpp"
+#include "session/state.hpp"
+
+namespace vorta {
+
+namespace {
+
+// --- creation ------------------------------------------------------------------------------
+const Layout kCreateRuler{"/ '              1.................20'"};
+const Layout kCreateVehicle{"' VOZIDLO    : ' $"};
+const Layout kCreateEngine{"' MOTOR      : ' $"};
+const Layout kCreateGearbox{"' PREVODOVKA : ' $"};
+const Layout kCreateKind{"' DRUH MOTORU   /V = vznetovy, Z = zazehovy/         : ' $"};
+const Layout kCreateMM{"' MM - MAX.MOMENT MOTORU                       [N.m] : ' $"};
+const Layout kCreateNM{"' NM - OTACKY PRI MAX.MOMENTU                [1/min] : ' $"};
+const Layout kCreateLW{"' LW - MAX.VYKON MOTORU                         [kW] : ' $"};
+const Layout kCreateNL{"' NL - OTACKY MOTORU PRI MAX. VYKONU         [1/min] : ' $"};
+const Layout kCreateGP{"' GP - POHOTOVOSTNI HMOTNOST VOZIDLA (SOUPRAVY) [kg] : ' $"};
+const Layout kCreateGN{"' GN - NOSNOST VOZIDLA (SOUPRAVY)               [kg] : ' $"};
+const Layout kCreateMS{"' MS - PROKLUZOVY MOMENT SPOJKY                [N.m] : ' $"};
+const Layout kCreateUIS{"' UIS(IS) - PREVODOVE POMERY V DELICI (SPLITU)  (3R) : ' $"};
+const Layout kCreateNP{"' NP - POCET PREV.STUPNU VPRED     1<=x<=20          : ' $"};
+const Layout kCreateNZ{"' NZ - POCET PREV.STUPNU VZAD      0<=x<=2           : ' $"};
+const Layout kCreateNC{"' NC - POCET PLIZIVYCH STUPNU      0<=x<=1           : ' $"};
+const Layout kCreateCountFault{"/ '$*****  CHYBNY CELKOVY POCET PREV. STUPNU' /"};
+const Layout kCreateUIG{"' UIG(' I2 ') - PREVODOVY POMER V PREVODOVCE        ' '(1R) : ' $"};
+const Layout kCreateUIGC{"' UIG(C1) - PREVODOVY POMER PLIZIVEHO STUPNE    (1R) : ' $"};
+const Layout kCreateUID{"' UID(IP) - PREVODOVE POMERY V PRID. PREVODOVCE (2R) : ' $"};
+const Layout kCreateDMD{
+    "' DMD - PODIL VYKONU VE VETVI ZA MEZINAPRAVOVYM' / '       DIFERENCIALEM                            [1] : ' $"};
+const Layout kCreateUIK{"' UIK - PREVODOVY POMER V ROZVODOVCE                 : ' $"};
+const Layout kCreateDND{
+    "' DND - PODIL VYKONU VE VETVI ZA NAPRAVOVYM ' / '       DIFERENCIALEM                            [1] : ' $"};
+const Layout kCreateUIR{"' UIR - PREVODOVY POMER REDUKCE V KOLE               : ' $"};
+const Layout kCreateRD{"' RD  - DYNAMICKY POLOMER HNACICH KOL            [m] : ' $"};
+const Layout kCreateGK{"' GK  - ZATIZENI HNACICH KOL                    [kg] : ' $"};
+
+// --- correction ----------------------------------------------------------------------------
+const Layout kCorrectIntro{"/ / '$Odpoved \"/\" ponecha puvodni hodnotu (radek),' / ' zadana hodnota ji prepise:' /"};
+const Layout kCorrectRuler{"/ X39 '1.................20'"};
+const Layout kCorrectVehicle{"'$VOZIDLO    : /' 20A1 '/ : ' $"};
+const Layout kCorrectEngine{"'$MOTOR      : /' 20A1 '/ : ' $"};
+const Layout kCorrectGearbox{"'$PREVODOVKA : /' 20A1 '/ : ' $"};
+const Layout kCorrectKind{"'$DRUH MOTORU   /V = vznetovy, Z = zazehovy/         : ' '      /' A1 '/ : ' $"};
+const Layout kCorrectMM{"'$MM - MAX.MOMENT MOTORU                       [N.m] : /' F7.2 '/ : ' $"};
+const Layout kCorrectNM{"'$NM - OTACKY PRI MAX.MOMENTU                [1/min] : /' F7.2 '/ : ' $"};
+const Layout kCorrectLW{"'$LW - MAX.VYKON MOTORU                         [kW] : /' F7.2 '/ : ' $"};
+const Layout kCorrectNL{"'$NL - OTACKY MOTORU PRI MAX. VYKONU         [1/min] : /' F7.2 '/ : ' $"};
+const Layout kCorrectGP{"'$GP - POHOTOVOSTNI HMOTNOST VOZIDLA (SOUPRAVY) [kg] : /' F7.0 '/ : ' $"};
+const Layout kCorrectGN{"'$GN - NOSNOST VOZIDLA (SOUPRAVY)               [kg] : /' F7.0 '/ : ' $"};
+const Layout kCorrectMS{"'$MS - PROKLUZOVY MOMENT SPOJKY                [N.m] : /' F7.2 '/ : ' $"};
+const Layout kCorrectUIS{"'$UIS(IS) - PREVODOVE POMERY V DELICI (SPLITU)' / X11 '(3R)' X13 '/' 3F7.3 '/ : ' $"};
+const Layout kCorrectNP{"'$NP - POCET PREV.STUPNU VPRED     1<=x<=20          : ' '     /' I2 '/ : ' $"};
+const Layout kCorrectNZ{"'$NZ - POCET PREV.STUPNU VZAD      0<=x<=2           : ' '     /' I2 '/ : ' $"};
+const Layout kCorrectNC{"'$NC - POCET PLIZIVYCH STUPNU      0<=x<=1           : ' '     /' I2 '/ : ' $"};
+const Layout kCorrectCountFault{"'$CHYBNY CELKOVY POCET PREV. STUPNU'"};
+const Layout kCorrectUIG{"'$UIG(' I2 ') - PREVODOVY POMER V PREVODOVCE        (1R)' ' : /' F7.3 '/ : ' $"};
+const Layout kCorrectUIGC{"'$UIG(C1) - PREVODOVY POMER PLIZIVEHO STUPNE         : /' F7.3 '/ : ' $"};
+const Layout kAfreshUIG{"'$UIG(' I2 ') - PREVODOVY POMER V PREVODOVCE        ' '(1R)' X12 ' : ' $"};
+const Layout kAfreshUIGC{"'$UIG(C1)  - PREVODOVY POMER PLIZIVEHO STUPNE' X20 ': ' $"};
+const Layout kCorrectUID{"'$UID(IP) - PREVODOVE POMERY V PRID. PREVODOVCE' / X11 '(2R)' X13 X7 '/' 2F7.3 '/ : ' $"};
+const Layout kCorrectDMD{
+    "'$DMD - PODIL VYKONU VE VETVI ZA MEZINAPRAVOVYM' / '       DIFERENCIALEM                            [1] : /' "
+    "F7.3 '/ : ' $"};
+const Layout kCorrectUIK{"'$UIK - PREVODOVY POMER V ROZVODOVCE                 : /' F7.3 '/ : ' $"};
+const Layout kCorrectDND{
+    "'$DND - PODIL VYKONU VE VETVI ZA NAPRAVOVYM ' / '       DIFERENCIALEM                            [1] : /' "
+    "F7.3 '/ : ' $"};
+const Layout kCorrectUIR{"'$UIR - PREVODOVY POMER REDUKCE V KOLE               : /' F7.3 '/ : ' $"};
+const Layout kCorrectRD{"'$RD  - DYNAMICKY POLOMER HNACICH KOL            [m] : /' F7.3 '/ : ' $"};
+const Layout kCorrectGK{"'$GK  - ZATIZENI HNACICH KOL                    [kg] : /' F7.0 '/ : ' $"};
+
+bool positive(float v) { return v > 0.0f; }
+bool non_negative(float v) { return v >= 0.0f; }
+
+bool blank(const std::string& text) { return text.find_first_not_of(' ') == std::string::npos; }
+
+// The counts of the gearbox: is a creeper speed asked for at all, and does the total fit?
+bool creeper_asked(const BasicData& d) { return d.NP * d.NS >= 6 && d.GP + d.GN > 3500.0f; }
+bool total_fits(const BasicData& d) {
+  int total = (d.NP + d.NC + d.NZ) * d.NS;
+  return total >= 0 && total <= kMaxRatios;
+}
+
+// Speed numbers as the driver counts them: forward position i is NP+NC-i+1, reverse position j
+// is -(NZ-j+1).
+int forward_speed(const BasicData& d, int i) { return d.NP + d.NC - i + 1; }
+int reverse_speed(const BasicData& d, int j) { return -(d.NZ - j + 1); }
+
+}  // namespace
+
+std::int16_t create_basic_data(Console& console, BasicData& d) {
+  // Designations and engine kind.
+  for (;;) {
+    console.write(kTerminal, kCreateRuler);
+    console.write(kTerminal, kCreateVehicle);
+    Answer a = ask_text(console, kDesignationWidth, d.VOZIDLO);
+    if (a == Answer::EndOfInput) return kEndOfInput;
+    if (a == Answer::Answered) break;
+  }
+  for (auto [prompt, field] : {std::pair{&kCreateEngine, &d.MOTOR}, std::pair{&kCreateGearbox, &d.PREVODOVKA}}) {
+    for (;;) {
+      console.write(kTerminal, *prompt);
+      Answer a = ask_text(console, kDesignationWidth, *field);
+      if (a == Answer::EndOfInput) return kEndOfInput;
+      if (a == Answer::Answered) break;
+    }
+  }
+  for (;;) {
+    console.write(kTerminal, kCreateKind);
+    char kind = ' ';
+    if (ask_character(console, kind) == Answer::EndOfInput) return kEndOfInput;
+    if (valid_engine_kind(kind)) {
+      d.DRUH_MOTORU = kind;
+      break;
+    }
+  }
+
+  auto ask = [&](const Layout& prompt, std::initializer_list<NumberRef> targets, std::function<bool()> valid) {
+    return ask_numbers_until(console, prompt, {}, targets, valid);
+  };
+  if (!ask(kCreateMM, {d.MM}, [&] { return positive(d.MM); })) return kEndOfInput;
+  if (!ask(kCreateNM, {d.NM}, [&] { return positive(d.NM); })) return kEndOfInput;
+  if (!ask(kCreateLW, {d.LW}, [&] { return positive(d.LW); })) return kEndOfInput;
+  if (!ask(kCreateNL, {d.NL}, [&] { return positive(d.NL); })) return kEndOfInput;
+  if (!ask(kCreateGP, {d.GP}, [&] { return positive(d.GP); })) return kEndOfInput;
+  if (!ask(kCreateGN, {d.GN}, [&] { return non_negative(d.GN); })) return kEndOfInput;
+  if (!ask(kCreateMS, {d.MS}, [&] { return non_negative(d.MS); })) return kEndOfInput;
+
+  // Splitter and counts; a total that does not fit goes back to the splitter, which keeps the
+  // ratios just typed.
+  d.UIS = {0.0f, 0.0f, 0.0f};
+  for (;;) {
+    if (!ask(kCreateUIS, {d.UIS[0], d.UIS[1], d.UIS[2]},
+             [&] { return non_negative(d.UIS[0]) && non_negative(d.UIS[1]) && non_negative(d.UIS[2]); }))
+      return kEndOfInput;
+    derive_splitter_count(d);
+    if (!ask(kCreateNP, {d.NP}, [&] { return d.NP * d.NS >= 2; })) return kEndOfInput;
+    if (!ask(kCreateNZ, {d.NZ}, [&] { return d.NZ >= 0 && d.NZ <= 2; })) return kEndOfInput;
+    d.NC = 0;
+    if (creeper_asked(d) && !ask(kCreateNC, {d.NC}, [&] { return d.NC >= 0 && d.NC <= 1; })) return kEndOfInput;
+    derive_ratio_count(d);
+    if (total_fits(d)) break;
+    console.write(kTerminal, kCreateCountFault);
+  }
+
+  for (int i = 1; i <= d.NP; ++i) {
+    float& ratio = d.UIG[static_cast<size_t>(i - 1)];
+    if (!ask_numbers_until(console, kCreateUIG, [&] { return Values{forward_speed(d, i)}; }, {ratio}, {}))
+      return kEndOfInput;
+  }
+  if (d.NC == 1 && !ask(kCreateUIGC, {d.UIG[static_cast<size_t>(d.NP)]}, {})) return kEndOfInput;
+  for (int j = 1; j <= d.NZ; ++j) {
+    float& ratio = d.UIG[static_cast<size_t>(d.NP + d.NC + j - 1)];
+    if (!ask_numbers_until(console, kCreateUIG, [&] { return Values{reverse_speed(d, j)}; }, {ratio}, {}))
+      return kEndOfInput;
+  }
+
+  d.UID = {0.0f, 0.0f};
+  if (!ask(kCreateUID, {d.UID[0], d.UID[1]}, [&] { return non_negative(d.UID[0]); })) return kEndOfInput;
+  d.DMD = 1.0f;
+  if (!ask(kCreateDMD, {d.DMD}, [&] { return non_negative(d.DMD); })) return kEndOfInput;
+  d.UIK = 0.0f;
+  if (!ask(kCreateUIK, {d.UIK}, [&] { return non_negative(d.UIK); })) return kEndOfInput;
+  d.DND = 1.0f;
+  if (!ask(kCreateDND, {d.DND}, [&] { return non_negative(d.DND); })) return kEndOfInput;
+  d.UIR = 0.0f;
+  if (!ask(kCreateUIR, {d.UIR}, [&] { return non_negative(d.UIR); })) return kEndOfInput;
+  if (d.UIR == 0.0f) d.UIR = 1.0f;
+  if (!ask(kCreateRD, {d.RD}, [&] { return positive(d.RD); })) return kEndOfInput;
+  if (!ask(kCreateGK, {d.GK}, [&] { return positive(d.GK); })) return kEndOfInput;
+  return kOk;
+}
+
+void correct_basic_data(Console& console, BasicData& d) {
+  console.write(kTerminal, kCorrectIntro);
+  console.write(kTerminal, kCorrectRuler);
+
+  // Designations: a blank answer or one beginning with "/" keeps the shown text.
+  for (auto [prompt, field] : {std::pair{&kCorrectVehicle, &d.VOZIDLO}, std::pair{&kCorrectEngine, &d.MOTOR},
+                               std::pair{&kCorrectGearbox, &d.PREVODOVKA}}) {
+    Values shown;
+    append_chars(shown, *field);
+    console.write(kTerminal, *prompt, shown);
+    std::string answer;
+    if (ask_text(console, kDesignationWidth, answer) == Answer::EndOfInput) return;
+    if (!blank(answer) && answer[0] != '/') *field = answer;
+  }
+  for (;;) {
+    console.write(kTerminal, kCorrectKind, {std::string(1, d.DRUH_MOTORU)});
+    std::string answer;
+    if (ask_text(console, kDesignationWidth, answer) == Answer::EndOfInput) return;
+    char kind = d.DRUH_MOTORU;
+    if (!blank(answer) && answer[0] != '/') {
+      if (!blank(answer.substr(1))) continue;  // more than one character
+      kind = answer[0];
+    }
+    if (!valid_engine_kind(kind)) continue;
+    d.DRUH_MOTORU = kind;
+    break;
+  }
+
+  auto ask = [&](const Layout& prompt, std::initializer_list<NumberRef> targets,
+                 std::function<Values()> shown, std::function<bool()> valid) {
+    return ask_numbers_until(console, prompt, shown, targets, valid);
+  };
+  auto one = [](const float& v) { return [&v] { return Values{v}; }; };
+  if (!ask(kCorrectMM, {d.MM}, one(d.MM), [&] { return positive(d.MM); })) return;
+  if (!ask(kCorrectNM, {d.NM}, one(d.NM), [&] { return positive(d.NM); })) return;
+  if (!ask(kCorrectLW, {d.LW}, one(d.LW), [&] { return positive(d.LW); })) return;
+  if (!ask(kCorrectNL, {d.NL}, one(d.NL), [&] { return positive(d.NL); })) return;
+  if (!ask(kCorrectGP, {d.GP}, one(d.GP), [&] { return positive(d.GP); })) return;
+  if (!ask(kCorrectGN, {d.GN}, one(d.GN), [&] { return non_negative(d.GN); })) return;
+  if (!ask(kCorrectMS, {d.MS}, one(d.MS), [&] { return non_negative(d.MS); })) return;
+
+  const std::int16_t old_NP = d.NP, old_NZ = d.NZ, old_NC = d.NC;
+  for (;;) {
+    if (!ask(kCorrectUIS, {d.UIS[0], d.UIS[1], d.UIS[2]}, [&] { return Values{d.UIS[0], d.UIS[1], d.UIS[2]}; },
+             [&] { return non_negative(d.UIS[0]) && non_negative(d.UIS[1]) && non_negative(d.UIS[2]); }))
+      return;
+    derive_splitter_count(d);
+    auto count = [](const std::int16_t& v) { return [&v] { return Values{v}; }; };
+    if (!ask(kCorrectNP, {d.NP}, count(d.NP), [&] { return d.NP * d.NS >= 2; })) return;
+    if (!ask(kCorrectNZ, {d.NZ}, count(d.NZ), [&] { return d.NZ >= 0 && d.NZ <= 2; })) return;
+    if (creeper_asked(d) && !ask(kCorrectNC, {d.NC}, count(d.NC), [&] { return d.NC >= 0 && d.NC <= 1; })) return;
+    derive_ratio_count(d);
+    if (total_fits(d)) break;
+    console.write(kTerminal, kCorrectCountFault);
+  }
+
+  // The ratios are shown when the counts stand as before; otherwise the positions no longer
+  // hold the same speeds and every ratio is asked afresh.
+  const bool same = d.NP == old_NP && d.NZ == old_NZ && d.NC == old_NC;
+  auto ask_ratio = [&](size_t position, int speed) {
+    if (position >= static_cast<size_t>(kMaxRatios)) return true;
+    float& ratio = d.UIG[position];
+    if (same) return ask(kCorrectUIG, {ratio}, [&] { return Values{speed, ratio}; }, {});
+    return ask(kAfreshUIG, {ratio}, [&] { return Values{speed}; }, {});
+  };
+  for (int i = 1; i <= d.NP; ++i)
+    if (!ask_ratio(static_cast<size_t>(i - 1), forward_speed(d, i))) return;
+  if (d.NC == 1) {
+    float& ratio = d.UIG[static_cast<size_t>(d.NP)];
+    bool answered = same ? ask(kCorrectUIGC, {ratio}, one(ratio), {}) : ask(kAfreshUIGC, {ratio}, {}, {});
+    if (!answered) return;
+  }
+  for (int j = 1; j <= d.NZ; ++j)
+    if (!ask_ratio(static_cast<size_t>(std::max(d.NP + d.NC + j - 1, 0)), reverse_speed(d, j))) return;
+
+  if (!ask(kCorrectUID, {d.UID[0], d.UID[1]}, [&] { return Values{d.UID[0], d.UID[1]}; },
+           [&] { return non_negative(d.UID[0]); }))
+    return;
+  if (!ask(kCorrectDMD, {d.DMD}, one(d.DMD), [&] { return non_negative(d.DMD); })) return;
+  if (!ask(kCorrectUIK, {d.UIK}, one(d.UIK), [&] { return non_negative(d.UIK); })) return;
+  if (!ask(kCorrectDND, {d.DND}, one(d.DND), [&] { return non_negative(d.DND); })) return;
+  if (!ask(kCorrectUIR, {d.UIR}, one(d.UIR), [&] { return non_negative(d.UIR); })) return;
+  if (!ask(kCorrectRD, {d.RD}, one(d.RD), [&] { return positive(d.RD); })) return;
+  if (!ask(kCorrectGK, {d.GK}, one(d.GK), [&] { return positive(d.GK); })) return;
+}
+
+}  // namespace vorta

@@ -1,0 +1,124 @@
+#include "console/answers.hpp"
+
+#include <gtest/gtest.h>
+
+#include <sstream>
+
+namespace vorta {
+namespace {
+
+struct Keyboard {
+  explicit Keyboard(const std::string& typed) : in(typed), console(in, out) {}
+  std::istringstream in;
+  std::ostringstream out;
+  Console console;
+};
+
+TEST(FreeFormAnswer, SlashKeepsTheValuesNotYetFilled) {
+  struct Case {
+    const char* typed;
+    Answer answer;
+    float a, b, c;
+  } cases[] = {
+      {"/\n", Answer::Answered, 1, 2, 3},
+      {"1.5 /\n", Answer::Answered, 1.5f, 2, 3},
+      {"1.5/\n", Answer::Answered, 1.5f, 2, 3},
+      {"1.5,2.5\n\n3.5\n", Answer::Answered, 1.5f, 2.5f, 3.5f},  // over three lines
+      {"  7 , 8   9 10\n", Answer::Answered, 7, 8, 9},            // the rest of the line is skipped
+      {"4 x 6\n", Answer::Unreadable, 4, 2, 3},                   // typed values before the fault stay
+      {"4\n", Answer::EndOfInput, 4, 2, 3},
+      {"", Answer::EndOfInput, 1, 2, 3},
+      {"1e40\n", Answer::Unreadable, 1, 2, 3},
+      {"nan\n", Answer::Unreadable, 1, 2, 3},
+      {"inf\n", Answer::Unreadable, 1, 2, 3},
+      {"1D2 .5 5.\n", Answer::Answered, 100, 0.5f, 5},
+      {"-1.5e-1 +2 3", Answer::Answered, -0.15f, 2, 3},  // no final newline
+  };
+  for (const auto& c : cases) {
+    Keyboard k(c.typed);
+    float a = 1, b = 2, cc = 3;
+    EXPECT_EQ(ask_numbers(k.console, {a, b, cc}), c.answer) << c.typed;
+    EXPECT_EQ(a, c.a) << c.typed;
+    EXPECT_EQ(b, c.b) << c.typed;
+    EXPECT_EQ(cc, c.c) << c.typed;
+  }
+}
+
+TEST(FreeFormAnswer, CountsMustBeWholeSixteenBitNumbers) {
+  struct Case {
+    const char* token;
+    bool ok;
+    std::int16_t value;
+  } cases[] = {{"12", true, 12},     {"-32768", true, -32768}, {"32767", true, 32767}, {"70000", false, 0},
+               {"2.5", false, 0},    {"1e2", false, 0},        {"+3", true, 3},        {"-", false, 0},
+               {"32768", false, 0}, {"0x10", false, 0}};
+  for (const auto& c : cases) {
+    std::int16_t v = 0;
+    EXPECT_EQ(parse_count(c.token, v), c.ok) << c.token;
+    if (c.ok) {
+      EXPECT_EQ(v, c.value) << c.token;
+    }
+  }
+}
+
+TEST(FreeFormAnswer, OddBytesAndLongLinesAreReadSafely) {
+  std::string typed = std::string(100000, '9') + "\n" + std::string("1\0 2", 4) + "\n\xff\xfe 3\n";
+  Keyboard k(typed);
+  float a = 0;
+  EXPECT_EQ(ask_numbers(k.console, {a}), Answer::Unreadable);  // far beyond a float
+  std::int16_t p = 0, q = 0;
+  EXPECT_EQ(ask_numbers(k.console, {p, q}), Answer::Answered);  // a NUL reads as a blank
+  EXPECT_EQ(p, 1);
+  EXPECT_EQ(q, 2);
+  EXPECT_EQ(ask_numbers(k.console, {a}), Answer::Unreadable);
+}
+
+TEST(TextAnswers, FixedWidthAndFirstCharacter) {
+  Keyboard k(std::string(40, 'x') + "\nn\n\nab\n");
+  std::string name;
+  EXPECT_EQ(ask_file_name(k.console, name), Answer::Answered);
+  EXPECT_EQ(name, std::string(34, 'x'));
+  EXPECT_EQ(ask_file_name(k.console, name), Answer::Answered);
+  EXPECT_EQ(name, "n" + std::string(33, ' '));
+  char c = 'x';
+  EXPECT_EQ(ask_character(k.console, c), Answer::Answered);
+  EXPECT_EQ(c, ' ');  // an empty line
+  std::string text;
+  EXPECT_EQ(ask_text(k.console, 5, text), Answer::Answered);
+  EXPECT_EQ(text, "ab   ");
+  EXPECT_EQ(ask_character(k.console, c), Answer::EndOfInput);
+}
+
+TEST(TextAnswers, Utf8TerminalTypesCodePage1250) {
+  Keyboard k("Tatra \xc5\x98" "ada \xe2\x82\xac \xe4\xb8\xad\n");  // R with caron, euro sign, a CJK letter
+  k.console.utf8_terminal = true;
+  std::string text;
+  ASSERT_EQ(ask_text(k.console, 20, text), Answer::Answered);
+  EXPECT_EQ(text, "Tatra \xd8" "ada \x80 ?      ");
+}
+
+TEST(Terminal, FirstColumnControlsTheLine) {
+  Keyboard k("5\n");
+  Layout prompt("/ '$NP - POCET' '  /' I2 '/ : ' $");
+  Layout line("' VORTA: hotovo'");
+  k.console.echo_answers = true;
+  k.console.write(kTerminal, prompt, {3});
+  std::int16_t np = 0;
+  ASSERT_EQ(ask_numbers(k.console, {np}), Answer::Answered);
+  k.console.write(kTerminal, line);
+  k.console.notice("VORTA: pulici delic (split)");
+  EXPECT_EQ(k.out.str(), "\nNP - POCET  / 3/ : 5\nVORTA: hotovo\nVORTA: pulici delic (split)\n");
+}
+
+TEST(Terminal, AnEndedPromptStillLeavesTheNextLineOnItsOwn) {
+  Keyboard k("");
+  Layout prompt("' Cinnost: ' $");
+  k.console.write(kTerminal, prompt);
+  std::int16_t choice = 0;
+  EXPECT_EQ(ask_numbers(k.console, {choice}), Answer::EndOfInput);
+  k.console.notice("STOP 51");
+  EXPECT_EQ(k.out.str(), "Cinnost: \nSTOP 51\n");
+}
+
+}  // namespace
+}  // namespace vorta

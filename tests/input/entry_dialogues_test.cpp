@@ -1,0 +1,132 @@
+#include "input/entry_dialogues.hpp"
+
+#include <gtest/gtest.h>
+
+#include "support/session_driver.hpp"
+
+namespace vorta {
+namespace {
+
+using testing::run_session;
+using testing::WorkFolder;
+
+// A truck typed in through activity 1: 5 forward speeds, a creeper and a reverse speed.
+const char* kCreation =
+    "1\n"
+    "NAKLADNI 6X6\n"
+    "V8 DIESEL\n"
+    "10 RYCHLOSTI\n"
+    "q\n"                  // not an engine kind: asked again
+    "V\n"
+    "1700\n1200\n300\n2100\n"
+    "9000\n6000\n2500\n"
+    "0 0 0\n"
+    "6\n1\n1\n"            // NP, NZ, NC (asked: 6 x 1 >= 6 and 15000 kg)
+    "0.8 / \n1\n1.3\n1.8\n2.6\n3.9\n"
+    "7.2\n"                // creeper
+    "-6\n"                 // reverse
+    "1 1.6\n0.5\n4.1\n1\n0\n0.55\n10000\n";
+
+const char* kCreatedFile =
+    "NAKLADNI 6X6        \n"
+    "V8 DIESEL           \n"
+    "10 RYCHLOSTI        \n"
+    " V\n"
+    "  1700.00  1200.00   300.00  2100.00    9000.    6000.  2500.00\n"
+    "   0.000   0.000   0.000\n"
+    "  6  1  1\n"
+    "   0.800\n"
+    "   1.000\n"
+    "   1.300\n"
+    "   1.800\n"
+    "   2.600\n"
+    "   3.900\n"
+    "   7.200\n"
+    "  -6.000\n"
+    "   1.000   1.600   0.500   4.100   1.000   1.000   0.550   10000.\n";
+
+TEST(CreationDialogue, TypedRecordIsSavedInTheFileLayout) {
+  WorkFolder folder;
+  auto result = run_session(std::string(kCreation) + "N\nA\ntruck.dat\nN\n0\n");
+  EXPECT_EQ(result.exit_status, 0) << result.screen;
+  EXPECT_EQ(folder.get("truck.dat"), kCreatedFile);
+  // The speeds are numbered as the driver counts them.
+  for (const char* prompt : {"UIG( 7) - PREVODOVY POMER V PREVODOVCE        (1R) : 0.8 / \n",
+                             "UIG( 2) - PREVODOVY POMER V PREVODOVCE        (1R) : 3.9\n",
+                             "UIG(C1) - PREVODOVY POMER PLIZIVEHO STUPNE    (1R) : 7.2\n",
+                             "UIG(-1) - PREVODOVY POMER V PREVODOVCE        (1R) : -6\n"})
+    EXPECT_NE(result.screen.find(prompt), std::string::npos) << prompt;
+  // The ruler's 1 stands above the answer's first column.
+  EXPECT_NE(result.screen.find("\n             1.................20\nVOZIDLO    : NAKLADNI"), std::string::npos);
+}
+
+TEST(CreationDialogue, CountFaultGoesBackToTheSplitter) {
+  WorkFolder folder;
+  // 3000 kg: no creeper question. 8 speeds x 3 splitter ratios is too many; "/" keeps them.
+  auto result = run_session(
+      "1\nA\nB\nC\nz\n150\n3000\n80\n5500\n2500\n500\n0\n"
+      "1 1.1 1.2\n8\n1\n/\n2\n1\n"
+      "1\n2\n-3\n"
+      "/\n/\n/\n/\n/\n0.3\n1200\n"
+      "N\nN\nN\n0\n");
+  EXPECT_EQ(result.exit_status, 0) << result.screen;
+  EXPECT_NE(result.screen.find("NZ - POCET PREV.STUPNU VZAD      0<=x<=2           : 1\n\n*****  CHYBNY CELKOVY "
+                               "POCET PREV. STUPNU\n\nUIS(IS) - PREVODOVE POMERY V DELICI (SPLITU)  (3R) : /\n"),
+            std::string::npos)
+      << result.screen;
+  EXPECT_EQ(result.screen.find("NC - POCET"), std::string::npos);
+}
+
+TEST(CreationDialogue, RangesAskAgain) {
+  WorkFolder folder;
+  auto result = run_session(
+      "1\nA\nB\nC\nV\n-1\n0\n150\n1500\n80\n5500\n1000\n-5\n500\n0\n"
+      "-1 0 0\n0 0 0\n1\n2\n3\n1\n"  // NP 1 without splitter refused, NZ 3 refused
+      "1\n2\n-3\n"
+      "/\n/\n/\n/\n0\n0\n0.3\n1200\n"   // RD 0 refused
+      "N\nA\n\nN\n0\n");
+  EXPECT_EQ(result.exit_status, 0) << result.screen;
+  std::string saved = folder.get("vorta.dat");
+  EXPECT_NE(saved.find("\n   150.00  1500.00    80.00  5500.00    1000.     500.     0.00\n"), std::string::npos) << saved;
+  EXPECT_NE(saved.find("  2  1  0\n"), std::string::npos) << saved;
+  // UIR 0 becomes 1.0 in creation.
+  EXPECT_NE(saved.find("\n   0.000   0.000   1.000   0.000   1.000   1.000   0.300    1200.\n"), std::string::npos) << saved;
+}
+
+// End of input anywhere in the creation dialogue ends it with " VORTA? KONEC VSTUPNICH DAT"
+// and the menu, where the end of input stops the program with "51": never a loop, never a crash.
+TEST(CreationDialogue, EveryPrefixEndsWithStop51) {
+  std::string full = std::string(kCreation) + "N\nA\ntruck.dat\nN\n";
+  for (size_t cut = 0; cut <= full.size(); cut += (full[cut < full.size() ? cut : 0] == '\n' ? 1 : 3)) {
+    WorkFolder folder;
+    auto result = run_session(full.substr(0, cut));
+    ASSERT_EQ(result.exit_status, 1) << "cut at " << cut;
+    ASSERT_NE(result.screen.rfind("STOP 51\n"), std::string::npos) << "cut at " << cut;
+  }
+}
+
+TEST(CorrectionDialogue, ChangedCountsAskEveryRatioAfresh) {
+  WorkFolder folder;
+  folder.put("truck.dat", kCreatedFile);
+  // NZ 1 -> 2: the ratios come without shown values; the file is not saved.
+  auto result = run_session(
+      "2\ntruck.dat\n/\n/\n/\nvw\nz\n/\n/\n/\n/\n/\n/\n/\n/\n/\n2\n/\n"
+      "/\n/\n/\n/\n/\n/\n/\n-7\n-6\n/\n/\n/\n/\n0\n/\n/\nN\nA\ncopy.dat\nN\n0\n");
+  EXPECT_EQ(result.exit_status, 0) << result.screen;
+  EXPECT_NE(result.screen.find("DRUH MOTORU   /V = vznetovy, Z = zazehovy/         :       /V/ : vw\n"
+                               "DRUH MOTORU   /V = vznetovy, Z = zazehovy/         :       /V/ : z\n"),
+            std::string::npos)
+      << result.screen;
+  EXPECT_NE(result.screen.find("UIG(-2) - PREVODOVY POMER V PREVODOVCE        (1R)             : -7\n"),
+            std::string::npos);
+  EXPECT_NE(result.screen.find("UIG(C1)  - PREVODOVY POMER PLIZIVEHO STUPNE                    : /\n"),
+            std::string::npos);
+  std::string saved = folder.get("copy.dat");
+  EXPECT_NE(saved.find("\n z\n"), std::string::npos);
+  EXPECT_NE(saved.find("  6  2  1\n"), std::string::npos);
+  EXPECT_NE(saved.find("  -7.000\n  -6.000\n"), std::string::npos);
+  EXPECT_NE(saved.find("   0.000   0.550"), std::string::npos);  // UIR 0 stays 0 here
+}
+
+}  // namespace
+}  // namespace vorta

@@ -1,0 +1,75 @@
+#include "session/help_pages.hpp"
+
+#include <gtest/gtest.h>
+
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace vorta {
+namespace {
+
+// What the terminal shows for one help page, line by line.
+std::vector<std::string> shown_page(int group) {
+  std::istringstream keyboard;
+  std::ostringstream screen;
+  Console console(keyboard, screen);
+  show_help_page(console, group);
+  std::vector<std::string> lines;
+  std::istringstream text(screen.str());
+  for (std::string line; std::getline(text, line);) lines.push_back(line);
+  return lines;
+}
+
+struct PageCase {
+  int group;
+  const char* title;   // as shown: the layout's X5 leaves four blanks after the line control
+  int empty_before;    // empty lines before the title
+};
+
+const PageCase kPages[] = {
+    {1, "    ZAKLADNI VSTUPNI DATA", 1},
+    {2, "    INTERAKTIVNE SE ZADAVA:", 1},
+    {3, "    ZVLASTNI POZADAVKY NA SPEKTRA", 10},  // the page is pushed down by ten lines
+    {4, "    VYSTUPNI HODNOTY", 3},
+};
+
+TEST(HelpPages, EachPageStartsWithItsTitleAndFitsTheScreen) {
+  for (const PageCase& page : kPages) {
+    SCOPED_TRACE("group " + std::to_string(page.group));
+    std::vector<std::string> lines = shown_page(page.group);
+    ASSERT_GT(lines.size(), static_cast<size_t>(page.empty_before + 20));
+    for (int k = 0; k < page.empty_before; ++k) EXPECT_EQ(lines[k], "") << "line " << k + 1;
+    EXPECT_EQ(lines[page.empty_before], page.title);
+    for (const std::string& line : lines) {
+      EXPECT_LE(line.size(), 79u) << line;
+      for (char c : line) EXPECT_TRUE(c >= ' ' && c <= '~') << "not plain ASCII: " << line;
+      // A line whose layout lacks the leading blank loses its first letter to the line
+      // control and shows at an indent of its own; every text line keeps one of the four.
+      if (line.empty()) continue;
+      size_t indent = line.find_first_not_of(' ');
+      EXPECT_TRUE(indent == 4 || indent == 6 || indent == 9 || indent == 14) << line;
+    }
+  }
+}
+
+TEST(HelpPages, PageLayoutsParse) {
+  for (const PageCase& page : kPages) {
+    std::string title_item = std::string("X5 '") + (page.title + 4) + "'";
+    int found = 0;
+    for (const Layout* layout : Layout::registry()) {
+      if (layout->notation().find(title_item) == std::string::npos) continue;
+      ++found;
+      EXPECT_TRUE(layout->ok()) << page.title << ": " << layout->error();
+    }
+    EXPECT_EQ(found, 1) << page.title;
+  }
+}
+
+TEST(HelpPages, OtherGroupsWriteNothing) {
+  EXPECT_TRUE(shown_page(0).empty());
+  EXPECT_TRUE(shown_page(5).empty());
+}
+
+}  // namespace
+}  // namespace vorta

@@ -1,0 +1,72 @@
+#include "session/program_flow.hpp"
+
+#include <gtest/gtest.h>
+
+#include "support/session_driver.hpp"
+
+namespace vorta {
+namespace {
+
+using testing::run_session;
+using testing::WorkFolder;
+
+bool ends_with(const std::string& text, const std::string& tail) {
+  return text.size() >= tail.size() && text.compare(text.size() - tail.size(), tail.size(), tail) == 0;
+}
+
+TEST(ProgramFlow, EndChoiceStopsWith7777AndWritesNoFile) {
+  WorkFolder folder;
+  auto result = run_session("0\n");
+  EXPECT_EQ(result.exit_status, 0);
+  EXPECT_TRUE(ends_with(result.screen, "Cinnost: 0\nSTOP 7777\n")) << result.screen;
+  EXPECT_TRUE(std::filesystem::is_empty(folder.path()));
+}
+
+TEST(ProgramFlow, EndOfInputAtTheMenuStopsWith51) {
+  WorkFolder folder;
+  auto result = run_session("");
+  EXPECT_EQ(result.exit_status, 1);
+  EXPECT_TRUE(ends_with(result.screen, "Cinnost: \nSTOP 51\n")) << result.screen;
+}
+
+TEST(ProgramFlow, OtherChoicesShowTheMenuAgain) {
+  WorkFolder folder;
+  auto result = run_session("x\n5\n-1\n0\n");
+  EXPECT_EQ(result.exit_status, 0);
+  size_t menus = 0;
+  for (size_t at = result.screen.find("Cinnosti programu"); at != std::string::npos;
+       at = result.screen.find("Cinnosti programu", at + 1))
+    ++menus;
+  EXPECT_EQ(menus, 4u);
+}
+
+TEST(ProgramFlow, TheMenuReadsAsWritten) {
+  WorkFolder folder;
+  auto result = run_session("0\n");
+  EXPECT_EQ(result.screen,
+            "\n"
+            "    Cinnosti programu: \n"
+            "\n"
+            "              1  -  vytvareni souboru vstupnich dat\n"
+            "              2  -  oprava souboru vstupnich dat\n"
+            "              3  -  vypocet spekter a vyuziti z pripraveneho souboru dat\n"
+            "              4  -  napoveda\n"
+            "\n"
+            "              0  -  konec cinnosti\n"
+            "\n"
+            "    Cinnost: 0\n"
+            "STOP 7777\n");
+}
+
+TEST(ProgramFlow, HelpGroupsShowTheirPagesAndZeroReturns) {
+  WorkFolder folder;
+  auto result = run_session("4\n2\n7\n0\n0\n");
+  EXPECT_EQ(result.exit_status, 0);
+  EXPECT_NE(result.screen.find("INTERAKTIVNE SE ZADAVA:"), std::string::npos);
+  EXPECT_NE(result.screen.find("Skupina dat: 0\n"), std::string::npos);
+  // End of input in the help menu stops the program.
+  EXPECT_EQ(run_session("4\n").exit_status, 1);
+}
+
+}  // namespace
+}  // namespace vorta
