@@ -39,7 +39,7 @@ void initialise_state(State& state) {
   state.condition_names[17] = pad_text("", kConditionNameWidth);
   state.condition_names[18] = pad_text("", kConditionNameWidth);
   clear_basic_data(state.data);
-  for (auto& label : state.labels) label = pad_text("", kStageLabelWidth);
+  for (auto& label : state.stages.labels) label = pad_text("", kStageLabelWidth);
 }
 
 }  // namespace vorta

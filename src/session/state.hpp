@@ -6,6 +6,9 @@
 #include <cstdint>
 #include <string>
 
+#include "compute/stage_list.hpp"
+#include "conditions/operating_conditions.hpp"
+#include "conditions/special_requirements.hpp"
 #include "console/console.hpp"
 #include "input/basic_data.hpp"
 
@@ -27,8 +30,6 @@ inline constexpr std::int16_t kRepeatSpecialRequirements = 702;
 
 inline constexpr int kAggregateNameWidth = 24;
 inline constexpr int kConditionNameWidth = 40;
-inline constexpr int kStageLabelWidth = 4;
-inline constexpr int kMaxStages = 20;
 inline constexpr std::int16_t kTorqueLevels = 24;
 
 struct State {
@@ -53,8 +54,9 @@ struct State {
   std::int16_t terminal_wanted = 0;  ///< terminal copy of the report wanted
   std::int16_t result_wanted = 0;    ///< result file wanted
 
-  /// Stage labels, 4 characters each.
-  std::array<std::string, kMaxStages> labels;
+  SpecialRequirements special;  ///< special requirements, back to their defaults every run
+  Conditions conditions;        ///< condition codes per reduction run and the free model
+  StageList stages;             ///< gear-stage list: labels, IRD, UZ, UC, KRED, NRED
 
   std::int16_t page = 0;  ///< page counter of the print file; never reset
   Date date;              ///< local date, fetched each time the menu starts
@@ -63,12 +65,9 @@ struct State {
   float GC = 0.0f;  ///< total mass GP + GN [kg]
   float P = 0.0f;   ///< specific mass GC / LW [kg/kW]
 
-  std::array<std::int16_t, 2> S{};         ///< condition code per reduction run
   std::array<char, 2> condition_letter{};  ///< "S" (road class) or "M" (transport-use model)
   std::int16_t condition_sets = 1;         ///< distinct condition sets, 1 or 2
 
-  std::int16_t KRED = 0;   ///< reduction kind, 1 to 5
-  std::int16_t NRED = 1;   ///< number of reduction runs, 1 or 2
   std::int16_t TOTOK = 1;  ///< combined totals allowed
 };
 

@@ -70,3 +70,22 @@ TEST(ProgramFlow, HelpGroupsShowTheirPagesAndZeroReturns) {
 
 }  // namespace
 }  // namespace vorta
+
+namespace vorta {
+namespace {
+
+// The real binary, answers piped in: the transcript shows each answer after its prompt.
+TEST(ProgramBinary, RunsFromPipedAnswers) {
+  testing::WorkFolder folder;
+  auto result = testing::run_binary("4\n0\n0\n");
+  EXPECT_EQ(result.exit_status, 0);
+  EXPECT_NE(result.screen.find("Cinnost: 4\n"), std::string::npos) << result.screen;
+  EXPECT_NE(result.screen.find("Skupina dat: 0\n"), std::string::npos);
+  EXPECT_NE(result.screen.find("STOP 7777\n"), std::string::npos);
+  auto ended = testing::run_binary("");
+  EXPECT_EQ(ended.exit_status, 1);
+  EXPECT_NE(ended.screen.find("STOP 51\n"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace vorta

@@ -1,0 +1,148 @@
+#include "conditions/special_requirements.hpp"
+
+#include <cmath>
+
+#include "console/answers.hpp"
+
+namespace vorta {
+
+namespace {
+
+const Layout kQuestion{"/ '$VORTA? ZVLASTNI POZADAVKY NA SPEKTRA     (A/N)'' /N/ ? ' $"};
+const Layout kIntro{"/ / '$Odpoved \"/\" ponecha puvodni hodnotu (radek),' / ' zadana hodnota ji prepise:' /"};
+const Layout kLC{"'$celkova ujeta draha           /Lc =' F8.1 '/ [km] :' $"};
+const Layout kLAMD{"'$drahove vyuziti red. stupnu' '   /LAMD(1)=' F5.3 ' LAMD(2)=' F5.3 '/ [1]  :' $"};
+const Layout kLAMDSum{"/ ' VORTA: SOUCET VYUZITI RED.STUPNU NENI ROVEN 1' /"};
+const Layout kZPAT{"'$pomerne drahove vyuziti zpatecky /ZPAT =' F5.3 '/  [1] :' $"};
+const Layout kPLIZ{"'$pomerne drahove vyuziti crawleru /PLIZ =' F5.3 '/  [1] :' $"};
+const Layout kNY{"'$otackove vyuziti             /NY(' 2A1 ') =' F5.3 '/  [1] :' $"};
+const Layout kTR{"'$doba razeni                  /TR(' 2A1 ') =' F5.3 '/  [s] :' $"};
+const Layout kETA{"'$ucinnost                    /ETA(' 2A1 ') =' F5.3 '/  [1] :' $"};
+const Layout kFI{"'$soucinitel adheze                /FI =' F5.3 '/  [1] :' $"};
+const Layout kW{"'$exponent W-krivky            /W(' I2 ') =' F7.4 '/' X4 ':' $"};
+const Layout kUnloaded{"'$respektovat drahu nezatizeneho hnaciho ustroji (A/N)'' /A/ ? ' $"};
+const Layout kAgain{"/ '$VORTA? DALSI ZVLASTNI POZADAVKY NA SPEKTRA     (A/N)'' /N/ ? ' $"};
+
+constexpr std::int16_t kEndOfInput = 30;
+constexpr std::int16_t kWohlerSlope = 11;
+
+bool passenger_car(const BasicData& d) { return d.GP + d.GN <= 3500.0f; }
+bool spark_ignition(const BasicData& d) { return d.DRUH_MOTORU == 'Z' || d.DRUH_MOTORU == 'z'; }
+
+// The path shares of the walk: a pair that sums to 1, or 0 0 for no road-terrain use at all
+// (a range, half-step or Fuller gearbox whose user only wants another trip length).
+bool shares_acceptable(const std::array<float, 2>& lamd) {
+  if (lamd[0] == 0.0f && lamd[1] == 0.0f) return true;
+  return std::fabs(lamd[0] + lamd[1] - 1.0f) < 0.0001f;
+}
+
+enum class Walk { Done, Again, Ended };
+
+// Steps 4 to 14: the walk through the items, from the values that stand.
+Walk walk(Console& console, const BasicData& d, const StageLabels& labels, SpecialRequirements& s,
+          std::int16_t& status) {
+  for (;;) {  // an unreadable trip length starts the walk again
+    console.write(kTerminal, kIntro);
+    console.write(kTerminal, kLC, {s.LC});
+    float lc = s.LC;
+    Answer a = ask_numbers(console, {lc});
+    if (a == Answer::EndOfInput) return Walk::Ended;
+    if (a == Answer::Answered && lc >= 0.0f) {
+      s.LC = lc;
+      break;
+    }
+  }
+  if (d.UID[1] != 0.0f) {
+    for (;;) {
+      if (!ask_numbers_until(console, kLAMD, [&] { return Values{s.LAMD[0], s.LAMD[1]}; }, {s.LAMD[0], s.LAMD[1]},
+                             [&] {
+                               return s.LAMD[0] >= 0.0f && s.LAMD[0] <= 1.0f && s.LAMD[1] >= 0.0f &&
+                                      s.LAMD[1] <= 1.0f;
+                             }))
+        return Walk::Ended;
+      if (shares_acceptable(s.LAMD)) break;
+      console.write(kTerminal, kLAMDSum);
+    }
+  }
+  auto one = [&](const Layout& prompt, float& value, bool (*valid)(float)) {
+    return ask_numbers_until(console, prompt, [&] { return Values{value}; }, {value}, [&] { return valid(value); });
+  };
+  auto non_negative = [](float v) { return v >= 0.0f; };
+  auto positive = [](float v) { return v > 0.0f; };
+  if (d.NZ != 0 && !one(kZPAT, s.ZPAT, non_negative)) return Walk::Ended;
+  if (d.NC != 0 && !one(kPLIZ, s.PLIZ, non_negative)) return Walk::Ended;
+  auto per_stage = [&](const Layout& prompt, std::array<float, kMaxStages>& values, bool (*valid)(float)) {
+    for (int i = 0; i < d.NR && i < kMaxStages; ++i) {
+      const std::string& label = labels[static_cast<size_t>(i)];
+      float& value = values[static_cast<size_t>(i)];
+      if (!ask_numbers_until(console, prompt,
+                             [&] { return Values{std::string(1, label[1]), std::string(1, label[2]), value}; },
+                             {value}, [&] { return valid(value); }))
+        return false;
+    }
+    return true;
+  };
+  if (!per_stage(kNY, s.NY, non_negative)) return Walk::Ended;
+  if (!per_stage(kTR, s.TR, non_negative)) return Walk::Ended;
+  if (!per_stage(kETA, s.ETA, positive)) return Walk::Ended;
+  if (!one(kFI, s.FI, non_negative)) return Walk::Ended;
+  // The exponents: an unreadable answer starts them again from the first.
+  for (int k = 0; k < 6;) {
+    console.write(kTerminal, kW, {k + 1, s.W[static_cast<size_t>(k)]});
+    Answer a = ask_numbers(console, {s.W[static_cast<size_t>(k)]});
+    if (a == Answer::EndOfInput) return Walk::Ended;
+    k = a == Answer::Answered ? k + 1 : 0;
+  }
+  for (float w : s.W) {
+    if (!(w > 0.0f)) {
+      status = kWohlerSlope;
+      return Walk::Done;
+    }
+  }
+  console.write(kTerminal, kUnloaded);
+  char answer = ' ';
+  if (ask_character(console, answer) == Answer::EndOfInput) return Walk::Ended;
+  if (answer == ' ') s.respect_unloaded = 1;
+  if (answer == 'N' || answer == 'n') s.respect_unloaded = 0;
+  console.write(kTerminal, kAgain);
+  if (ask_character(console, answer) == Answer::EndOfInput) return Walk::Ended;
+  return answer == 'A' || answer == 'a' ? Walk::Again : Walk::Done;
+}
+
+}  // namespace
+
+void set_special_defaults(SpecialRequirements& s, const BasicData& d) {
+  const bool car = passenger_car(d);
+  s.LC = 100.0f;
+  s.LAMD = {0.0f, 0.0f};
+  s.ZPAT = car ? 0.2f : 1.0f;
+  s.PLIZ = 1.0f;
+  const float forward_ny = spark_ignition(d) ? 0.6f : (car ? 0.75f : 0.0f);
+  for (int i = 0; i < kMaxStages; ++i) {
+    s.NY[static_cast<size_t>(i)] = i < d.NP ? forward_ny : 0.0f;
+    s.TR[static_cast<size_t>(i)] = 1.5f;
+    s.ETA[static_cast<size_t>(i)] = car ? 0.95f : 0.9f;
+  }
+  s.FI = 0.8f;
+  s.W = {2.0f, 3.0f, 10.0f / 3.0f, 6.0f, 9.0f, 10.0f};
+  s.respect_unloaded = 1;
+}
+
+std::int16_t ask_special_requirements(Console& console, const BasicData& data, const StageLabels& labels,
+                                      SpecialRequirements& special) {
+  set_special_defaults(special, data);
+  console.write(kTerminal, kQuestion);
+  char answer = ' ';
+  if (ask_character(console, answer) == Answer::EndOfInput) return kEndOfInput;
+  if (answer != 'A' && answer != 'a') return 0;
+  for (;;) {
+    std::int16_t status = 0;
+    switch (walk(console, data, labels, special, status)) {
+      case Walk::Ended: return kEndOfInput;
+      case Walk::Done: return status;
+      case Walk::Again: continue;
+    }
+  }
+}
+
+}  // namespace vorta
