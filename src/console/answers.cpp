@@ -3,6 +3,7 @@
 #include <cfloat>
 #include <cmath>
 #include <cstdlib>
+#include <vector>
 
 namespace vorta {
 
@@ -101,9 +102,24 @@ bool ask_numbers_until(Console& console, const Layout& prompt, const std::functi
       console.write(kTerminal, prompt, shown());
     else
       console.write(kTerminal, prompt);
+    // A refused value is taken back, so that the question shows and "/" keeps the value that
+    // stood before it.
+    std::vector<float> reals;
+    std::vector<std::int16_t> counts;
+    for (const NumberRef& t : targets) {
+      reals.push_back(t.real != nullptr ? *t.real : 0.0f);
+      counts.push_back(t.count != nullptr ? *t.count : std::int16_t{0});
+    }
     Answer answer = ask_numbers(console, targets);
     if (answer == Answer::EndOfInput) return false;
-    if (answer == Answer::Answered && (!valid || valid())) return true;
+    if (answer != Answer::Answered) continue;
+    if (!valid || valid()) return true;
+    size_t k = 0;
+    for (const NumberRef& t : targets) {
+      if (t.real != nullptr) *t.real = reals[k];
+      if (t.count != nullptr) *t.count = counts[k];
+      ++k;
+    }
   }
 }
 
