@@ -1,0 +1,117 @@
+#include "compute/load_spectrum.hpp"
+
+#include <algorithm>
+#include <cmath>
+
+#include "compute/model_tables.hpp"
+
+namespace vorta {
+
+namespace {
+
+float& cell(SpectrumTable& n, int I, int L) { return n[static_cast<size_t>(I)][static_cast<size_t>(L - 1)]; }
+
+double row_sum(const SpectrumTable& n, int I) {
+  double sum = 0.0;
+  for (float v : n[static_cast<size_t>(I)]) sum += v;
+  return sum;
+}
+
+}  // namespace
+
+std::array<double, 11> steady_exceedance(double q, int KDZ) {
+  q = std::min(q, 0.5);
+  std::array<double, 11> H{};
+  H[0] = 100.0;
+  for (int L = 1; L <= 10; ++L) {
+    const auto& k = model::kSteadyCurves[static_cast<size_t>(L - 1)];
+    if (L >= KDZ) {
+      H[static_cast<size_t>(L)] = 0.0;
+      continue;
+    }
+    H[static_cast<size_t>(L)] =
+        k.k1 * (std::pow(1.0 - q, k.k2) + k.k3 * q * std::exp(-k.k4 * std::pow(q, k.k5))) + k.k6;
+  }
+  return H;
+}
+
+std::array<double, 16> shock_exceedance(double z, int KDZ) {
+  std::array<double, 16> G{};
+  G[0] = 100.0;  // level 9
+  for (int L = 10; L <= 24; ++L) {
+    double g = 0.0;
+    if (L < KDZ && z != 1.0) {
+      // z = 1 exactly has no spread: every shock cycle stays on level 10, the limit from
+      // both sides.
+      double v = std::min((L + 0.5) / 10.0, z);
+      double y = (v - 1.0) / (z - 1.0);
+      if (y <= 0.0) {
+        g = 100.0;
+      } else {
+        y = std::min(y, 1.0);
+        g = y == 1.0 ? 0.0 : 100.0 * (1.0 - model::kShockLinear * y + model::kShockSquare * y * y);
+      }
+    }
+    G[static_cast<size_t>(L - 9)] = g;
+  }
+  return G;
+}
+
+void add_steady_cycles(SpectrumTable& n, SpectrumSums& sums, int I, double cycles, double q, int KDZ) {
+  sums.steady[static_cast<size_t>(I)] += cycles;
+  const auto H = steady_exceedance(q, KDZ);
+  for (int L = 1; L <= 10; ++L) {
+    float& c = cell(n, I, L);
+    c = static_cast<float>(c + (H[static_cast<size_t>(L - 1)] - H[static_cast<size_t>(L)]) * cycles / 100.0);
+  }
+}
+
+void add_shift_shocks(SpectrumTable& n, SpectrumSums& sums, int I, double h, double z, int KDZ) {
+  sums.shock[static_cast<size_t>(I)] += h;
+  if (z >= 1.0) {
+    const auto G = shock_exceedance(z, KDZ);
+    for (int L = 10; L <= 24; ++L) {
+      float& c = cell(n, I, L);
+      c = static_cast<float>(c + (G[static_cast<size_t>(L - 10)] - G[static_cast<size_t>(L - 9)]) * h / 100.0);
+    }
+    return;
+  }
+  // Below the engine's maximum torque all shock cycles sit on the level of z; a shock factor
+  // below 0.05 (a clutch slip torque of 0) still counts on the lowest level.
+  int j = std::clamp(static_cast<int>(10.0 * z + 0.5), 1, kLevels);
+  float& c = cell(n, I, j);
+  c = static_cast<float>(c + h);
+}
+
+void finish_forward_row(SpectrumTable& n, const SpectrumSums& sums, int I, bool has_time) {
+  const double steady = sums.steady[static_cast<size_t>(I)];
+  const double total = steady + sums.shock[static_cast<size_t>(I)];
+  const double factor = has_time && total != 0.0 ? steady / total : 0.0;
+  for (float& c : n[static_cast<size_t>(I)]) c = static_cast<float>(c * factor);
+}
+
+int derive_row(SpectrumTable& n, int R, int F, double factor, double g) {
+  for (int L = 1; L <= kLevels; ++L) {
+    int target = static_cast<int>(L / 2.0 + 0.5);
+    float& c = cell(n, R, target);
+    c = static_cast<float>(c + factor * cell(n, F, L) * g);
+  }
+  int top = 1;
+  for (int L = 1; L <= kLevels; ++L)
+    if (cell(n, R, L) > 0.0f) top = L;
+  return top;
+}
+
+void normalise_spectrum(SpectrumTable& n, int NP, int NR) {
+  double forward = 0.0, all = 0.0;
+  for (int I = 1; I <= NR; ++I) {
+    double s = row_sum(n, I);
+    all += s;
+    if (I <= NP) forward += s;
+  }
+  const double factor = all != 0.0 ? forward / all : 0.0;
+  for (int I = 1; I <= NR; ++I)
+    for (float& c : n[static_cast<size_t>(I)]) c = static_cast<float>(c * factor);
+}
+
+}  // namespace vorta

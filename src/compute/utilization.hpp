@@ -1,0 +1,35 @@
+// The gear-stage utilization model of one reduction run: time, distance and engine-speed
+// utilization, tractive force, shock factor and shifts per stage, with the load spectrum,
+// cycles, equivalent torques and trip values of the run.
+#pragma once
+
+#include <array>
+#include <cstdint>
+
+#include "compute/run_results.hpp"
+#include "compute/stage_list.hpp"
+#include "conditions/operating_conditions.hpp"
+#include "conditions/special_requirements.hpp"
+#include "input/basic_data.hpp"
+
+namespace vorta {
+
+/// Everything a reduction run reads. The engine-speed utilizations NY that the model works out
+/// for stages given as 0 are written back into `special` and serve the later runs of the same
+/// computation.
+struct RunInputs {
+  const BasicData& data;  ///< the record after the gear-stage list
+  SpecialRequirements& special;
+  const Conditions& conditions;
+  const StageList& stages;
+  std::array<std::int16_t, 4> aggregate{};  ///< output wanted at gearbox, auxiliary gearbox, axle, wheel reduction
+  float PI = 3.14159265f;
+};
+
+/// Computes reduction run r (1 or 2).
+RunResults compute_run(int r, RunInputs& in);
+
+/// Trip values of a run: distance, time and average speed.
+void compute_trip(RunResults& run, const BasicData& data, float LC, float PI);
+
+}  // namespace vorta

@@ -1,0 +1,128 @@
+#include "report/output_selection.hpp"
+
+#include "console/answers.hpp"
+#include "console/program_stop.hpp"
+
+namespace vorta {
+
+namespace {
+
+const Layout kPrintQuestion{"/ ' VORTA? TISK VYUZITI A SPEKTER :'"};
+const Layout kAtInputOf{"'       na vstupu do ' A24 ' <A/N>, /N/ : ' $"};
+const Layout kNoOutput{"/ ' VORTA? NENI POZADOVAN ZADNY VYSTUP !!!'"};
+const Layout kPrintRuler{"/ ' VORTA? VYSTUP:' X29 '1...............................34'"};
+const Layout kPrintName{"'$VORTA? JMENO SOUBORU ?  /N = bez vystupu/: '"};
+const Layout kOverwrite{"' VORTA: SOUBOR EXISTUJE. PREPSAT? (A/N)  /N/: ' $"};
+const Layout kTerminalQuestion{"/ ' VORTA? VYSTUP NA TERMINAL?   (A/N)  /N/: ' $"};
+const Layout kResultName{
+    "/ ' VORTA? SOUBOR PRO NAVAZUJICI PROGRAMY' X6 '1...............................34' / "
+    "'            /VORTA.TXT, ''N''=bez vystupu/  : ' $"};
+const Layout kTableQuestion{"/ ' VORTA? VYSTUP TABULKY VYUZITI?   (A/N)  /A/: ' $"};
+
+constexpr std::int16_t kStop = 51;
+constexpr const char* kDefaultResultName = "VORTA.TXT";
+constexpr std::int16_t kPrintChannel = 2;
+constexpr std::int16_t kResultChannel = 4;
+
+bool blank(const std::string& text) { return text.find_first_not_of(' ') == std::string::npos; }
+bool is_no(const std::string& name) { return Console::trimmed_name(name) == "N" || Console::trimmed_name(name) == "n"; }
+
+// A yes/no answer of the output dialogue. The input ending here ends the program at once.
+char yes_no(Console& console) {
+  char answer = ' ';
+  if (ask_character(console, answer) == Answer::EndOfInput)
+    stop_program("51", kExitEndOfInput, " VORTA? KONEC VSTUPNICH DAT PRI VOLBE VYSTUPU");
+  return answer;
+}
+
+bool yes(char c) { return c == 'A' || c == 'a'; }
+
+}  // namespace
+
+std::array<std::int16_t, 4> offered_aggregates(const BasicData& d) {
+  std::array<std::int16_t, 4> offered{1, 1, 1, 1};
+  if ((d.UID[0] == 0.0f && d.UID[1] == 0.0f) || (d.UID[0] == 1.0f && d.UID[1] == 0.0f)) offered[1] = 0;
+  if (d.UIK == 1.0f || d.UIK == 0.0f) offered[2] = 0;
+  if (d.UIR == 1.0f || d.UIR == 0.0f) offered[3] = 0;
+  return offered;
+}
+
+std::int16_t choose_aggregate(Console& console, const std::array<std::string, 5>& names, const BasicData& data,
+                              std::array<std::int16_t, 4>& wanted) {
+  const auto offered = offered_aggregates(data);
+  for (;;) {
+    wanted = {0, 0, 0, 0};
+    for (size_t k = 0; k < 4; ++k) {
+      if (offered[k] == 0) continue;
+      console.write(kTerminal, kPrintQuestion);
+      console.write(kTerminal, kAtInputOf, {names[k + 1]});
+      std::string answer;
+      if (ask_text(console, kFileNameWidth, answer) == Answer::EndOfInput) return kStop;
+      if (yes(answer[0])) {
+        wanted[k] = 1;
+        return 0;
+      }
+    }
+    console.write(kTerminal, kNoOutput);
+  }
+}
+
+std::int16_t choose_outputs(Console& console, std::string& file_name, OutputFlags& flags) {
+  // Print file.
+  std::string print_name;
+  for (;;) {
+    console.write(kTerminal, kPrintRuler);
+    console.write(kTerminal, kPrintName);
+    if (ask_file_name(console, file_name) == Answer::EndOfInput) return kStop;
+    if (blank(file_name)) continue;
+    if (is_no(file_name)) {
+      flags.print = 0;
+      break;
+    }
+    if (Console::file_exists(file_name)) {
+      console.write(kTerminal, kOverwrite);
+      if (!yes(yes_no(console))) continue;
+    }
+    console.create(kPrintChannel, file_name);
+    print_name = Console::trimmed_name(file_name);
+    break;
+  }
+
+  console.write(kTerminal, kTerminalQuestion);
+  flags.terminal = yes(yes_no(console)) ? 1 : 0;
+
+  // Result file.
+  console.close(kResultChannel);
+  flags.result = 1;
+  for (;;) {
+    console.write(kTerminal, kResultName);
+    if (ask_file_name(console, file_name) == Answer::EndOfInput) return kStop;
+    // A blank answer takes the default name, which is replaced without a question.
+    const bool default_name = blank(file_name);
+    if (default_name) {
+      file_name = pad_text(kDefaultResultName, kFileNameWidth);
+    } else if (is_no(file_name)) {
+      flags.result = 0;
+      return 0;
+    }
+    // One file cannot hold both reports.
+    if (!print_name.empty() && Console::trimmed_name(file_name) == print_name) {
+      console.notice("VORTA: TENTO SOUBOR JE JIZ ZVOLEN PRO TISK, ZADEJTE JINE JMENO");
+      continue;
+    }
+    if (!default_name && Console::file_exists(file_name)) {
+      console.write(kTerminal, kOverwrite);
+      if (!yes(yes_no(console))) continue;
+    }
+    console.create(kResultChannel, file_name);
+    return 0;
+  }
+}
+
+bool want_utilization_table(Console& console) {
+  console.write(kTerminal, kTableQuestion);
+  char answer = yes_no(console);
+  return answer == ' ' || yes(answer);
+}
+
+}  // namespace vorta

@@ -1,0 +1,38 @@
+// The choice of outputs before a computation: the aggregate at whose input the results are
+// referred, and where they go (print file, terminal, result file).
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <string>
+
+#include "console/console.hpp"
+#include "input/basic_data.hpp"
+
+namespace vorta {
+
+/// Which aggregates the vehicle has (gearbox, auxiliary gearbox, axle drive, wheel reduction),
+/// by exact comparison of the ratios.
+std::array<std::int16_t, 4> offered_aggregates(const BasicData& data);
+
+/// The aggregate question. Fills `wanted` (exactly one flag 1). Returns 0, or 51 at the end of
+/// input.
+std::int16_t choose_aggregate(Console& console, const std::array<std::string, 5>& names, const BasicData& data,
+                              std::array<std::int16_t, 4>& wanted);
+
+struct OutputFlags {
+  std::int16_t print = 1;
+  std::int16_t terminal = 0;
+  std::int16_t result = 0;
+};
+
+/// The output-files dialogue: creates the print file on channel 2 and the result file on
+/// channel 4 as chosen. Returns 0, or 51 at the end of input at a name question. The end of
+/// input at a yes/no question stops the program.
+std::int16_t choose_outputs(Console& console, std::string& file_name, OutputFlags& flags);
+
+/// The utilization-table question after the terminal copy of the echo: false switches the
+/// terminal output off for this run.
+bool want_utilization_table(Console& console);
+
+}  // namespace vorta

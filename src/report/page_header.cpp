@@ -1,0 +1,136 @@
+#include "report/page_header.hpp"
+
+#include <algorithm>
+#include <string>
+#include <string_view>
+
+#include "console/answers.hpp"
+#include "report/report_common.hpp"
+
+namespace vorta {
+
+namespace {
+
+// Page header.
+const Layout kHeaderTop{"' ' / X3 2( I2 '-' ) I4 X4 A30 X8 'STR.' I4 / X3 'SMLUVNI VYPOCET VYUZITI PREVODOVYCH STUPNU A SPEKTER' ' ZATIZENI'"};
+const Layout kAggregate{"X3 'na vstupu do : ' A24 / X3 45( '-' ) 16( '-' ) / ' '"};
+const Layout kFreeModel{"X3 'PROVOZNI PODMINKY: Volny model prepravniho nasazeni' / X3 'IS=                                  1      2      3      4      5      6' / X3 'POMERNA DRAHA S NAKLADEM        :' 6F7.3 / X3 'VYUZITI NOSNOSTI                :' 6F7.3 / X3 'DRAHOVE VYUZITI V PODMINKACH IS :' 6F7.3"};
+const Layout kOneConditionSet{"X3 'PROVOZNI PODMINKY: ' A1 ' = ' I2 X4 A40"};
+const Layout kConditionSetOfStage{"X3 'PROVOZNI PODMINKY PRO ' I1 '. REDUKCI: ' A1 ' = ' I2 X4 A40"};
+const Layout kVehicle{"/ X3 'VOZIDLO : ' 20A1"};
+
+// Input echo.
+const Layout kKerbMass{"X3 '-------' / X3 'POHOTOVOSTNI HMOTNOST VOZIDLA' X6 'GP=' F9.2 ' [KG]'"};
+const Layout kPayload{"X3 'NOSNOST VOZIDLA (SOUPRAVY)   ' X6 'GN=' F9.2 ' [KG]'"};
+const Layout kEngine{"/ X3 'MOTOR: ' 20A1 / X3 '-----'"};
+const Layout kCompressionIgnition{"X3 'DRUH MOTORU: vznetovy'"};
+const Layout kSparkIgnition{"X3 'DRUH MOTORU: zazehovy'"};
+const Layout kMaxTorque{"X3 'MAX. MOMENT MOTORU' X9 'MM=' F9.2 ' [NM] /' F8.2 ' [1/MIN]'"};
+const Layout kMaxPower{"X3 'MAX. VYKON MOTORU' X10 'LW=' F9.2 ' [KW] /' F8.2 ' [1/MIN]'"};
+const Layout kClutch{"/ X3 'SPOJKA' / X3 '------' / X3 'PROKLUZOVY MOMENT SPOJKY' X3 'MS=' F9.2 ' [NM]'"};
+const Layout kGearbox{"/ X3 'PREVODOVKA: ' 20A1 / X3 '----------' / X3 'CELKOVY POCET PREVODOVYCH STUPNU VPRED:    NP=' I2 '*' I2"};
+const Layout kReverseSpeeds{"X3 'CELKOVY POCET PREVODOVYCH STUPNU VZAD:' X5 'NZ=' I2 '*' I2 '  ZPAT=' F4.2"};
+const Layout kCreeperSpeeds{"X3 'CELKOVY POCET PLIZIVYCH STUPNU:' X12 'NC=' I2 '*' I2 '  PLIZ=' F4.2"};
+const Layout kSplitter{"/ X3 'PULICI REDUKCE' '     UIS1=' F6.3 X4 'UIS2=' F6.3 X4 'UIS3=' F6.3 / / X3 'ZAKLADNI PREVODOVKA'"};
+const Layout kStageLabels{"X3 '    I :  ' 12( X2 4A1 X2 )"};
+const Layout kStageRatios{"X3 'UIG(I):' 20F8.3"};
+const Layout kAuxiliaryGearbox{"/ / X3 'PRIDAVNA PREVODOVKA' / X3 3( '------' ) '-' / X5 'UID(1)=' F6.3 X5 'LAMD(1)=' F6.3 / X5 'UID(2)=' F6.3 X5 'LAMD(2)=' F6.3 / / X3 'MEZINAPRAVOVY DIFERENCIAL' X7 'DMD=' F5.3"};
+const Layout kAxle{"/ X3 'NAPRAVA' / X3 '-------' / X3 'PREVODOVY POMER V ROZVODOVCE    UIK=' F6.3 / X3 'NAPRAVOVY DIFERENCIAL' X11 'DND=' F6.3"};
+const Layout kWheelReduction{"/ '   KOLO:' X2 'REDUKCE V KOLECH' X9 'UIR=' F6.3"};
+const Layout kWheels{"X10 'DYNAMICKY POLOMER PNEU' X3 'RD =' F6.3 ' [M]' / X10 'ZATIZENI HNACICH KOL' X5 'GK =' F7.0 '[KG]' / X10 'ADHEZE' X19 'FI =' F6.3 /"};
+
+constexpr int kTitleWidth = 30;
+constexpr std::string_view kTitle = "TALMERO";
+
+// A block of the gearbox stages holds at most twelve; a longer list is split after ten.
+constexpr int kStagesInOneBlock = 12;
+constexpr int kStagesInFirstBlock = 10;
+
+void write_conditions(Console& console, std::int16_t channel, const State& state, int condition_filter) {
+  const auto& S = state.conditions.S;
+  if (report::condition_set_count(state) == 1) {
+    if (S[0] == 0) {
+      console.write(channel, kFreeModel, report::free_model_values(state));
+    } else {
+      console.write(channel, kOneConditionSet,
+                    {std::string(1, state.condition_letter[0]), S[0],
+                     pad_text(state.condition_names[17], kConditionNameWidth)});
+    }
+    return;
+  }
+  // Two sets: one line each, a free model without its figures.
+  for (int k = 1; k <= 2; ++k) {
+    if (condition_filter != 0 && condition_filter != k) continue;
+    const auto set = static_cast<size_t>(k - 1);
+    console.write(channel, kConditionSetOfStage,
+                  {k, std::string(1, state.condition_letter[set]), S[set],
+                   pad_text(state.condition_names[16 + set + 1], kConditionNameWidth)});
+  }
+}
+
+// Labels and gearbox ratios of stages first..last (1-based).
+void write_stage_block(Console& console, std::int16_t channel, const State& state, int first, int last) {
+  Values labels;
+  Values ratios;
+  for (int i = first; i <= last; ++i) {
+    const auto k = static_cast<size_t>(i - 1);
+    report::append_fixed(labels, state.stages.labels[k], kStageLabelWidth);
+    ratios.emplace_back(state.data.UIG[k]);
+  }
+  console.write(channel, kStageLabels, labels);
+  console.write(channel, kStageRatios, ratios);
+}
+
+Values designation(std::string_view name) {
+  Values values;
+  report::append_fixed(values, name, kDesignationWidth);
+  return values;
+}
+
+}  // namespace
+
+void write_page_header(Console& console, std::int16_t channel, const State& state, int condition_filter) {
+  // The title is set anew for every page.
+  const std::string title = pad_text(kTitle, kTitleWidth);
+  console.write(channel, kHeaderTop, {state.date.day, state.date.month, state.date.year, title, state.page});
+  console.write(channel, kAggregate, {report::chosen_aggregate_name(state)});
+  write_conditions(console, channel, state, condition_filter);
+  console.write(channel, kVehicle, designation(state.data.VOZIDLO));
+}
+
+void write_input_echo(Console& console, std::int16_t channel, const State& state) {
+  const BasicData& d = state.data;
+  const SpecialRequirements& s = state.special;
+
+  console.write(channel, kKerbMass, {d.GP});
+  console.write(channel, kPayload, {d.GN});
+  console.write(channel, kEngine, designation(d.MOTOR));
+  if (d.DRUH_MOTORU == 'V' || d.DRUH_MOTORU == 'v') console.write(channel, kCompressionIgnition);
+  if (d.DRUH_MOTORU == 'Z' || d.DRUH_MOTORU == 'z') console.write(channel, kSparkIgnition);
+  console.write(channel, kMaxTorque, {d.MM, d.NM});
+  console.write(channel, kMaxPower, {d.LW, d.NL});
+  console.write(channel, kClutch, {d.MS});
+
+  Values gearbox = designation(d.PREVODOVKA);
+  gearbox.emplace_back(d.NS);
+  gearbox.emplace_back(d.NP);
+  console.write(channel, kGearbox, gearbox);
+  console.write(channel, kReverseSpeeds, {d.NS, d.NZ, s.ZPAT});
+  if (d.NC == 1) console.write(channel, kCreeperSpeeds, {d.NS, d.NC, s.PLIZ});
+  console.write(channel, kSplitter, {d.UIS[0], d.UIS[1], d.UIS[2]});
+
+  const int stages = std::clamp(d.NP + d.NC + d.NZ, 0, kMaxStages);
+  if (stages <= kStagesInOneBlock) {
+    write_stage_block(console, channel, state, 1, stages);
+  } else {
+    write_stage_block(console, channel, state, 1, kStagesInFirstBlock);
+    write_stage_block(console, channel, state, kStagesInFirstBlock + 1, stages);
+  }
+
+  console.write(channel, kAuxiliaryGearbox, {d.UID[0], s.LAMD[0], d.UID[1], s.LAMD[1], d.DMD});
+  console.write(channel, kAxle, {d.UIK, d.DND});
+  console.write(channel, kWheelReduction, {d.UIR});
+  console.write(channel, kWheels, {d.RD, d.GK, s.FI});
+}
+
+}  // namespace vorta

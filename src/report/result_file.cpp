@@ -1,0 +1,127 @@
+#include "report/result_file.hpp"
+
+#include "console/answers.hpp"
+#include "report/report_common.hpp"
+
+namespace vorta {
+
+namespace {
+
+// Part one: the input.
+const Layout kAggregateFlags{"4I5"};
+const Layout kAggregateName{"X3 'na vstupu do : ' A24 X3"};
+const Layout kConditionSetCount{"I2"};
+const Layout kConditionSet{"A1 I2 A40"};
+const Layout kFreeModel{"X3 'BETA   ' 6F7.3 / X3 'GAMA   ' 6F7.3 / X3 'DELTA  ' 6F7.3"};
+const Layout kDesignation{"20A1"};
+const Layout kEngineAndMasses{"7F9.2 X3 A1"};
+const Layout kCounts{"3I5 I6 I5"};
+const Layout kRatios{"3F8.3 / 20F8.3 / 2F8.3 2F6.3"};
+const Layout kDrivetrain{"F8.3 F8.3 F8.3 F8.3 F8.3 / F9.2 F8.3"};
+const Layout kTripLength{"F9.0 I3"};
+const Layout kWohlerExponents{"6F8.4"};
+
+// Part two: the results of one reduction run.
+const Layout kReduction{"2I3"};
+const Layout kStageCount{"I2"};
+const Layout kStage{"4A1 6F6.3 3F6.3 F6.3 I4 2F5.2 F6.3 F12.0 2F7.3 2F8.3"};
+const Layout kSummary{"X4 6F6.3 3F6.3 F6.3 I4 F5.2 F5.2 F6.3 F12.0 F7.3"};
+const Layout kLevelTorques{"X4 24F8.2"};
+const Layout kStageCycles{"4A1 24F8.0"};
+const Layout kTotalCycles{"X4 24F8.0"};
+const Layout kTrip{"F10.1 F8.2 F6.2 F8.0 F6.1"};
+
+void write_designation(Console& console, std::int16_t channel, std::string_view name) {
+  Values values;
+  report::append_fixed(values, name, kDesignationWidth);
+  console.write(channel, kDesignation, values);
+}
+
+}  // namespace
+
+void write_result_part_one(Console& console, std::int16_t channel, const State& state) {
+  const BasicData& d = state.data;
+  const SpecialRequirements& s = state.special;
+
+  Values flags;
+  for (std::int16_t flag : state.aggregate_wanted) flags.emplace_back(flag);
+  console.write(channel, kAggregateFlags, flags);
+  console.write(channel, kAggregateName, {report::chosen_aggregate_name(state)});
+
+  const int sets = report::condition_set_count(state);
+  console.write(channel, kConditionSetCount, {sets});
+  for (int k = 0; k < sets; ++k) {
+    const auto set = static_cast<size_t>(k);
+    const std::int16_t code = state.conditions.S[set];
+    console.write(channel, kConditionSet,
+                  {std::string(1, state.condition_letter[set]), code,
+                   pad_text(state.condition_names[17 + set], kConditionNameWidth)});
+    if (code == 0) console.write(channel, kFreeModel, report::free_model_values(state));
+  }
+
+  write_designation(console, channel, d.VOZIDLO);
+  write_designation(console, channel, d.MOTOR);
+  write_designation(console, channel, d.PREVODOVKA);
+  console.write(channel, kEngineAndMasses,
+                {d.GP, d.GN, d.MM, d.NM, d.LW, d.NL, d.MS, std::string(1, d.DRUH_MOTORU)});
+  console.write(channel, kCounts, {d.NP, d.NZ, d.NC, state.levels, d.NS});
+
+  Values ratios;
+  for (float uis : d.UIS) ratios.emplace_back(uis);
+  for (float uig : d.UIG) ratios.emplace_back(uig);
+  for (float uid : d.UID) ratios.emplace_back(uid);
+  for (float lamd : s.LAMD) ratios.emplace_back(lamd);
+  console.write(channel, kRatios, ratios);
+  console.write(channel, kDrivetrain, {d.DMD, d.UIK, d.DND, d.UIR, d.RD, d.GK, s.FI});
+  console.write(channel, kTripLength, {s.LC, s.respect_unloaded});
+  console.write(channel, kWohlerExponents, {s.W[0], s.W[1], s.W[2], s.W[3], s.W[4], s.W[5]});
+}
+
+void write_result_part_two(Console& console, std::int16_t channel, const State& state, const RunResults& run) {
+  const BasicData& d = state.data;
+  const SpecialRequirements& s = state.special;
+  const int rows = report::stage_rows(run);
+
+  console.write(channel, kReduction, {state.stages.KRED, state.stages.NRED});
+  console.write(channel, kStageCount, {run.NR});
+
+  // The gearbox ratio as the gear-stage list holds it, reduction included.
+  for (int i = 0; i < rows; ++i) {
+    const auto k = static_cast<size_t>(i);
+    Values stage;
+    report::append_fixed(stage, state.stages.labels[k], kStageLabelWidth);
+    for (float mi : run.MI[k]) stage.emplace_back(mi);
+    for (float v : {run.TAU[k], run.LAM[k], run.NYR[k], run.DZETA[k]}) stage.emplace_back(v);
+    stage.emplace_back(run.NRAZ[k]);
+    for (float v : {s.TR[k], s.ETA[k], run.PSI[k], run.C[k], d.UIG[k], report::overall_ratio(state, run, i),
+                    run.MOMENTOVY[k], run.CYKLOVY[k]})
+      stage.emplace_back(v);
+    console.write(channel, kStage, stage);
+  }
+
+  Values summary;
+  for (float mis : run.MIS) summary.emplace_back(mis);
+  for (float v : {run.TAUC, run.LAMC, run.NYC, run.DZETC}) summary.emplace_back(v);
+  summary.emplace_back(run.NRAZC);
+  for (float v : {run.PDR, run.ETAC, run.EPSLC, run.CC, report::ratio_range(d)}) summary.emplace_back(v);
+  console.write(channel, kSummary, summary);
+
+  Values torques;
+  for (float torque : report::level_torques()) torques.emplace_back(torque);
+  console.write(channel, kLevelTorques, torques);
+  for (int i = 0; i < rows; ++i) {
+    const auto k = static_cast<size_t>(i);
+    Values cycles;
+    report::append_fixed(cycles, state.stages.labels[k], kStageLabelWidth);
+    for (float n : run.cycles[k + 1]) cycles.emplace_back(n);
+    console.write(channel, kStageCycles, cycles);
+  }
+  Values totals;
+  for (float n : run.cycles[0]) totals.emplace_back(n);
+  console.write(channel, kTotalCycles, totals);
+
+  console.write(channel, kTrip,
+                {run.time_s, run.time_s / 60.0f, run.time_s / 3600.0f, run.distance_km, run.speed_kmh});
+}
+
+}  // namespace vorta

@@ -1,0 +1,16 @@
+// The load spectrum on the clutch shaft of one reduction run, in percent and in cycles, over
+// the torque levels, with the trip line under them.
+#pragma once
+
+#include <cstdint>
+
+#include "compute/run_results.hpp"
+#include "console/console.hpp"
+#include "session/state.hpp"
+
+namespace vorta {
+
+/// Writes both tables, 200 columns wide, and the run's driving time, distance and speed.
+void write_spectrum_tables(Console& console, std::int16_t channel, const State& state, const RunResults& run);
+
+}  // namespace vorta

@@ -1,0 +1,15 @@
+// The driving time, distance and speed over the whole path of a road-terrain reduction, after
+// its two reduction runs.
+#pragma once
+
+#include <cstdint>
+
+#include "console/console.hpp"
+#include "session/state.hpp"
+
+namespace vorta {
+
+/// The time is the sum TSUM of both runs, the distance the whole path LC.
+void write_combined_totals(Console& console, std::int16_t channel, const State& state);
+
+}  // namespace vorta

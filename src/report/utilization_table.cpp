@@ -1,0 +1,81 @@
+#include "report/utilization_table.hpp"
+
+#include <cmath>
+
+#include "report/report_common.hpp"
+
+namespace vorta {
+
+namespace {
+
+const Layout kTitle{"/ X3 'VYUZITI PREVODOVYCH STUPNU' X81 '       POCET STUPNU: ' I2"};
+const Layout kEngine{"X3 'MM =' F8.2 ' [N.m]      NL=' F7.1 ' [ot/min]'"};
+const Layout kEngineAndRun{"X3 'MM =' F8.2 ' [N.m]      NL=' F7.1 ' [ot/min]' X68 'REDUKCNI STUPEN: ' I2"};
+const Layout kRule{"X1 134( '-' )"};
+const Layout kColumnTitles{"' !    !' X5 'MOMENTOVE VYUZITI   (k MM)' X6 '!' X6 'VYUZITI' X6 '!RAZOVY !POC.RAZ! DOBA ! UCIN-!MER.HN.! POCET CYKLU ! PREVOD ! PREVOD !' / ' ! PR.!' 37( '-' ) '!' 19( '-' ) '! SOUC. ! 100KM ! RAZ. ! NOST ! SILA  ! TAHU MOTORU !   V    !' ' CELKOVY!'"};
+const Layout kWohlerExponents{"' ! ST.!' 6F6.3 ' !  CAS. DRAH. OTAC. !' '-------!' '-------!' 2( '------!' ) '-------!-------------! PREVO- !' X8 '!'"};
+const Layout kColumnNames{"' !    !  MI1   MI2   MI3   MI4   MI5' '   MI6  !  TAU   LAM   NY   ! DZETA !  NRAZ !  TR  !  ETA !' '  PSI  !      C      ! DOVCE  !        !'"};
+const Layout kDoubleRule{"' !====!' 37( '=' ) '!' 19( '=' ) '!' '=======!' '=======!' 2( '======!' ) '=======!=============!========!========!'"};
+const Layout kStageRow{"' !' 4A1 '!' 6F6.3 ' !' 3F6.3 ' !' F6.3 ' ! ' I4 '  !' 2( F5.2 ' !' ) F6.3 ' !' F12.0 ' !' F7.3 ' !' F7.3 ' !'"};
+const Layout kSummaryTitles{"' !    !    POMERNE EKVIVALENTNI MOMENTY     !' '  TAUC  LAMC  NYC  ! DZETC ! NRAZC !  PDR ! ETAC ! EPSLC !     CC      !' '  ROZSAH PREVODU ' '!'"};
+const Layout kSummaryRow{"' !    !' 6F6.3 ' !' 3F6.3 ' !' F6.3 ' ! ' I4 '  !' F5.2 ' !' F5.2 ' !' F6.3 ' !' F12.0 ' !' X5 F7.3 X5 '!'"};
+
+// Gearbox ratio of a stage as the table shows it: a reduction that the list folded into the
+// gearbox ratios (half-step, range group, Fuller kind) is taken out again.
+float gearbox_ratio(const State& state, const RunResults& run, int stage) {
+  const float uig = state.data.UIG[static_cast<size_t>(stage)];
+  const std::int16_t kred = state.stages.KRED;
+  if (kred != kHalfStep && kred != kRangeGroup && kred != kFuller) return uig;
+  const float uid = std::fabs(state.data.UID[run.run == 2 ? 1 : 0]);
+  return uid != 0.0f ? uig / uid : 0.0f;
+}
+
+}  // namespace
+
+void write_utilization_table(Console& console, std::int16_t channel, const State& state, const RunResults& run) {
+  const BasicData& d = state.data;
+  const SpecialRequirements& s = state.special;
+
+  console.write(channel, kTitle, {run.NR});
+  if (state.stages.NRED > 1)
+    console.write(channel, kEngineAndRun, {d.MM, d.NL, run.run});
+  else
+    console.write(channel, kEngine, {d.MM, d.NL});
+  console.write(channel, kRule);
+  console.write(channel, kColumnTitles);
+  console.write(channel, kWohlerExponents, {s.W[0], s.W[1], s.W[2], s.W[3], s.W[4], s.W[5]});
+  console.write(channel, kColumnNames);
+  console.write(channel, kDoubleRule);
+
+  for (int i = 0; i < report::stage_rows(run); ++i) {
+    const auto k = static_cast<size_t>(i);
+    Values row;
+    report::append_fixed(row, state.stages.labels[k], kStageLabelWidth);
+    for (float mi : run.MI[k]) row.emplace_back(mi);
+    row.emplace_back(run.TAU[k]);
+    row.emplace_back(run.LAM[k]);
+    row.emplace_back(run.NYR[k]);
+    row.emplace_back(run.DZETA[k]);
+    row.emplace_back(run.NRAZ[k]);
+    row.emplace_back(s.TR[k]);
+    row.emplace_back(s.ETA[k]);
+    row.emplace_back(run.PSI[k]);
+    row.emplace_back(run.C[k]);
+    row.emplace_back(gearbox_ratio(state, run, i));
+    row.emplace_back(report::overall_ratio(state, run, i));
+    console.write(channel, kStageRow, row);
+  }
+
+  console.write(channel, kDoubleRule);
+  console.write(channel, kSummaryTitles);
+  Values summary;
+  for (float mis : run.MIS) summary.emplace_back(mis);
+  for (float v : {run.TAUC, run.LAMC, run.NYC, run.DZETC}) summary.emplace_back(v);
+  summary.emplace_back(run.NRAZC);
+  for (float v : {run.PDR, run.ETAC, run.EPSLC, run.CC}) summary.emplace_back(v);
+  summary.emplace_back(report::ratio_range(d));
+  console.write(channel, kSummaryRow, summary);
+  console.write(channel, kRule);
+}
+
+}  // namespace vorta

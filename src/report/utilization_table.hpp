@@ -1,0 +1,15 @@
+// The utilization table of one reduction run: a row per gear stage and the summary row.
+#pragma once
+
+#include <cstdint>
+
+#include "compute/run_results.hpp"
+#include "console/console.hpp"
+#include "session/state.hpp"
+
+namespace vorta {
+
+/// Writes the whole table, 135 columns wide, from its title to its closing rule.
+void write_utilization_table(Console& console, std::int16_t channel, const State& state, const RunResults& run);
+
+}  // namespace vorta
