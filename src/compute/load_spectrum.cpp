@@ -11,6 +11,13 @@ namespace {
 
 float& cell(SpectrumTable& n, int I, int L) { return n[static_cast<size_t>(I)][static_cast<size_t>(L - 1)]; }
 
+// x^n for the small whole exponents of the steady-traction curves.
+double whole_power(double x, double n) {
+  double result = 1.0;
+  for (int k = static_cast<int>(n); k > 0; --k) result *= x;
+  return result;
+}
+
 double row_sum(const SpectrumTable& n, int I) {
   double sum = 0.0;
   for (float v : n[static_cast<size_t>(I)]) sum += v;
@@ -30,7 +37,7 @@ std::array<double, 11> steady_exceedance(double q, int KDZ) {
       continue;
     }
     H[static_cast<size_t>(L)] =
-        k.k1 * (std::pow(1.0 - q, k.k2) + k.k3 * q * std::exp(-k.k4 * std::pow(q, k.k5))) + k.k6;
+        k.k1 * (whole_power(1.0 - q, k.k2) + k.k3 * q * std::exp(-k.k4 * whole_power(q, k.k5))) + k.k6;
   }
   return H;
 }

@@ -28,7 +28,7 @@ inline constexpr std::array<std::array<double, 6>, 6> kModelDelta{{
 }};
 
 /// Steady-traction exceedance curves by level L = 1..10 (index L - 1):
-/// H(L) = k1 ((1 - q)^k2 + k3 q e^(-k4 q^k5)) + k6, q the tractive reserve.
+/// H(L) = k1 ((1 - q)^k2 + k3 q e^(-k4 q^k5)) + k6, q the tractive reserve; k2 and k5 are whole.
 struct SteadyCurveRow {
   double k1, k2, k3, k4, k5, k6;
 };
