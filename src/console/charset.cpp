@@ -45,9 +45,17 @@ size_t utf8_length(unsigned char b) {
   return 0;
 }
 
+bool ascii(std::string_view text) {
+  for (char c : text)
+    if (static_cast<unsigned char>(c) >= 0x80) return false;
+  return true;
+}
+
 }  // namespace
 
 std::string utf8_to_cp1250(std::string_view text) {
+  // Plain ASCII is the same in both; the converter is loaded only for other letters.
+  if (ascii(text)) return std::string(text);
   static Converter converter("CP1250", "UTF-8");
   std::string out;
   out.reserve(text.size());
@@ -75,6 +83,7 @@ std::string utf8_to_cp1250(std::string_view text) {
 }
 
 std::string cp1250_to_utf8(std::string_view text) {
+  if (ascii(text)) return std::string(text);
   static Converter converter("UTF-8", "CP1250");
   std::string out;
   out.reserve(text.size());

@@ -166,9 +166,17 @@ std::string right_align(const std::string& s, int width) {
 Layout::Layout(std::string_view notation) : notation_(notation) {
   Parser parser(notation_);
   bool dollar = false;
-  if (!parser.parse_sequence(items_, false, dollar)) {
+  std::vector<LayoutItem> parsed;
+  if (!parser.parse_sequence(parsed, false, dollar)) {
     error_ = parser.error();
-    items_.clear();
+  } else {
+    // Neighbouring literals are one piece of text: 199('-') becomes a single item.
+    for (LayoutItem& item : parsed) {
+      if (item.kind == LayoutItem::Kind::Literal && !items_.empty() && items_.back().kind == LayoutItem::Kind::Literal)
+        items_.back().text += item.text;
+      else
+        items_.push_back(std::move(item));
+    }
   }
   open_ = dollar;
   registry_storage().push_back(this);

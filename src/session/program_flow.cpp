@@ -142,6 +142,18 @@ void computation_run(Console& console, State& state) {
   if (stages.NRED == 2) console.write(kPrintFile, kBlank);
 }
 
+namespace {
+
+// The stop: files closed with their contents kept, the message and the stop text shown.
+int finish(Console& console, const ProgramStop& stop) {
+  console.close_all();
+  if (!stop.message.empty()) console.notice(stop.message);
+  if (!stop.stop_text.empty()) console.notice("STOP " + stop.stop_text);
+  return stop.exit_status;
+}
+
+}  // namespace
+
 int run_program(Console& console) {
   State state;
   initialise_state(state);
@@ -152,7 +164,9 @@ int run_program(Console& console) {
       console.close(kResultFile);
       state.TSUM = 0.0f;
       main_menu(console, state);
-      if (state.KOD == kEndOfProgram) stop_program("7777", kExitNormal);
+      // The two ordinary ways out of the menu end here directly.
+      if (state.KOD == kEndOfProgram) return finish(console, {"7777", {}, kExitNormal});
+      if (state.KOD == kStopAtEndOfInput) return finish(console, {"51", {}, kExitEndOfInput});
       if (state.KOD != kOk) {
         report_status(console, state.KOD);
         continue;
@@ -160,10 +174,7 @@ int run_program(Console& console) {
       computation_run(console, state);
     }
   } catch (const ProgramStop& stop) {
-    console.close_all();
-    if (!stop.message.empty()) console.notice(stop.message);
-    if (!stop.stop_text.empty()) console.notice("STOP " + stop.stop_text);
-    return stop.exit_status;
+    return finish(console, stop);
   }
 }
 

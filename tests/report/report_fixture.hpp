@@ -1,0 +1,158 @@
+// A truck, its state after the dialogues and the results of one computed run, with simple
+// hand-chosen figures, and a print channel whose lines the tests read back.
+#pragma once
+
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "compute/run_results.hpp"
+#include "console/answers.hpp"
+#include "console/console.hpp"
+#include "session/state.hpp"
+#include "support/session_driver.hpp"
+
+namespace vorta::report_test {
+
+inline std::string blanks(size_t n) { return std::string(n, ' '); }
+
+inline std::string repeat(const std::string& piece, int times) {
+  std::string out;
+  for (int k = 0; k < times; ++k) out += piece;
+  return out;
+}
+
+/// Six forward speeds and one reverse, output at the gearbox input, transport-use model 11.
+inline State truck() {
+  State s;
+  initialise_state(s);
+  BasicData& d = s.data;
+  d.VOZIDLO = pad_text("TAHAC T 815", kDesignationWidth);
+  d.MOTOR = pad_text("V8 T3-930", kDesignationWidth);
+  d.PREVODOVKA = pad_text("10 S 180", kDesignationWidth);
+  d.DRUH_MOTORU = 'V';
+  d.MM = 1950.0f;
+  d.NM = 1300.0f;
+  d.LW = 300.0f;
+  d.NL = 2200.0f;
+  d.GP = 8500.0f;
+  d.GN = 31500.0f;
+  d.MS = 2500.0f;
+  d.UIS = {1.0f, 0.0f, 0.0f};
+  d.NS = 1;
+  d.NP = 6;
+  d.NZ = 1;
+  d.NC = 0;
+  d.NR = 7;
+  d.UIG = {1.0f, 1.4f, 2.1f, 3.3f, 5.2f, 8.5f, 8.0f};
+  d.UID = {1.0f, 0.0f};
+  d.DMD = 1.0f;
+  d.UIK = 4.5f;
+  d.DND = 0.5f;
+  d.UIR = 1.0f;
+  d.RD = 0.52f;
+  d.GK = 12000.0f;
+  s.GC = d.GP + d.GN;
+  s.P = s.GC / d.LW;
+
+  const char* labels[] = {" 6  ", " 5  ", " 4  ", " 3  ", " 2  ", " 1  ", " -1 "};
+  for (size_t k = 0; k < 7; ++k) s.stages.labels[k] = labels[k];
+  for (size_t k = 0; k < 7; ++k) s.stages.UC[k] = {d.UIG[k] * 4.5f, 0.0f};
+  s.stages.UC[0] = {4.5f, 9.9f};
+
+  s.date = {2026, 3, 5};
+  s.page = 3;
+  s.aggregate_wanted = {1, 0, 0, 0};
+  s.conditions.S = {11, 11};
+  s.condition_letter = {'M', 'M'};
+  s.condition_sets = 1;
+  s.condition_names[17] = s.condition_names[11];
+
+  SpecialRequirements& r = s.special;
+  r.LC = 100.0f;
+  r.ZPAT = 1.0f;
+  r.PLIZ = 1.0f;
+  r.FI = 0.8f;
+  r.W = {3.0f, 5.0f, 6.0f, 8.0f, 9.0f, 10.0f};
+  r.TR.fill(1.0f);
+  r.ETA.fill(0.9f);
+  r.respect_unloaded = 1;
+  return s;
+}
+
+/// Results of the truck's run: stage 1 carries figures, stage 2 a few cycles, the rest nothing.
+inline RunResults computed_run() {
+  RunResults run;
+  run.run = 1;
+  run.computed = true;
+  run.NR = 7;
+  run.MOMENTOVY.fill(1.0f);
+  run.CYKLOVY.fill(1.0f);
+  run.MI[0] = {0.512f, 0.6f, 0.7f, 0.75f, 0.8f, 0.9f};
+  run.TAU[0] = 0.25f;
+  run.LAM[0] = 0.3f;
+  run.NYR[0] = 0.65f;
+  run.DZETA[0] = 1.2f;
+  run.NRAZ[0] = 12;
+  run.PSI[0] = 0.123f;
+  run.C[0] = 1234567.0f;
+
+  run.percent[1][0] = 60.0f;
+  run.percent[1][9] = 27.5f;
+  run.cycles[1][0] = 600000.0f;
+  run.cycles[1][9] = 275000.0f;
+  run.cycles[2][0] = 125000.0f;
+  run.percent[0][0] = 60.0f;
+  run.percent[0][9] = 27.5f;
+  run.cycles[0][0] = 725000.0f;
+  run.cycles[0][9] = 275000.0f;
+
+  run.MIS = {0.5f, 0.55f, 0.6f, 0.65f, 0.7f, 0.8f};
+  run.TAUC = 1.0f;
+  run.LAMC = 1.0f;
+  run.NYC = 0.62f;
+  run.DZETC = 1.2f;
+  run.NRAZC = 40;
+  run.PDR = 0.3f;
+  run.ETAC = 0.9f;
+  run.EPSLC = 0.125f;
+  run.CC = 2345678.0f;
+
+  run.time_s = 5400.0f;
+  run.time_h = 1.5f;
+  run.distance_km = 100.0f;
+  run.speed_kmh = 66.7f;
+  return run;
+}
+
+/// A file channel in a temporary folder; lines() closes it and returns what was written.
+class Capture {
+ public:
+  explicit Capture(std::int16_t on = kPrintFile) : channel(on) { console.create(channel, "report.txt"); }
+
+  std::vector<std::string> lines() {
+    console.close(channel);
+    std::vector<std::string> out;
+    std::istringstream text(folder_.get("report.txt"));
+    for (std::string line; std::getline(text, line);) out.push_back(line);
+    return out;
+  }
+
+ private:
+  vorta::testing::WorkFolder folder_;
+  std::istringstream keyboard_;
+  std::ostringstream screen_;
+
+ public:
+  const std::int16_t channel;
+  Console console{keyboard_, screen_};
+};
+
+/// Index of the first line that starts with `start`, or -1.
+inline int find_line(const std::vector<std::string>& lines, const std::string& start) {
+  for (size_t k = 0; k < lines.size(); ++k)
+    if (lines[k].rfind(start, 0) == 0) return static_cast<int>(k);
+  return -1;
+}
+
+}  // namespace vorta::report_test
