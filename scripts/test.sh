@@ -11,3 +11,23 @@ cmake --build "$root/build" -j"$jobs"
 cmake -S "$root" -B "$root/build-sanitize" -DVORTA_TESTS=ON -DVORTA_SANITIZE=ON -DCMAKE_BUILD_TYPE=Debug
 cmake --build "$root/build-sanitize" -j"$jobs"
 (cd "$root/build-sanitize" && ctest --output-on-failure -j"$jobs")
+
+# Each fuzz target for a short bounded time on a copy of its seed corpus (the README says how to
+# run them longer).
+if command -v clang++ > /dev/null; then
+  CC=clang CXX=clang++ cmake -S "$root" -B "$root/build-fuzz" -DVORTA_FUZZ=ON -DVORTA_TESTS=OFF -DVORTA_BENCHMARKS=OFF
+  cmake --build "$root/build-fuzz" -j"$jobs"
+  corpus="$(mktemp -d)"
+  trap 'rm -rf "$corpus"' EXIT
+  for target in free_form basic_data_file session; do
+    cp -r "$root/fuzz/corpus/$target" "$corpus/$target"
+    log="$corpus/$target.log"
+    if ! "$root/build-fuzz/fuzz/fuzz_$target" "$corpus/$target" -max_total_time=20 -timeout=10 \
+        -print_final_stats=1 > "$log" 2>&1; then
+      tail -n 60 "$log"
+      echo "fuzz_$target found a fault" >&2
+      exit 1
+    fi
+    echo "fuzz_$target: $(grep -E '^Done' "$log")"
+  done
+fi

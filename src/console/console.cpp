@@ -123,8 +123,13 @@ std::string Console::trimmed_name(std::string_view name) {
   return end == std::string_view::npos ? std::string() : std::string(name.substr(0, end + 1));
 }
 
-bool Console::file_exists(std::string_view name) {
+std::string Console::path_of(std::string_view name) const {
   std::string path = trimmed_name(name);
+  return confine_name && !path.empty() ? confine_name(path) : path;
+}
+
+bool Console::file_exists(std::string_view name) const {
+  std::string path = path_of(name);
   if (path.empty()) return false;
   struct stat info{};
   return ::stat(path.c_str(), &info) == 0;
@@ -148,7 +153,7 @@ void Console::create(std::int16_t channel, std::string_view name) {
   Channel* slot = channel_slot(channel);
   if (slot == nullptr) return;
   close(channel);
-  std::string path = trimmed_name(name);
+  std::string path = path_of(name);
   struct stat info{};
   if (::stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode)) file_fault(path, EISDIR);
   // The content goes to a temporary file beside the target and replaces it only when it is
@@ -176,7 +181,7 @@ void Console::open_existing(std::int16_t channel, std::string_view name) {
   Channel* slot = channel_slot(channel);
   if (slot == nullptr) return;
   close(channel);
-  std::string path = trimmed_name(name);
+  std::string path = path_of(name);
   std::FILE* file = std::fopen(path.c_str(), "rb");
   if (file == nullptr) file_fault(path, errno);
   slot->file = file;
@@ -237,14 +242,27 @@ bool Console::read_file_line(std::int16_t channel, std::string& line) {
 
 void Console::write_file_line(std::int16_t channel, const std::string& line, bool end) {
   Channel* slot = channel_slot(channel);
-  if (std::fwrite(line.data(), 1, line.size(), slot->file) != line.size() ||
+  bytes_written_ += static_cast<long long>(line.size()) + (end ? 1 : 0);
+  const bool injected = fail_writes_after >= 0 && bytes_written_ > fail_writes_after;
+  if (injected || std::fwrite(line.data(), 1, line.size(), slot->file) != line.size() ||
       (end && std::fputc('\n', slot->file) == EOF)) {
-    int error = errno;
+    int error = injected ? ENOSPC : errno;
     std::fclose(slot->file);
     slot->file = nullptr;
     ::unlink(slot->temp_name.c_str());
     file_fault(slot->name, error == 0 ? EIO : error);
   }
+}
+
+void Console::abandon_all() {
+  for (std::int16_t ch = 1; ch < kChannelCount; ++ch) {
+    Channel& slot = channels_[static_cast<size_t>(ch)];
+    if (slot.file == nullptr) continue;
+    std::fclose(slot.file);
+    slot.file = nullptr;
+    if (!slot.reading) ::unlink(slot.temp_name.c_str());
+  }
+  screen_.flush();
 }
 
 void Console::close_all() {

@@ -56,6 +56,12 @@ class Console {
   bool utf8_terminal = false;
   /// The local date; replaceable so that tests get a fixed one.
   std::function<Date()> clock;
+  /// Maps a typed file name to the path used; the program uses names as typed, a test harness
+  /// fed with arbitrary bytes keeps every file inside its own folder.
+  std::function<std::string(const std::string&)> confine_name;
+  /// Fault injection for tests: file writes fail with "no space left" once this many bytes
+  /// have been written to files (negative: never).
+  long long fail_writes_after = -1;
 
   // --- writing --------------------------------------------------------------------------
   /// Writes one layout with its values on a channel. An unconnected channel swallows it.
@@ -76,7 +82,9 @@ class Console {
   // --- files ----------------------------------------------------------------------------
   /// Trailing blanks of a 34-character name field are not part of the name.
   static std::string trimmed_name(std::string_view name);
-  static bool file_exists(std::string_view name);
+  /// The path a typed name stands for.
+  std::string path_of(std::string_view name) const;
+  bool file_exists(std::string_view name) const;
   /// Creates a new file on the channel for writing. On failure the program stops with the
   /// system's message (this never returns then).
   void create(std::int16_t channel, std::string_view name);
@@ -92,6 +100,9 @@ class Console {
 
   /// Closes every file with its contents kept (the program stop).
   void close_all();
+  /// Closes every file, dropping files not yet complete: an existing file of the same name
+  /// stays as it was (the stop after a file fault).
+  void abandon_all();
 
  private:
   void write_terminal_line(const std::string& line, bool open);
@@ -101,6 +112,7 @@ class Console {
   std::istream& keyboard_;
   std::ostream& screen_;
   bool cursor_at_line_start_ = true;
+  long long bytes_written_ = 0;
   std::array<Channel, kChannelCount> channels_{};
 };
 

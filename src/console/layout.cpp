@@ -154,6 +154,8 @@ class Parser {
   std::string error_;
 };
 
+long long g_nonfinite = 0;
+
 std::string asterisks(int width) { return std::string(static_cast<size_t>(width), '*'); }
 
 std::string right_align(const std::string& s, int width) {
@@ -197,8 +199,13 @@ std::string format_integer(long long value, int width) {
   return right_align(std::to_string(value), width);
 }
 
+long long nonfinite_values_formatted() { return g_nonfinite; }
+
 std::string format_real(double value, int width, int decimals) {
-  if (!std::isfinite(value)) return asterisks(width);
+  if (!std::isfinite(value)) {
+    ++g_nonfinite;
+    return asterisks(width);
+  }
   // Values far beyond any field are not worth printing digit by digit.
   if (std::fabs(value) >= 1e30) return asterisks(width);
   char buffer[96];

@@ -89,6 +89,10 @@ struct Rendered {
 
 Rendered render(const Layout& layout, std::span<const Value> values);
 
+/// How many non-finite reals the formatter was ever handed (each printed as asterisks). Every
+/// accepted input keeps this at 0; the fuzz targets and tests watch it.
+long long nonfinite_values_formatted();
+
 // Single fields, exposed for tests and for the few places that need one field alone.
 std::string format_integer(long long value, int width);
 std::string format_real(double value, int width, int decimals);

@@ -92,7 +92,7 @@ std::int16_t read_basic_data_file(Console& console, std::int16_t in_channel, std
     Answer answer = ask_file_name(console, file_name);
     if (answer == Answer::EndOfInput) return kNameDialogueEnded;
     if (answer != Answer::Answered || blank(file_name)) continue;
-    if (!Console::file_exists(file_name)) {
+    if (!console.file_exists(file_name)) {
       console.write(kTerminal, kNoSuchFile);
       continue;
     }
@@ -131,13 +131,13 @@ std::int16_t save_basic_data(Console& console, std::int16_t out_channel, std::in
     console.write(kTerminal, kSaveNamePrompt);
     if (ask_file_name(console, file_name) == Answer::EndOfInput) return kEndOfInput;
     if (blank(file_name)) file_name = pad_text(kDefaultName, kFileNameWidth);
-    if (Console::file_exists(file_name)) {
+    if (console.file_exists(file_name)) {
       console.write(kTerminal, kOverwrite);
       char yes = ' ';
       if (ask_character(console, yes) == Answer::EndOfInput) return kEndOfInput;
       if (yes != 'A' && yes != 'a') continue;
       // The file may still be open from reading: let go of it before it is replaced.
-      if (console.connected(in_channel) && console.channel_name(in_channel) == Console::trimmed_name(file_name))
+      if (console.connected(in_channel) && console.channel_name(in_channel) == console.path_of(file_name))
         console.close(in_channel);
     }
     break;

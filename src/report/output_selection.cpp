@@ -79,7 +79,7 @@ std::int16_t choose_outputs(Console& console, std::string& file_name, OutputFlag
       flags.print = 0;
       break;
     }
-    if (Console::file_exists(file_name)) {
+    if (console.file_exists(file_name)) {
       console.write(kTerminal, kOverwrite);
       if (!yes(yes_no(console))) continue;
     }
@@ -110,7 +110,7 @@ std::int16_t choose_outputs(Console& console, std::string& file_name, OutputFlag
       console.notice("VORTA: TENTO SOUBOR JE JIZ ZVOLEN PRO TISK, ZADEJTE JINE JMENO");
       continue;
     }
-    if (!default_name && Console::file_exists(file_name)) {
+    if (!default_name && console.file_exists(file_name)) {
       console.write(kTerminal, kOverwrite);
       if (!yes(yes_no(console))) continue;
     }

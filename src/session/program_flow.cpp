@@ -146,7 +146,11 @@ namespace {
 
 // The stop: files closed with their contents kept, the message and the stop text shown.
 int finish(Console& console, const ProgramStop& stop) {
-  console.close_all();
+  // After a file fault no half-written file replaces an old one.
+  if (stop.exit_status == kExitFileFault)
+    console.abandon_all();
+  else
+    console.close_all();
   if (!stop.message.empty()) console.notice(stop.message);
   if (!stop.stop_text.empty()) console.notice("STOP " + stop.stop_text);
   return stop.exit_status;

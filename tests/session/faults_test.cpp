@@ -1,0 +1,98 @@
+// Faults of the files and typing slips in a whole session.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <sstream>
+
+#include "console/layout.hpp"
+#include "session/program_flow.hpp"
+#include "support/session_driver.hpp"
+
+namespace vorta {
+namespace {
+
+using testing::run_session;
+using testing::test_data;
+using testing::WorkFolder;
+
+const char* kComputeTractor = "3\ntractor.dat\nN\n11\nA\n";
+
+TEST(FileFaults, APrintFileThatCannotBeCreatedEndsTheProgram) {
+  WorkFolder folder;
+  folder.put("tractor.dat", test_data("tractor.dat"));
+  std::filesystem::create_directory(folder.path() / "out");
+  // A name that is a folder (overwrite agreed), then a name in a folder that does not exist.
+  for (const char* name : {"out\nA\n", "missing/print.txt\n"}) {
+    auto result = run_session(std::string(kComputeTractor) + name + "N\n\n0\n");
+    EXPECT_EQ(result.exit_status, 2) << name;
+    EXPECT_NE(result.screen.find("VORTA? CHYBA SOUBORU "), std::string::npos) << result.screen;
+    EXPECT_EQ(result.screen.find("STOP 7777"), std::string::npos);
+  }
+  EXPECT_FALSE(folder.has("VORTA.TXT"));
+}
+
+TEST(FileFaults, AFailedWriteKeepsTheOldFileWhole) {
+  WorkFolder folder;
+  folder.put("tractor.dat", test_data("tractor.dat"));
+  folder.put("VORTA.TXT", "the result of yesterday\n");
+  std::istringstream keyboard(std::string(kComputeTractor) + "print.txt\nN\n\n0\n");
+  std::ostringstream screen;
+  int status;
+  {
+    Console console(keyboard, screen);
+    console.echo_answers = true;
+    console.fail_writes_after = 5000;  // the disk fills up during the print file
+    status = run_program(console);
+  }
+  EXPECT_EQ(status, 2);
+  EXPECT_NE(screen.str().find("VORTA? CHYBA SOUBORU print.txt: No space left on device"), std::string::npos)
+      << screen.str();
+  EXPECT_EQ(folder.get("VORTA.TXT"), "the result of yesterday\n");
+  EXPECT_FALSE(folder.has("print.txt"));
+  size_t files = 0;
+  for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator(folder.path())) ++files;
+  EXPECT_EQ(files, 2u);  // no temporary file left behind, no half-written result file
+}
+
+TEST(FileFaults, OneFileCannotHoldBothReports) {
+  WorkFolder folder;
+  folder.put("tractor.dat", test_data("tractor.dat"));
+  auto result = run_session(std::string(kComputeTractor) + "report.txt\nN\nreport.txt\n\n0\n");
+  EXPECT_EQ(result.exit_status, 0);
+  EXPECT_NE(result.screen.find("VORTA: TENTO SOUBOR JE JIZ ZVOLEN PRO TISK, ZADEJTE JINE JMENO"), std::string::npos);
+  EXPECT_TRUE(folder.has("VORTA.TXT"));
+  EXPECT_NE(folder.get("report.txt").find("VYUZITI PREVODOVYCH STUPNU"), std::string::npos);
+}
+
+TEST(FileFaults, EndOfInputAtAYesNoQuestionOfTheOutputsStops) {
+  WorkFolder folder;
+  folder.put("tractor.dat", test_data("tractor.dat"));
+  auto result = run_session(std::string(kComputeTractor) + "print.txt\n");
+  EXPECT_EQ(result.exit_status, 1);
+  EXPECT_NE(result.screen.find("STOP 51"), std::string::npos);
+  EXPECT_TRUE(folder.has("print.txt"));  // what was written is kept
+}
+
+// Values the computation could not use are refused where they are typed; the valid value
+// typed after them computes normally.
+TEST(TypingSlips, RefusedValuesAreAskedAgainAndTheRunComputes) {
+  WorkFolder folder;
+  folder.put("tractor.dat", test_data("tractor.dat"));
+  const long long nonfinite_before = nonfinite_values_formatted();
+  std::string walk = "A\n-100\n100\n-1\n1\n";  // LC, then ZPAT
+  for (int i = 0; i < 7; ++i) walk += "/\n";    // NY
+  walk += "-1.5\n1.5\n";                          // TR of the first stage
+  for (int i = 1; i < 7; ++i) walk += "/\n";
+  walk += "0\n0.9\n";                             // ETA of the first stage
+  for (int i = 1; i < 7; ++i) walk += "/\n";
+  walk += "-0.8\n0.8\n/\n/\n/\n/\n/\n/\n\nN\n";   // FI, exponents, switch, no repeat
+  auto result = run_session("3\ntractor.dat\n" + walk + "11\nA\nprint.txt\nN\n\n0\n");
+  EXPECT_EQ(result.exit_status, 0) << result.screen;
+  EXPECT_NE(result.screen.find("/Lc =   100.0/ [km] :-100\n"), std::string::npos);
+  EXPECT_NE(result.screen.find("/TR( 6) =1.500/  [s] :-1.5\n"), std::string::npos) << result.screen;
+  EXPECT_NE(folder.get("print.txt").find("POMERNE EKVIVALENTNI MOMENTY"), std::string::npos);
+  EXPECT_EQ(nonfinite_values_formatted(), nonfinite_before);
+}
+
+}  // namespace
+}  // namespace vorta
