@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <sstream>
+
+#include "session/program_flow.hpp"
 #include "support/session_driver.hpp"
 
 namespace vorta {
@@ -126,6 +129,32 @@ TEST(CorrectionDialogue, ChangedCountsAskEveryRatioAfresh) {
   EXPECT_NE(saved.find("  6  2  1\n"), std::string::npos);
   EXPECT_NE(saved.find("  -7.000\n  -6.000\n"), std::string::npos);
   EXPECT_NE(saved.find("   0.000   0.550"), std::string::npos);  // UIR 0 stays 0 here
+}
+
+}  // namespace
+}  // namespace vorta
+
+namespace vorta {
+namespace {
+
+// On a UTF-8 terminal a designation of 20 Czech letters is 20 characters in the file, in code
+// page 1250, and shows as UTF-8 again when the record is corrected.
+TEST(CreationDialogue, CzechLettersOnAUtf8Terminal) {
+  testing::WorkFolder folder;
+  // 21 letters typed: the designation keeps the first 20.
+  const std::string name = "\xc5\x98" "EZ\xc3\x81N\xc3\x8d \xc4\x8c\xc3\x8d\xc5\xa0\xc5\xa4 \xc5\xbdLU\xc5\xa4OU\xc4\x8cK\xc3\x9d";
+  std::string typed = std::string(kCreation);
+  typed.replace(typed.find("NAKLADNI 6X6"), 12, name);
+  std::istringstream keyboard(typed + "N\nA\ntruck.dat\nN\n2\ntruck.dat\n/\n");
+  std::ostringstream screen;
+  {
+    Console console(keyboard, screen);
+    console.echo_answers = true;
+    console.utf8_terminal = true;
+    run_program(console);
+  }
+  EXPECT_EQ(folder.get("truck.dat").substr(0, 21), std::string("\xd8" "EZ\xc1N\xcd \xc8\xcd\x8a\x8d \x8eLU\x8dOU\xc8K") + "\n");
+  EXPECT_NE(screen.str().find("VOZIDLO    : /\xc5\x98" "EZ\xc3\x81N\xc3\x8d \xc4\x8c\xc3\x8d\xc5\xa0\xc5\xa4 \xc5\xbdLU\xc5\xa4OU\xc4\x8cK/ : "), std::string::npos) << screen.str();
 }
 
 }  // namespace
