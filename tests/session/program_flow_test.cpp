@@ -89,3 +89,26 @@ TEST(ProgramBinary, RunsFromPipedAnswers) {
 
 }  // namespace
 }  // namespace vorta
+
+namespace vorta {
+namespace {
+
+// A Wohler exponent of 0 asks the special requirements again from their defaults.
+TEST(ProgramFlow, ANonPositiveExponentAsksTheSpecialRequirementsAgain) {
+  testing::WorkFolder folder;
+  folder.put("tractor.dat", testing::test_data("tractor.dat"));
+  std::string walk = "A\n250\n/\n";  // LC, ZPAT
+  for (int i = 0; i < 21; ++i) walk += "/\n";  // NY, TR, ETA of 7 stages
+  walk += "/\n0\n/\n/\n/\n/\n/\n";             // FI, exponents
+  auto result = testing::run_session("3\ntractor.dat\n" + walk + "A\n");
+  const std::string& s = result.screen;
+  const size_t message = s.find("VORTA? SMERNICE W-KRIVKY JE MENSI NEBO ROVNA 0\n");
+  ASSERT_NE(message, std::string::npos) << s;
+  // Asked again, and the walk shows the defaults again.
+  EXPECT_NE(s.find("VORTA? ZVLASTNI POZADAVKY NA SPEKTRA     (A/N)' /N/ ? A\n", message), std::string::npos);
+  EXPECT_NE(s.find("/Lc =   100.0/ [km] :", message), std::string::npos);
+  EXPECT_EQ(result.exit_status, 1);
+}
+
+}  // namespace
+}  // namespace vorta
