@@ -3,16 +3,15 @@
 #include <algorithm>
 #include <cctype>
 #include <cmath>
+#include <charconv>
 #include <cstdio>
 
 namespace vorta {
 
 namespace {
 
-std::vector<const Layout*>& registry_storage() {
-  static std::vector<const Layout*> layouts;
-  return layouts;
-}
+// Head of the list of living layouts. Constant-initialised, so it is there before any layout.
+const Layout* g_first_layout = nullptr;
 
 bool is_digit(char c) { return c >= '0' && c <= '9'; }
 
@@ -166,30 +165,45 @@ std::string right_align(const std::string& s, int width) {
 }  // namespace
 
 Layout::Layout(std::string_view notation) : notation_(notation) {
-  Parser parser(notation_);
-  bool dollar = false;
-  std::vector<LayoutItem> parsed;
-  if (!parser.parse_sequence(parsed, false, dollar)) {
-    error_ = parser.error();
-  } else {
-    // Neighbouring literals are one piece of text: 199('-') becomes a single item.
-    for (LayoutItem& item : parsed) {
-      if (item.kind == LayoutItem::Kind::Literal && !items_.empty() && items_.back().kind == LayoutItem::Kind::Literal)
-        items_.back().text += item.text;
-      else
-        items_.push_back(std::move(item));
-    }
-  }
-  open_ = dollar;
-  registry_storage().push_back(this);
+  next_ = g_first_layout;
+  if (next_ != nullptr) const_cast<Layout*>(next_)->previous_ = this;
+  g_first_layout = this;
 }
 
 Layout::~Layout() {
-  auto& layouts = registry_storage();
-  layouts.erase(std::remove(layouts.begin(), layouts.end(), this), layouts.end());
+  if (previous_ != nullptr)
+    const_cast<Layout*>(previous_)->next_ = next_;
+  else
+    g_first_layout = next_;
+  if (next_ != nullptr) const_cast<Layout*>(next_)->previous_ = previous_;
 }
 
-const std::vector<const Layout*>& Layout::registry() { return registry_storage(); }
+const Layout& Layout::parsed() const {
+  if (parsed_) return *this;
+  parsed_ = true;
+  Parser parser(notation_);
+  bool dollar = false;
+  std::vector<LayoutItem> items;
+  if (!parser.parse_sequence(items, false, dollar)) {
+    error_ = parser.error();
+    return *this;
+  }
+  // Neighbouring literals are one piece of text: 199('-') becomes a single item.
+  for (LayoutItem& item : items) {
+    if (item.kind == LayoutItem::Kind::Literal && !items_.empty() && items_.back().kind == LayoutItem::Kind::Literal)
+      items_.back().text += item.text;
+    else
+      items_.push_back(std::move(item));
+  }
+  open_ = dollar;
+  return *this;
+}
+
+std::vector<const Layout*> Layout::registry() {
+  std::vector<const Layout*> layouts;
+  for (const Layout* layout = g_first_layout; layout != nullptr; layout = layout->next_) layouts.push_back(layout);
+  return layouts;
+}
 
 void append_chars(Values& values, std::string_view text) {
   for (char c : text) values.emplace_back(std::string(1, c));
@@ -208,9 +222,10 @@ std::string format_real(double value, int width, int decimals) {
   }
   // Values far beyond any field are not worth printing digit by digit.
   if (std::fabs(value) >= 1e30) return asterisks(width);
+  // The exact decimal value rounded to the field's decimals, as printf would write it.
   char buffer[96];
-  std::snprintf(buffer, sizeof buffer, "%.*f", decimals, value);
-  std::string s(buffer);
+  auto result = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::fixed, decimals);
+  std::string s(buffer, result.ptr);
   // A value that rounds to zero is written without a minus sign.
   if (s[0] == '-' && s.find_first_not_of("-0.") == std::string::npos) s.erase(0, 1);
   if (decimals == 0) s += '.';

@@ -42,19 +42,27 @@ class Layout {
   Layout& operator=(const Layout&) = delete;
 
   const std::string& notation() const { return notation_; }
-  const std::vector<LayoutItem>& items() const { return items_; }
-  bool open() const { return open_; }   ///< ends with $: the cursor stays on the line
-  bool ok() const { return error_.empty(); }
-  const std::string& error() const { return error_; }
+  const std::vector<LayoutItem>& items() const { return parsed().items_; }
+  bool open() const { return parsed().open_; }  ///< ends with $: the cursor stays on the line
+  bool ok() const { return parsed().error_.empty(); }
+  const std::string& error() const { return parsed().error_; }
 
   /// Every layout alive now: the program's constant layouts and any a caller holds.
-  static const std::vector<const Layout*>& registry();
+  static std::vector<const Layout*> registry();
 
  private:
+  // A layout is parsed when it is first used, so that starting the program costs nothing
+  // for the many layouts a session never writes.
+  const Layout& parsed() const;
+
   std::string notation_;
-  std::vector<LayoutItem> items_;
-  bool open_ = false;
-  std::string error_;
+  mutable bool parsed_ = false;
+  mutable std::vector<LayoutItem> items_;
+  mutable bool open_ = false;
+  mutable std::string error_;
+  // The registry is a list through the layouts themselves.
+  const Layout* previous_ = nullptr;
+  const Layout* next_ = nullptr;
 };
 
 /// One value handed to a layout's data item.
