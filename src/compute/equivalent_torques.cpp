@@ -1,6 +1,11 @@
 #include "compute/equivalent_torques.hpp"
 
+#include <algorithm>
 #include <cmath>
+
+#include "compute/stored_real.hpp"
+#include <limits>
+#include <vector>
 
 namespace vorta {
 
@@ -24,6 +29,36 @@ double power_sum(const std::array<float, kLevels>& row, const std::array<double,
   return sum * std::pow(momentovy, w) / cyklovy;
 }
 
+// One torque of a spectrum with the cycles that see it.
+struct WeightedTorque {
+  double torque;
+  double cycles;
+};
+
+// The root-mean-power (sum of cycles x torque^W / sum of cycles)^(1/W) through logarithms,
+// for exponents so large or small that the powers themselves leave the range of doubles.
+double power_mean_by_logarithms(const std::vector<WeightedTorque>& terms, double w) {
+  double top = -std::numeric_limits<double>::infinity(), cycles = 0.0;
+  for (const auto& t : terms) {
+    if (t.cycles <= 0.0 || t.torque <= 0.0) continue;
+    top = std::max(top, w * std::log(t.torque));
+    cycles += t.cycles;
+  }
+  if (cycles <= 0.0) return 0.0;
+  double scaled = 0.0;
+  for (const auto& t : terms)
+    if (t.cycles > 0.0 && t.torque > 0.0) scaled += t.cycles * std::exp(w * std::log(t.torque) - top);
+  return std::exp((top + std::log(scaled) - std::log(cycles)) / w);
+}
+
+void add_terms(std::vector<WeightedTorque>& terms, const std::array<float, kLevels>& row, double momentovy,
+               double cyklovy) {
+  for (int L = 1; L <= kLevels; ++L)
+    terms.push_back({L / 10.0 * momentovy, row[static_cast<size_t>(L - 1)] / cyklovy});
+}
+
+bool usable(double sum) { return std::isfinite(sum) && sum > 0.0; }
+
 }  // namespace
 
 void stage_equivalent_torques(RunResults& run, const std::array<float, kExponents>& W) {
@@ -37,15 +72,21 @@ void stage_equivalent_torques(RunResults& run, const std::array<float, kExponent
       ncyc += v;
       c += v / cyk;
     }
-    run.NCYC[i] = static_cast<float>(ncyc);
-    run.C[i] = static_cast<float>(c);
+    run.NCYC[i] = stored(ncyc);
+    run.C[i] = stored(c);
     for (size_t k = 0; k < kExponents; ++k) {
       if (run.NCYC[i] == 0.0f) {
         run.MI[i][k] = 0.0f;
         continue;
       }
       const double s = power_sum(row, powers[k], run.MOMENTOVY[i], cyk, W[k]);
-      run.MI[i][k] = static_cast<float>(std::pow(s / (run.NCYC[i] / cyk), 1.0 / W[k]));
+      double mi = std::pow(s / (run.NCYC[i] / cyk), 1.0 / W[k]);
+      if (!usable(s) || !std::isfinite(mi)) {
+        std::vector<WeightedTorque> terms;
+        add_terms(terms, row, run.MOMENTOVY[i], cyk);
+        mi = power_mean_by_logarithms(terms, W[k]);
+      }
+      run.MI[i][k] = stored(mi);
     }
   }
 }
@@ -61,7 +102,7 @@ void run_equivalent_torques(RunResults& run, const std::array<float, kExponents>
     const auto& row = run.cycles[static_cast<size_t>(I)];
     const double cyk = run.CYKLOVY[i];
     for (size_t L = 0; L < kLevels; ++L) {
-      total[L] = static_cast<float>(total[L] + row[L]);
+      total[L] = stored(total[L] + row[L]);
       nt += row[L];
       cc += row[L] / cyk;
     }
@@ -69,10 +110,24 @@ void run_equivalent_torques(RunResults& run, const std::array<float, kExponents>
     if (run.NCYC[i] != 0.0f)
       for (size_t k = 0; k < kExponents; ++k) a[k] += power_sum(row, powers[k], run.MOMENTOVY[i], cyk, W[k]);
   }
-  run.NT = static_cast<float>(nt);
-  run.CC = static_cast<float>(cc);
-  for (size_t k = 0; k < kExponents; ++k)
-    run.MIS[k] = run.NT == 0.0f || d == 0.0 ? 0.0f : static_cast<float>(std::pow(a[k] / d, 1.0 / W[k]));
+  run.NT = stored(nt);
+  run.CC = stored(cc);
+  for (size_t k = 0; k < kExponents; ++k) {
+    if (run.NT == 0.0f || d == 0.0) {
+      run.MIS[k] = 0.0f;
+      continue;
+    }
+    double mis = std::pow(a[k] / d, 1.0 / W[k]);
+    if (!usable(a[k]) || !std::isfinite(mis)) {
+      std::vector<WeightedTorque> terms;
+      for (int I = 1; I <= run.NR; ++I) {
+        auto i = static_cast<size_t>(I - 1);
+        if (run.NCYC[i] != 0.0f) add_terms(terms, run.cycles[static_cast<size_t>(I)], run.MOMENTOVY[i], run.CYKLOVY[i]);
+      }
+      mis = power_mean_by_logarithms(terms, W[k]);
+    }
+    run.MIS[k] = stored(mis);
+  }
 }
 
 }  // namespace vorta

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "compute/stored_real.hpp"
+
 #include "compute/model_tables.hpp"
 
 namespace vorta {
@@ -69,7 +71,7 @@ void add_steady_cycles(SpectrumTable& n, SpectrumSums& sums, int I, double cycle
   const auto H = steady_exceedance(q, KDZ);
   for (int L = 1; L <= 10; ++L) {
     float& c = cell(n, I, L);
-    c = static_cast<float>(c + (H[static_cast<size_t>(L - 1)] - H[static_cast<size_t>(L)]) * cycles / 100.0);
+    c = stored(c + (H[static_cast<size_t>(L - 1)] - H[static_cast<size_t>(L)]) * cycles / 100.0);
   }
 }
 
@@ -79,7 +81,7 @@ void add_shift_shocks(SpectrumTable& n, SpectrumSums& sums, int I, double h, dou
     const auto G = shock_exceedance(z, KDZ);
     for (int L = 10; L <= 24; ++L) {
       float& c = cell(n, I, L);
-      c = static_cast<float>(c + (G[static_cast<size_t>(L - 10)] - G[static_cast<size_t>(L - 9)]) * h / 100.0);
+      c = stored(c + (G[static_cast<size_t>(L - 10)] - G[static_cast<size_t>(L - 9)]) * h / 100.0);
     }
     return;
   }
@@ -87,21 +89,21 @@ void add_shift_shocks(SpectrumTable& n, SpectrumSums& sums, int I, double h, dou
   // below 0.05 (a clutch slip torque of 0) still counts on the lowest level.
   int j = std::clamp(static_cast<int>(10.0 * z + 0.5), 1, kLevels);
   float& c = cell(n, I, j);
-  c = static_cast<float>(c + h);
+  c = stored(c + h);
 }
 
 void finish_forward_row(SpectrumTable& n, const SpectrumSums& sums, int I, bool has_time) {
   const double steady = sums.steady[static_cast<size_t>(I)];
   const double total = steady + sums.shock[static_cast<size_t>(I)];
   const double factor = has_time && total != 0.0 ? steady / total : 0.0;
-  for (float& c : n[static_cast<size_t>(I)]) c = static_cast<float>(c * factor);
+  for (float& c : n[static_cast<size_t>(I)]) c = stored(c * factor);
 }
 
 int derive_row(SpectrumTable& n, int R, int F, double factor, double g) {
   for (int L = 1; L <= kLevels; ++L) {
     int target = static_cast<int>(L / 2.0 + 0.5);
     float& c = cell(n, R, target);
-    c = static_cast<float>(c + factor * cell(n, F, L) * g);
+    c = stored(c + factor * cell(n, F, L) * g);
   }
   int top = 1;
   for (int L = 1; L <= kLevels; ++L)
@@ -118,7 +120,7 @@ void normalise_spectrum(SpectrumTable& n, int NP, int NR) {
   }
   const double factor = all != 0.0 ? forward / all : 0.0;
   for (int I = 1; I <= NR; ++I)
-    for (float& c : n[static_cast<size_t>(I)]) c = static_cast<float>(c * factor);
+    for (float& c : n[static_cast<size_t>(I)]) c = stored(c * factor);
 }
 
 }  // namespace vorta

@@ -3,6 +3,8 @@
 #include <cmath>
 #include <cstdlib>
 
+#include "compute/stored_real.hpp"
+
 namespace vorta {
 
 namespace {
@@ -35,7 +37,7 @@ void put_stage(BasicData& d, SpecialRequirements& s, StageList& l, int i, const 
 
 void recount(BasicData& d) { d.NR = static_cast<std::int16_t>(d.NP + d.NC + d.NZ); }
 
-float product(float a, float b) { return static_cast<float>(static_cast<double>(a) * b); }
+float product(float a, float b) { return stored(static_cast<double>(a) * b); }
 
 }  // namespace
 
@@ -143,7 +145,7 @@ StageListOutcome build_stage_list(BasicData& d, SpecialRequirements& s, StageLis
     for (int i = 1; i <= d.NR; ++i) split.push_back(stage_at(d, s, l, i));
     for (int m = unsplit; m >= 1; --m) {
       Stage st = split[static_cast<size_t>(ns * m - 1)];
-      st.ratio = static_cast<float>(std::fabs(static_cast<double>(uid2)) * st.ratio / uid1);
+      st.ratio = stored(std::fabs(static_cast<double>(uid2)) * st.ratio / uid1);
       st.IRD = 2;
       st.label[0] = 'L';
       st.label[3] = 'D';
@@ -198,14 +200,14 @@ StageListOutcome build_stage_list(BasicData& d, SpecialRequirements& s, StageLis
           fast.ratio = product(source.ratio, uid1);
           fast.IRD = 1;
           fast.label[3] = 'H';
-          slow.ratio = static_cast<float>(std::fabs(static_cast<double>(uid2)) * source.ratio);
+          slow.ratio = stored(std::fabs(static_cast<double>(uid2)) * source.ratio);
           slow.IRD = 2;
           slow.label[3] = 'D';
           put_stage(d, s, l, 2 * h, slow);
           put_stage(d, s, l, 2 * h - 1, fast);
         } else {
           Stage st = source;
-          st.ratio = static_cast<float>(std::fabs(static_cast<double>(uid2)) * source.ratio);
+          st.ratio = stored(std::fabs(static_cast<double>(uid2)) * source.ratio);
           st.IRD = 2;
           st.label[3] = 'D';
           put_stage(d, s, l, h + d.NP, st);
@@ -250,10 +252,10 @@ StageListOutcome build_stage_list(BasicData& d, SpecialRequirements& s, StageLis
   // Ratio behind the gearbox per run, and the overall ratios.
   l.UZ = {0.0f, 0.0f};
   if (l.KRED == kRoadTerrain) {
-    l.UZ[0] = static_cast<float>(static_cast<double>(uid1) * d.UIK * d.UIR);
-    l.UZ[1] = static_cast<float>(std::fabs(static_cast<double>(uid2)) * d.UIK * d.UIR);
+    l.UZ[0] = stored(static_cast<double>(uid1) * d.UIK * d.UIR);
+    l.UZ[1] = stored(std::fabs(static_cast<double>(uid2)) * d.UIK * d.UIR);
   } else {
-    l.UZ[0] = l.KRED == kNoReduction ? static_cast<float>(static_cast<double>(uid1) * d.UIK * d.UIR)
+    l.UZ[0] = l.KRED == kNoReduction ? stored(static_cast<double>(uid1) * d.UIK * d.UIR)
                                      : product(d.UIK, d.UIR);
     s.LAMD = {1.0f, 0.0f};
   }

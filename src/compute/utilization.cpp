@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
+
+#include "compute/stored_real.hpp"
 #include <limits>
 
 #include "compute/equivalent_torques.hpp"
@@ -21,7 +23,7 @@ std::int16_t to_count(double value) {
   return static_cast<std::int16_t>(value);
 }
 
-float to_float(double value) { return static_cast<float>(value); }
+float to_float(double value) { return stored(value); }
 
 double quotient(double a, double b) { return b != 0.0 ? a / b : 0.0; }
 

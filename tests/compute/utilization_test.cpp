@@ -227,6 +227,27 @@ TEST(Utilization, ZeroSharesAndDegenerateTrips) {
   expect_invariants(full.runs[0], 1.0f, "switch off");
 }
 
+// Extreme values that the dialogues accept must not turn a figure into NaN or infinity: a
+// Wohler exponent of 2200 (the power mean then stays near the highest torque), an exponent
+// near 0, an enormous trip length, an absurd efficiency.
+TEST(Utilization, ExtremeButAcceptedValuesStayFinite) {
+  Computation steep = compute(tractor(), 11, 2, {0, 0}, [](SpecialRequirements& s) {
+    s.W[2] = 2200.0f;
+    s.W[3] = 1e-30f;
+    s.ETA[4] = 2200.0f;
+  });
+  const RunResults& run = steep.runs[0];
+  for (int i = 0; i < run.NR; ++i)
+    for (float mi : run.MI[static_cast<size_t>(i)]) EXPECT_TRUE(std::isfinite(mi)) << i;
+  for (float mis : run.MIS) EXPECT_TRUE(std::isfinite(mis));
+  EXPECT_GT(run.MIS[2], run.MIS[1]);  // a steeper curve weighs the high torques more
+  Computation far = compute(tractor(), 11, 0, {0, 0}, [](SpecialRequirements& s) { s.LC = 3e38f; });
+  for (const auto& row : far.runs[0].cycles)
+    for (float v : row) EXPECT_TRUE(std::isfinite(v));
+  for (float v : {far.runs[0].NT, far.runs[0].CC, far.runs[0].time_h, far.runs[0].distance_km})
+    EXPECT_TRUE(std::isfinite(v));
+}
+
 TEST(Utilization, TripTimeIsTheSameForEveryAggregate) {
   Computation atGearbox = compute(tractor(), 11, 0);
   Computation atAxle = compute(tractor(), 11, 2);
