@@ -169,7 +169,7 @@ bool parse_real(std::string_view field, int decimals, Real& value) {
   return true;
 }
 
-std::string quoted(std::string_view s) { return "\"" + std::string(s) + "\""; }
+std::string in_quotes(std::string_view s) { return "\"" + std::string(s) + "\""; }
 
 struct Reader {
   std::vector<std::string_view> lines;
@@ -203,13 +203,13 @@ struct Reader {
         switch (item.kind) {
           case Kind::Literal:
             if (field != item.text)
-              throw Failure{line, what + ": " + columns(first, item.width) + " maji obsahovat " + quoted(item.text) +
-                                      ", obsahuji " + quoted(field)};
+              throw Failure{line, what + ": " + columns(first, item.width) + " maji obsahovat " + in_quotes(item.text) +
+                                      ", obsahuji " + in_quotes(field)};
             break;
           case Kind::Blank:
             if (!blank(field))
               throw Failure{line, what + ": " + columns(first, item.width) + " maji byt prazdne, obsahuji " +
-                                      quoted(field)};
+                                      in_quotes(field)};
             break;
           case Kind::Text:
             cells.push_back({Kind::Text, line, first, item.width, field, {}, {}});
@@ -227,7 +227,7 @@ struct Reader {
               const std::string form = item.kind == Kind::Integer
                                            ? "I" + std::to_string(item.width)
                                            : "F" + std::to_string(item.width) + "." + std::to_string(item.decimals);
-              throw Failure{line, what + ": " + columns(first, item.width) + " " + quoted(field) +
+              throw Failure{line, what + ": " + columns(first, item.width) + " " + in_quotes(field) +
                                       " neni cislo ve tvaru " + form};
             }
             cells.push_back(std::move(cell));
@@ -240,7 +240,7 @@ struct Reader {
       }
       if (col < text.size() && !blank(text.substr(col)))
         throw Failure{line, what + ": za sloupcem " + std::to_string(col) + " je navic text " +
-                                quoted(text.substr(col))};
+                                in_quotes(text.substr(col))};
       ++i;  // past the '/' (or the end of the layout)
     }
     return cells;
@@ -274,7 +274,7 @@ struct Fields {
     if (!cell.whole || *cell.whole < low || *cell.whole > high)
       throw Failure{cell.line, name + " (" + columns(cell.column, cell.width) + ") musi byt " +
                                    std::to_string(low) + " az " + std::to_string(high) + ", je " +
-                                   quoted(cell.text)};
+                                   in_quotes(cell.text)};
     return *cell.whole;
   }
 
@@ -460,8 +460,8 @@ ReductionRun read_part_two(Reader& reader, int ordinal, std::vector<MissingValue
     Fields f{cells, missing, " stupne " + stage_name(stage)};
     const std::string label = f.text(4);
     if (label != stage.label)
-      throw Failure{cells.at(0).line, "spektrum cyklu" + of_run + ": radek oznaceny " + quoted(label) +
-                                          " ma patrit stupni " + quoted(stage.label)};
+      throw Failure{cells.at(0).line, "spektrum cyklu" + of_run + ": radek oznaceny " + in_quotes(label) +
+                                          " ma patrit stupni " + in_quotes(stage.label)};
     stage.cycles_line = cells.at(0).line;
     for (int l = 0; l < kLevels; ++l) stage.cycles[static_cast<size_t>(l)] = f.real(level_name("cykly", l + 1));
   }
@@ -519,6 +519,10 @@ ReadOutcome parse_result_text(std::string_view text) {
                     "(vypocet neprobehl, nebo je soubor zkraceny)"};
     while (!reader.at_end())
       file.runs.push_back(read_part_two(reader, static_cast<int>(file.runs.size()) + 1, file.missing));
+    // Runs whose labels do not tell them apart are numbered in file order.
+    for (size_t i = 1; i < file.runs.size(); ++i)
+      if (file.runs[i].reduction_stage <= file.runs[i - 1].reduction_stage)
+        for (size_t k = 0; k < file.runs.size(); ++k) file.runs[k].reduction_stage = static_cast<int>(k) + 1;
   } catch (const Failure& failure) {
     outcome.ok = false;
     outcome.error = {failure.line, failure.message};

@@ -10,6 +10,8 @@ command -v make > /dev/null || missing+=(make)
 # The fuzz targets: clang with its libFuzzer runtime.
 command -v clang++ > /dev/null || missing+=(clang)
 ls /usr/lib/llvm-*/lib/clang/*/lib/linux/libclang_rt.fuzzer-x86_64.a > /dev/null 2>&1 || missing+=(libclang-rt-14-dev)
+# The page test of vorta-graf opens its page in a headless browser.
+[ -x /usr/bin/chromium ] || missing+=(chromium)
 if [ ${#missing[@]} -gt 0 ]; then
   echo "Installing: ${missing[*]}" >&2
   sudo_cmd=""

@@ -1,0 +1,130 @@
+// The vorta-graf program as the engineer runs it: names, exit statuses, messages, files.
+#include <gtest/gtest.h>
+
+#include "test_files.hpp"
+
+namespace vorta::graf {
+namespace {
+
+namespace fs = std::filesystem;
+using testing::fresh_folder;
+using testing::read_text;
+using testing::run_command;
+using testing::data_file;
+using testing::shell_quoted;
+using testing::write_text;
+
+struct Outcome {
+  int status = -1;
+  std::string out, err;
+};
+
+// Runs vorta-graf with `arguments` in `folder`.
+Outcome graf(const fs::path& folder, const std::string& arguments) {
+  Outcome o;
+  o.status = run_command("cd " + shell_quoted(folder.string()) + " && " + shell_quoted(VORTA_GRAF_BINARY) + " " +
+                         arguments + " > .out 2> .err");
+  o.out = read_text(folder / ".out");
+  o.err = read_text(folder / ".err");
+  fs::remove(folder / ".out");
+  fs::remove(folder / ".err");
+  return o;
+}
+
+std::vector<std::string> names_in(const fs::path& folder) {
+  std::vector<std::string> names;
+  for (const auto& entry : fs::directory_iterator(folder)) names.push_back(entry.path().filename().string());
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+TEST(GrafProgram, ReadsVortaTxtAndWritesThePageBesideIt) {
+  const fs::path folder = fresh_folder("defaults");
+  fs::copy_file(data_file("road_terrain"), folder / "VORTA.TXT");
+  const Outcome o = graf(folder, "");
+  EXPECT_EQ(o.status, 0) << o.err;
+  EXPECT_EQ(o.err, "");
+  EXPECT_EQ(o.out, "vorta-graf: stranka VORTA.html\n");
+  EXPECT_EQ(names_in(folder), (std::vector<std::string>{"VORTA.TXT", "VORTA.html"}));
+  EXPECT_NE(read_text(folder / "VORTA.html").find("Redukcni stupen 2"), std::string::npos);
+  fs::remove_all(folder);
+}
+
+TEST(GrafProgram, WritesThePageAndTheCsvFilesWhereAsked) {
+  const fs::path folder = fresh_folder("named");
+  fs::copy_file(data_file("free_model"), folder / "range.txt");
+  const Outcome o = graf(folder, "range.txt -o out/page.html --csv tables");
+  EXPECT_EQ(o.status, 1) << "the folder of the page must exist";
+  EXPECT_NE(o.err.find("out/page.html nelze vytvorit"), std::string::npos) << o.err;
+
+  fs::create_directory(folder / "out");
+  const Outcome ok = graf(folder, "range.txt -o out/page.html --csv tables");
+  EXPECT_EQ(ok.status, 0) << ok.err;
+  EXPECT_EQ(names_in(folder / "out"), (std::vector<std::string>{"page.html"}));
+  EXPECT_EQ(names_in(folder / "tables"), (std::vector<std::string>{"spectrum_run1.csv", "stages_run1.csv"}));
+  EXPECT_NE(ok.out.find("vorta-graf: CSV tables/stages_run1.csv"), std::string::npos);
+  fs::remove_all(folder);
+}
+
+TEST(GrafProgram, HelpShowsTheUsage) {
+  const fs::path folder = fresh_folder("help");
+  for (const char* option : {"--help", "-h"}) {
+    const Outcome o = graf(folder, option);
+    EXPECT_EQ(o.status, 0);
+    EXPECT_EQ(o.out.rfind("Pouziti: vorta-graf [VYSLEDKOVY_SOUBOR] [-o STRANKA.html] [--csv SLOZKA]\n", 0), 0u);
+    EXPECT_NE(o.out.find("--csv SLOZKA"), std::string::npos);
+  }
+  fs::remove_all(folder);
+}
+
+struct BadRun {
+  const char* what;
+  std::string arguments;
+  int status;
+  std::string message;
+};
+
+TEST(GrafProgram, BadInputGivesAMessageAndLeavesTheOldPageWhole) {
+  const fs::path folder = fresh_folder("bad");
+  const std::string text = read_text(data_file("road_terrain"));
+  write_text(folder / "short.txt", text.substr(0, text.find(" 8\n") + 3 + 40));  // ends inside line 20
+  write_text(folder / "short.html", "the old page");
+  const std::vector<BadRun> cases{
+      {"no file", "", 1, "vorta-graf: VORTA.TXT: soubor VORTA.TXT nelze otevrit: soubor neexistuje\n"},
+      {"a short file", "short.txt", 1,
+       "vorta-graf: short.txt, radek 20: radek vyuziti stupne 1 z 8 (vysledky 1): radek je kratky (40 znaku), "
+       "cislo ma stat ve sloupcich 41-46\n"},
+      {"an unknown option", "--pdf", 2, "vorta-graf: neznamy parametr --pdf\n"},
+      {"no page name", "VORTA.TXT -o", 2, "vorta-graf: za -o chybi jmeno\n"},
+      {"two result files", "a.txt b.txt", 2, "vorta-graf: vysledkovy soubor muze byt jen jeden (a.txt, b.txt)\n"},
+      {"the page over the result file", "short.html", 2, "vorta-graf: stranka short.html by prepsala vysledkovy soubor\n"},
+  };
+  for (const BadRun& c : cases) {
+    SCOPED_TRACE(c.what);
+    const Outcome o = graf(folder, c.arguments);
+    EXPECT_EQ(o.status, c.status);
+    EXPECT_EQ(o.out, "");
+    EXPECT_NE(o.err.find(c.message), std::string::npos) << o.err;
+  }
+  EXPECT_EQ(read_text(folder / "short.html"), "the old page");
+  EXPECT_EQ(names_in(folder), (std::vector<std::string>{"short.html", "short.txt"}));
+  fs::remove_all(folder);
+}
+
+TEST(GrafProgram, WarnsOfEveryMissingValueAndStillWritesThePage) {
+  const fs::path folder = fresh_folder("asterisks");
+  fs::copy_file(data_file("asterisks"), folder / "long.txt");
+  const Outcome o = graf(folder, "long.txt");
+  EXPECT_EQ(o.status, 0);
+  size_t warnings = 0;
+  for (size_t at = o.err.find("vorta-graf: POZOR: long.txt, radek "); at != std::string::npos;
+       at = o.err.find("vorta-graf: POZOR: long.txt, radek ", at + 1))
+    ++warnings;
+  EXPECT_EQ(warnings, 9u) << o.err;
+  EXPECT_NE(o.err.find("radek 28, sloupce 19-24: cas jizdy [hod]: hodnota chybi"), std::string::npos);
+  EXPECT_TRUE(fs::exists(folder / "long.html"));
+  fs::remove_all(folder);
+}
+
+}  // namespace
+}  // namespace vorta::graf

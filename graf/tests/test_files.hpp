@@ -1,0 +1,68 @@
+// Result files the tests read: those the scenario sessions of the program leave (whatever the
+// sessions are at the time), and in tests/data copies of four of them taken when the reader
+// was written, whose values the tests name, and a hand-made one with asterisk fields.
+#pragma once
+
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace vorta::graf::testing {
+
+inline const std::filesystem::path kSessions = VORTA_GRAF_SESSIONS;
+inline const std::filesystem::path kData = VORTA_GRAF_TEST_DATA;
+
+/// Every result file that a scenario session leaves.
+inline std::vector<std::filesystem::path> scenario_results() {
+  std::vector<std::filesystem::path> files;
+  for (const auto& entry : std::filesystem::directory_iterator(kSessions))
+    if (std::filesystem::exists(entry.path() / "expected" / "VORTA.TXT"))
+      files.push_back(entry.path() / "expected" / "VORTA.TXT");
+  std::sort(files.begin(), files.end());
+  return files;
+}
+
+/// A result file of tests/data: typical, free_model, road_terrain, road_terrain_second_only
+/// (copies of the scenario sessions' files) or asterisks.
+inline std::filesystem::path data_file(const std::string& name) { return kData / (name + ".txt"); }
+
+inline std::string read_text(const std::filesystem::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream out;
+  out << in.rdbuf();
+  return out.str();
+}
+
+inline void write_text(const std::filesystem::path& path, const std::string& text) {
+  std::ofstream(path, std::ios::binary) << text;
+}
+
+/// An empty folder of the test's own under the system's temporary folder.
+inline std::filesystem::path fresh_folder(const std::string& name) {
+  const auto folder =
+      std::filesystem::temp_directory_path() / ("vorta-graf-" + name + "-" + std::to_string(::getpid()));
+  std::filesystem::remove_all(folder);
+  std::filesystem::create_directories(folder);
+  return folder;
+}
+
+inline std::string shell_quoted(const std::string& s) {
+  std::string out = "'";
+  for (char c : s) out += c == '\'' ? std::string("'\\''") : std::string(1, c);
+  return out + "'";
+}
+
+/// The exit status of a shell command.
+inline int run_command(const std::string& command) {
+  const int status = std::system(command.c_str());
+  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+}  // namespace vorta::graf::testing
