@@ -53,7 +53,7 @@ bool get_line(std::streambuf* buffer, std::string& line) {
 
 [[noreturn]] void file_fault(std::string_view name, int error) {
   stop_program({}, kExitFileFault,
-               " VORTA? CHYBA SOUBORU " + std::string(name) + ": " + std::strerror(error));
+               "VORTA? CHYBA SOUBORU " + std::string(name) + ": " + std::strerror(error));
 }
 
 }  // namespace

@@ -16,7 +16,7 @@ enum ExitStatus : int {
 
 struct ProgramStop {
   std::string stop_text;  ///< "7777", "51", or empty after a file fault
-  std::string message;    ///< a line to show before the stop (file faults), empty otherwise
+  std::string message;    ///< a notice to show before the stop (without its leading blank), or empty
   int exit_status = kExitNormal;
 };
 

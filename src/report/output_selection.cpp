@@ -31,7 +31,7 @@ bool is_no(const std::string& name) { return Console::trimmed_name(name) == "N" 
 char yes_no(Console& console) {
   char answer = ' ';
   if (ask_character(console, answer) == Answer::EndOfInput)
-    stop_program("51", kExitEndOfInput, " VORTA? KONEC VSTUPNICH DAT PRI VOLBE VYSTUPU");
+    stop_program("51", kExitEndOfInput, "VORTA? KONEC VSTUPNICH DAT PRI VOLBE VYSTUPU");
   return answer;
 }
 
