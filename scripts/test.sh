@@ -3,9 +3,9 @@
 # AddressSanitizer and UndefinedBehaviorSanitizer.
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
-"$root/scripts/setup.sh"
+"$root/scripts/setup.sh" --test
 jobs="$(nproc)"
-cmake -S "$root" -B "$root/build" -DVORTA_TESTS=ON
+cmake -S "$root" -B "$root/build" -DVORTA_TESTS=ON -DVORTA_BENCHMARKS=ON
 cmake --build "$root/build" -j"$jobs"
 (cd "$root/build" && ctest --output-on-failure -j"$jobs")
 cmake -S "$root" -B "$root/build-sanitize" -DVORTA_TESTS=ON -DVORTA_SANITIZE=ON -DCMAKE_BUILD_TYPE=Debug
