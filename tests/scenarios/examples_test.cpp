@@ -24,13 +24,6 @@ namespace fs = std::filesystem;
 
 const fs::path kExamples = fs::path(VORTA_TEST_DATA).parent_path().parent_path() / "examples";
 
-std::string read(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream out;
-  out << in.rdbuf();
-  return out.str();
-}
-
 std::vector<std::string> lines_of(const std::string& text) {
   std::vector<std::string> lines;
   std::istringstream in(text);
@@ -195,7 +188,7 @@ TEST_P(Example, OutputsHoldTogether) {
   const std::string name = GetParam();
   testing::WorkFolder folder;
   fs::copy_file(kExamples / (name + ".dat"), folder.path() / (name + ".dat"));
-  const auto result = testing::run_binary(read(kExamples / (name + ".answers")));
+  const auto result = testing::run_binary(testing::read_file(kExamples / (name + ".answers")));
   ASSERT_EQ(result.exit_status, 0) << result.screen;
   ASSERT_NE(result.screen.find("STOP 7777"), std::string::npos) << result.screen;
   if (auto kind = kRecognised.find(name); kind != kRecognised.end()) {
@@ -205,12 +198,12 @@ TEST_P(Example, OutputsHoldTogether) {
 
   std::vector<fs::path> print_files;
   for (const auto& entry : fs::directory_iterator(folder.path()))
-    if (entry.is_regular_file() && contains(read(entry.path()), "SMLUVNI VYPOCET VYUZITI"))
+    if (entry.is_regular_file() && contains(testing::read_file(entry.path()), "SMLUVNI VYPOCET VYUZITI"))
       print_files.push_back(entry.path());
   ASSERT_EQ(print_files.size(), 1u) << "one print file";
   ASSERT_TRUE(folder.has("VORTA.TXT"));
 
-  const PrintFile print = parse_print_file(lines_of(read(print_files[0])));
+  const PrintFile print = parse_print_file(lines_of(testing::read_file(print_files[0])));
   ASSERT_FALSE(print.runs.empty());
   const double LC = 100.0;  // the default trip of the answers
   double run_hours = 0.0;

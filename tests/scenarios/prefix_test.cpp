@@ -15,13 +15,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-std::string read(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream out;
-  out << in.rdbuf();
-  return out.str();
-}
-
 bool ends_with(const std::string& text, const std::string& tail) {
   return text.size() >= tail.size() && text.compare(text.size() - tail.size(), tail.size(), tail) == 0;
 }
@@ -31,7 +24,7 @@ TEST(SessionPrefixes, EveryCutEndsWithItsStopText) {
   size_t runs = 0;
   const long long nonfinite_before = nonfinite_values_formatted();
   for (const auto& dir : fs::directory_iterator(sessions)) {
-    const std::string answers = read(dir.path() / "answers");
+    const std::string answers = testing::read_file(dir.path() / "answers");
     for (size_t cut = 0; cut <= answers.size(); ++cut) {
       testing::WorkFolder folder;
       for (const auto& entry : fs::directory_iterator(dir.path()))

@@ -26,13 +26,6 @@ namespace fs = std::filesystem;
 
 const fs::path kSessions = fs::path(VORTA_TEST_DATA).parent_path() / "scenarios" / "sessions";
 
-std::string read(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream out;
-  out << in.rdbuf();
-  return out.str();
-}
-
 // The page header's date ' d- m-yyyy' is the only thing that changes from day to day.
 std::string mask_dates(const std::string& text) {
   static const std::regex date(R"([ 0-9][0-9]-[ 0-9][0-9]-[0-9]{4})");
@@ -55,13 +48,13 @@ TEST_P(Scenario, TranscriptAndFilesAsExpected) {
   for (const auto& entry : fs::directory_iterator(dir))
     if (entry.is_regular_file() && entry.path().extension() == ".dat")
       fs::copy_file(entry.path(), folder.path() / entry.path().filename());
-  auto result = testing::run_binary(read(dir / "answers"));
+  auto result = testing::run_binary(testing::read_file(dir / "answers"));
 
   std::map<std::string, std::string> produced{{"screen.txt", mask_dates(result.screen)}};
   for (const auto& entry : fs::directory_iterator(folder.path())) {
     std::string name = entry.path().filename().string();
     if (entry.is_regular_file() && entry.path().extension() != ".dat" && name[0] != '.')
-      produced[name] = mask_dates(read(entry.path()));
+      produced[name] = mask_dates(testing::read_file(entry.path()));
   }
   const fs::path expected = dir / "expected";
   if (std::getenv("VORTA_UPDATE_SCENARIOS") != nullptr) {
@@ -74,7 +67,7 @@ TEST_P(Scenario, TranscriptAndFilesAsExpected) {
   for (const auto& entry : fs::directory_iterator(expected)) expected_names.insert(entry.path().filename().string());
   for (const auto& name : expected_names) {
     ASSERT_TRUE(produced.count(name)) << name << " was not written";
-    EXPECT_EQ(produced[name], read(expected / name)) << name;
+    EXPECT_EQ(produced[name], testing::read_file(expected / name)) << name;
   }
   for (const auto& [name, text] : produced) EXPECT_TRUE(expected_names.count(name)) << "unexpected file " << name;
   EXPECT_NE(result.screen.find("STOP "), std::string::npos);

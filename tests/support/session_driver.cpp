@@ -29,12 +29,7 @@ void WorkFolder::put(const std::string& name, const std::string& content) const 
   std::ofstream(path_ / name, std::ios::binary) << content;
 }
 
-std::string WorkFolder::get(const std::string& name) const {
-  std::ifstream in(path_ / name, std::ios::binary);
-  std::ostringstream out;
-  out << in.rdbuf();
-  return out.str();
-}
+std::string WorkFolder::get(const std::string& name) const { return read_file(path_ / name); }
 
 bool WorkFolder::has(const std::string& name) const { return fs::exists(path_ / name); }
 
@@ -69,11 +64,13 @@ SessionResult run_binary(const std::string& keyboard) {
   return result;
 }
 
-std::string test_data(const std::string& name) {
-  std::ifstream in(fs::path(VORTA_TEST_DATA) / name, std::ios::binary);
+std::string read_file(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
   std::ostringstream out;
   out << in.rdbuf();
   return out.str();
 }
+
+std::string test_data(const std::string& name) { return read_file(fs::path(VORTA_TEST_DATA) / name); }
 
 }  // namespace vorta::testing

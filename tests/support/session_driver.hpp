@@ -43,4 +43,7 @@ SessionResult run_binary(const std::string& keyboard);
 /// Reads a file of the test data folder.
 std::string test_data(const std::string& name);
 
+/// Reads a whole file; empty when it is missing.
+std::string read_file(const std::filesystem::path& path);
+
 }  // namespace vorta::testing
