@@ -90,11 +90,11 @@ TEST(TextAnswers, FixedWidthAndFirstCharacter) {
 }
 
 TEST(TextAnswers, Utf8TerminalTypesCodePage1250) {
-  Keyboard k("Tatra \xc5\x98" "ada \xe2\x82\xac \xe4\xb8\xad\n");  // R with caron, euro sign, a CJK letter
+  Keyboard k("Vozik \xc5\x98" "ada \xe2\x82\xac \xe4\xb8\xad\n");  // R with caron, euro sign, a CJK letter
   k.console.utf8_terminal = true;
   std::string text;
   ASSERT_EQ(ask_text(k.console, 20, text), Answer::Answered);
-  EXPECT_EQ(text, "Tatra \xd8" "ada \x80 ?      ");
+  EXPECT_EQ(text, "Vozik \xd8" "ada \x80 ?      ");
 }
 
 TEST(Terminal, FirstColumnControlsTheLine) {

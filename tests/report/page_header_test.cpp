@@ -33,7 +33,7 @@ TEST(ReportPageHeader, PrintFileHeaderLineByLine) {
       "   PROVOZNI PODMINKY: M = 11     Dalkovy provoz" + blanks(25),
       // / X3 'VOZIDLO : ' 20A1
       "",
-      "   VOZIDLO : TAHAC T 815" + blanks(9),
+      "   VOZIDLO : TAHAC 6X6 A" + blanks(9),
   };
   EXPECT_EQ(header(s, 0), expected);
 }
@@ -110,7 +110,7 @@ TEST(ReportInputEcho, TruckLineByLine) {
       "   POHOTOVOSTNI HMOTNOST VOZIDLA      GP=  8500.00 [KG]",
       "   NOSNOST VOZIDLA (SOUPRAVY)         GN= 31500.00 [KG]",
       "",
-      "   MOTOR: V8 T3-930" + blanks(11),
+      "   MOTOR: V8 DIESEL" + blanks(11),
       "   -----",
       "   DRUH MOTORU: vznetovy",
       "   MAX. MOMENT MOTORU         MM=  1950.00 [NM] / 1300.00 [1/MIN]",
@@ -120,7 +120,7 @@ TEST(ReportInputEcho, TruckLineByLine) {
       "   ------",
       "   PROKLUZOVY MOMENT SPOJKY   MS=  2500.00 [NM]",
       "",
-      "   PREVODOVKA: 10 S 180" + blanks(12),
+      "   PREVODOVKA: 10+1 SPL" + blanks(12),
       "   ----------",
       "   CELKOVY POCET PREVODOVYCH STUPNU VPRED:    NP= 1* 6",
       "   CELKOVY POCET PREVODOVYCH STUPNU VZAD:     NZ= 1* 1  ZPAT=1.00",

@@ -27,9 +27,9 @@ inline State truck() {
   State s;
   initialise_state(s);
   BasicData& d = s.data;
-  d.VOZIDLO = pad_text("TAHAC T 815", kDesignationWidth);
-  d.MOTOR = pad_text("V8 T3-930", kDesignationWidth);
-  d.PREVODOVKA = pad_text("10 S 180", kDesignationWidth);
+  d.VOZIDLO = pad_text("TAHAC 6X6 A", kDesignationWidth);
+  d.MOTOR = pad_text("V8 DIESEL", kDesignationWidth);
+  d.PREVODOVKA = pad_text("10+1 SPL", kDesignationWidth);
   d.DRUH_MOTORU = 'V';
   d.MM = 1950.0f;
   d.NM = 1300.0f;

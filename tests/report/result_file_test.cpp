@@ -25,9 +25,9 @@ TEST(ReportResultFile, PartOneWithOneConditionSet) {
       "   na vstupu do : PREVODOVKY" + blanks(14) + blanks(3),     // X3 'na vstupu do : ' A24 X3
       " 1",                                                       // I2
       "M11 Dalkovy provoz" + blanks(25),                          // A1 I2 A40
-      "TAHAC T 815" + blanks(9),                                  // 20A1
-      "V8 T3-930" + blanks(11),                                   // 20A1
-      "10 S 180" + blanks(12),                                    // 20A1
+      "TAHAC 6X6 A" + blanks(9),                                  // 20A1
+      "V8 DIESEL" + blanks(11),                                   // 20A1
+      "10+1 SPL" + blanks(12),                                    // 20A1
       "  8500.00 31500.00  1950.00  1300.00   300.00  2200.00  2500.00   V",  // 7F9.2 X3 A1
       "    6    1    0    24    1",                               // 3I5 I6 I5
       // 3F8.3 / 20F8.3 / 2F8.3 2F6.3: all twenty gearbox places
@@ -67,7 +67,7 @@ TEST(ReportResultFile, PartOneFreeModelFollowsItsConditionSet) {
       "S 2 Kopcovita silnice" + blanks(22),
   };
   EXPECT_EQ(sets, expected);
-  EXPECT_EQ(lines[8], "TAHAC T 815" + blanks(9));
+  EXPECT_EQ(lines[8], "TAHAC 6X6 A" + blanks(9));
 }
 
 TEST(ReportResultFile, PartTwoRecords) {
