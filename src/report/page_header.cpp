@@ -48,7 +48,7 @@ constexpr int kStagesInFirstBlock = 10;
 
 void write_conditions(Console& console, std::int16_t channel, const State& state, int condition_filter) {
   const auto& S = state.conditions.S;
-  if (report::condition_set_count(state) == 1) {
+  if (state.condition_sets == 1) {
     if (S[0] == 0) {
       console.write(channel, kFreeModel, report::free_model_values(state));
     } else {

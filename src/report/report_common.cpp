@@ -12,10 +12,6 @@ std::string chosen_aggregate_name(const State& state) {
   return pad_text("", kAggregateNameWidth);
 }
 
-int condition_set_count(const State& state) {
-  return state.conditions.S[0] == state.conditions.S[1] ? 1 : 2;
-}
-
 float free_model_figure(const std::array<float, 6>& figures, int road_class, float P) {
   if (road_class < 1 || road_class > 6 || !class_admitted(road_class, P)) return 0.0f;
   return figures[static_cast<size_t>(road_class - 1)];

@@ -16,9 +16,6 @@ namespace vorta::report {
 /// the order gearbox, auxiliary gearbox, axle drive, wheel reduction (blanks when none is).
 std::string chosen_aggregate_name(const State& state);
 
-/// Distinct condition sets of the run: 1 when both reduction stages run under the same code.
-int condition_set_count(const State& state);
-
 /// Free-model figure of road class 1..6. A class the vehicle's specific mass does not admit
 /// was never asked, whatever an earlier vehicle left there: it counts as 0.
 float free_model_figure(const std::array<float, 6>& figures, int road_class, float P);

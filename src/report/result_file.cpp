@@ -48,7 +48,7 @@ void write_result_part_one(Console& console, std::int16_t channel, const State& 
   console.write(channel, kAggregateFlags, flags);
   console.write(channel, kAggregateName, {report::chosen_aggregate_name(state)});
 
-  const int sets = report::condition_set_count(state);
+  const int sets = state.condition_sets;
   console.write(channel, kConditionSetCount, {sets});
   for (int k = 0; k < sets; ++k) {
     const auto set = static_cast<size_t>(k);

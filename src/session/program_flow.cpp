@@ -31,8 +31,6 @@ bool back_to_menu_after_fault(Console& console, State& state) {
   return state.KOD == kBackToMenu;
 }
 
-}  // namespace
-
 // The condition sets of the run and their names for the report headers.
 void name_conditions(State& state) {
   const auto& S = state.conditions.S;
@@ -44,6 +42,8 @@ void name_conditions(State& state) {
         state.condition_names[static_cast<size_t>(condition_name_index(code, state.P))];
   }
 }
+
+}  // namespace
 
 void computation_run(Console& console, State& state) {
   BasicData& d = state.data;

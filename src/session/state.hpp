@@ -49,7 +49,6 @@ struct State {
 
   /// Output wishes per aggregate (gearbox, auxiliary gearbox, axle drive, wheel reduction).
   std::array<std::int16_t, 4> aggregate_wanted{};
-  std::array<std::int16_t, 4> aggregate_offered{};
   std::int16_t print_wanted = 0;     ///< print file wanted
   std::int16_t terminal_wanted = 0;  ///< terminal copy of the report wanted
   std::int16_t result_wanted = 0;    ///< result file wanted
