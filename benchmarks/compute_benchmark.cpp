@@ -2,6 +2,8 @@
 // road-terrain computation (list and both runs).
 #include <benchmark/benchmark.h>
 
+#include "compute/computation.hpp"
+#include "compute/request_rules.hpp"
 #include "compute/stage_list.hpp"
 #include "compute/utilization.hpp"
 

@@ -3,9 +3,10 @@
 #include <algorithm>
 #include <cmath>
 
-#include "compute/stored_real.hpp"
 #include <limits>
 #include <vector>
+
+#include "compute/stored_real.hpp"
 
 namespace vorta {
 
@@ -61,9 +62,14 @@ bool usable(double sum) { return std::isfinite(sum) && sum > 0.0; }
 
 }  // namespace
 
-void stage_equivalent_torques(RunResults& run, const std::array<float, kExponents>& W) {
+void equivalent_torques(RunResults& run, const std::array<float, kExponents>& W) {
+  // The level powers (L/10)^W, and per stage the power sums of the equivalent torques, serve
+  // both the stages and the whole run.
   const LevelPowers powers = level_powers(W);
-  for (int I = 1; I <= run.NR; ++I) {
+  std::array<std::array<double, kExponents>, kMaxStages> sums{};
+  const int rows = std::clamp<int>(run.NR, 0, kMaxStages);
+
+  for (int I = 1; I <= rows; ++I) {
     auto i = static_cast<size_t>(I - 1);
     const auto& row = run.cycles[static_cast<size_t>(I)];
     const double cyk = run.CYKLOVY[i];
@@ -80,6 +86,7 @@ void stage_equivalent_torques(RunResults& run, const std::array<float, kExponent
         continue;
       }
       const double s = power_sum(row, powers[k], run.MOMENTOVY[i], cyk, W[k]);
+      sums[i][k] = s;
       double mi = std::pow(s / (run.NCYC[i] / cyk), 1.0 / W[k]);
       if (!usable(s) || !std::isfinite(mi)) {
         std::vector<WeightedTorque> terms;
@@ -89,15 +96,12 @@ void stage_equivalent_torques(RunResults& run, const std::array<float, kExponent
       run.MI[i][k] = stored(mi);
     }
   }
-}
 
-void run_equivalent_torques(RunResults& run, const std::array<float, kExponents>& W) {
-  const LevelPowers powers = level_powers(W);
   auto& total = run.cycles[0];
   total.fill(0.0f);
   double nt = 0.0, cc = 0.0, d = 0.0;
   std::array<double, kExponents> a{};
-  for (int I = 1; I <= run.NR; ++I) {
+  for (int I = 1; I <= rows; ++I) {
     auto i = static_cast<size_t>(I - 1);
     const auto& row = run.cycles[static_cast<size_t>(I)];
     const double cyk = run.CYKLOVY[i];
@@ -108,7 +112,7 @@ void run_equivalent_torques(RunResults& run, const std::array<float, kExponents>
     }
     d += run.NCYC[i] / cyk;
     if (run.NCYC[i] != 0.0f)
-      for (size_t k = 0; k < kExponents; ++k) a[k] += power_sum(row, powers[k], run.MOMENTOVY[i], cyk, W[k]);
+      for (size_t k = 0; k < kExponents; ++k) a[k] += sums[i][k];
   }
   run.NT = stored(nt);
   run.CC = stored(cc);
@@ -120,7 +124,7 @@ void run_equivalent_torques(RunResults& run, const std::array<float, kExponents>
     double mis = std::pow(a[k] / d, 1.0 / W[k]);
     if (!usable(a[k]) || !std::isfinite(mis)) {
       std::vector<WeightedTorque> terms;
-      for (int I = 1; I <= run.NR; ++I) {
+      for (int I = 1; I <= rows; ++I) {
         auto i = static_cast<size_t>(I - 1);
         if (run.NCYC[i] != 0.0f) add_terms(terms, run.cycles[static_cast<size_t>(I)], run.MOMENTOVY[i], run.CYKLOVY[i]);
       }

@@ -4,14 +4,12 @@
 
 #include <array>
 
-#include "compute/run_results.hpp"
+#include "compute/computation.hpp"
 
 namespace vorta {
 
-/// NCYC, C and MI of every stage 1..NR from the finished cycle spectrum.
-void stage_equivalent_torques(RunResults& run, const std::array<float, kExponents>& W);
-
-/// The total row of the cycle spectrum, NT, CC and MIS of the whole run.
-void run_equivalent_torques(RunResults& run, const std::array<float, kExponents>& W);
+/// From the finished cycle spectrum of a run: NCYC, C and MI of every stage 1..NR, then the
+/// total row of the cycle spectrum, NT, CC and MIS of the whole run.
+void equivalent_torques(RunResults& run, const std::array<float, kExponents>& W);
 
 }  // namespace vorta

@@ -32,14 +32,17 @@ std::array<double, 11> steady_exceedance(double q, int KDZ) {
   q = std::min(q, 0.5);
   std::array<double, 11> H{};
   H[0] = 100.0;
-  for (int L = 1; L <= 10; ++L) {
+  // Neighbouring levels share the shape of their curve ((1 - q)^k2 + k3 q e^(-k4 q^k5)) and
+  // differ only in scale and offset: the shape is worked out once for each run of equal rows.
+  const model::SteadyCurveRow* shaped = nullptr;
+  double shape = 0.0;
+  for (int L = 1; L <= 10 && L < KDZ; ++L) {
     const auto& k = model::kSteadyCurves[static_cast<size_t>(L - 1)];
-    if (L >= KDZ) {
-      H[static_cast<size_t>(L)] = 0.0;
-      continue;
+    if (shaped == nullptr || k.k2 != shaped->k2 || k.k3 != shaped->k3 || k.k4 != shaped->k4 || k.k5 != shaped->k5) {
+      shape = whole_power(1.0 - q, k.k2) + k.k3 * q * std::exp(-k.k4 * whole_power(q, k.k5));
+      shaped = &k;
     }
-    H[static_cast<size_t>(L)] =
-        k.k1 * (whole_power(1.0 - q, k.k2) + k.k3 * q * std::exp(-k.k4 * whole_power(q, k.k5))) + k.k6;
+    H[static_cast<size_t>(L)] = k.k1 * shape + k.k6;
   }
   return H;
 }
@@ -121,6 +124,32 @@ void normalise_spectrum(SpectrumTable& n, int NP, int NR) {
   const double factor = all != 0.0 ? forward / all : 0.0;
   for (int I = 1; I <= NR; ++I)
     for (float& c : n[static_cast<size_t>(I)]) c = stored(c * factor);
+}
+
+
+void percent_spectrum(RunResults& run) {
+  const double loaded = 100.0 * (1.0 - run.EPSLC);
+  const int rows = std::clamp<int>(run.NR, 0, kMaxStages);
+  for (int I = 0; I <= rows; ++I) {
+    const double base = I == 0 ? run.NT : run.NCYC[static_cast<size_t>(I - 1)];
+    const auto& cycles = run.cycles[static_cast<size_t>(I)];
+    auto& percent = run.percent[static_cast<size_t>(I)];
+    for (size_t L = 0; L < kLevels; ++L) percent[L] = base != 0.0 ? stored(loaded * cycles[L] / base) : 0.0f;
+  }
+}
+
+void reverse_signs(RunResults& run, int NZ) {
+  const int rows = std::clamp<int>(run.NR, 0, kMaxStages);
+  for (int j = 1; j <= NZ && j <= rows; ++j) {
+    const auto R = static_cast<size_t>(rows - j + 1);
+    for (size_t L = 0; L < kLevels; ++L) {
+      float& c = run.cycles[R][L];
+      float& p = run.percent[R][L];
+      if (c != 0.0f) c = -c;
+      if (p != 0.0f) p = -p;
+    }
+    run.C[R - 1] = -run.C[R - 1];
+  }
 }
 
 }  // namespace vorta

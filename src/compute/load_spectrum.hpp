@@ -5,7 +5,7 @@
 
 #include <array>
 
-#include "compute/run_results.hpp"
+#include "compute/computation.hpp"
 
 namespace vorta {
 
@@ -39,5 +39,14 @@ int derive_row(SpectrumTable& n, int R, int F, double factor, double g);
 
 /// Scales rows 1..NR so that the grand total equals the forward total.
 void normalise_spectrum(SpectrumTable& n, int NP, int NR);
+
+/// The percent spectrum of a finished run: each stage row in percent of its own cycles NCYC,
+/// the total row in percent of all cycles NT, both scaled to the loaded share 1 - EPSLC.
+void percent_spectrum(RunResults& run);
+
+/// Behind the gearbox the torque of a reverse stage turns the other way: its cycle and percent
+/// rows and its C change sign (the total row and CC keep counting them positive). The last NZ
+/// stages of the run are the reverse stages.
+void reverse_signs(RunResults& run, int NZ);
 
 }  // namespace vorta

@@ -9,9 +9,6 @@ namespace vorta {
 
 namespace {
 
-constexpr std::int16_t kNotRising = 9;
-constexpr std::int16_t kTooMany = 10;
-
 // One stage of the list with everything that travels with it.
 struct Stage {
   float ratio = 0.0f;
@@ -70,7 +67,7 @@ StageListOutcome build_stage_list(BasicData& d, SpecialRequirements& s, StageLis
     if (*field == 0.0f) *field = 1.0f;
   recount(d);
   if (d.NR < 1 || d.NR > kMaxStages || d.NP < 1) {
-    out.KOD = d.NR > kMaxStages ? kTooMany : kStageListFault;
+    out.KOD = d.NR > kMaxStages ? kTooManyStages : kUnusableStageList;
     return out;
   }
   for (int i = 0; i < d.NR; ++i) d.UIG[static_cast<size_t>(i)] = std::fabs(d.UIG[static_cast<size_t>(i)]);
@@ -90,11 +87,11 @@ StageListOutcome build_stage_list(BasicData& d, SpecialRequirements& s, StageLis
       limit = 6 - d.NZ - d.NC;
       ns = 3;
     } else {
-      out.KOD = kNotRising;
+      out.KOD = kRatiosNotRising;
       return out;
     }
     if (limit < d.NP || d.NZ >= 2) {
-      out.KOD = kTooMany;
+      out.KOD = kTooManyStages;
       return out;
     }
     static constexpr char kLetters[] = "SML";
@@ -136,7 +133,7 @@ StageListOutcome build_stage_list(BasicData& d, SpecialRequirements& s, StageLis
     const int ns = d.NS;
     const int unsplit = d.NR / ns;
     if (d.NP + unsplit > kMaxStages) {
-      out.KOD = kTooMany;
+      out.KOD = kTooManyStages;
       return out;
     }
     for (int i = 1; i <= d.NR; ++i) l.IRD[static_cast<size_t>(i - 1)] = 1;
@@ -160,7 +157,7 @@ StageListOutcome build_stage_list(BasicData& d, SpecialRequirements& s, StageLis
     out.notices.push_back(" VORTA: rozsahova redukce (range)");
     l.KRED = kRangeGroup;
     if (d.NP + d.NR > kMaxStages) {
-      out.KOD = kTooMany;
+      out.KOD = kTooManyStages;
       return out;
     }
     for (int m = d.NR; m >= 1; --m) {
@@ -190,7 +187,7 @@ StageListOutcome build_stage_list(BasicData& d, SpecialRequirements& s, StageLis
       out.notices.push_back(" VORTA: pulici redukce (split)");
       l.KRED = kHalfStep;
       if ((20 - d.NC - d.NZ) / 2 < d.NP) {
-        out.KOD = kTooMany;
+        out.KOD = kTooManyStages;
         return out;
       }
       for (int h = d.NR; h >= 1; --h) {
@@ -220,19 +217,19 @@ StageListOutcome build_stage_list(BasicData& d, SpecialRequirements& s, StageLis
 
   // Checks on the result.
   if (d.NR >= 21) {
-    out.KOD = kTooMany;
+    out.KOD = kTooManyStages;
     return out;
   }
   for (int i = 2; i <= d.NP + d.NC; ++i) {
     if (!(uig(i - 1) < uig(i))) {
-      out.KOD = kNotRising;
+      out.KOD = kRatiosNotRising;
       return out;
     }
   }
   if (d.NZ >= 2) {
     for (int i = d.NP + d.NC + 2; i <= d.NR; ++i) {
       if (uig(i) < uig(i - 1)) {
-        out.KOD = kNotRising;
+        out.KOD = kRatiosNotRising;
         return out;
       }
     }
@@ -240,12 +237,12 @@ StageListOutcome build_stage_list(BasicData& d, SpecialRequirements& s, StageLis
   // A zero ratio, or a single forward stage, would divide by zero in the computation.
   for (int i = 1; i <= d.NR; ++i) {
     if (!(uig(i) > 0.0f)) {
-      out.KOD = kStageListFault;
+      out.KOD = kUnusableStageList;
       return out;
     }
   }
   if (d.NP < 2) {
-    out.KOD = kStageListFault;
+    out.KOD = kUnusableStageList;
     return out;
   }
 

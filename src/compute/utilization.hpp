@@ -3,14 +3,7 @@
 // cycles, equivalent torques and trip values of the run.
 #pragma once
 
-#include <array>
-#include <cstdint>
-
-#include "compute/run_results.hpp"
-#include "compute/stage_list.hpp"
-#include "conditions/operating_conditions.hpp"
-#include "conditions/special_requirements.hpp"
-#include "input/basic_data.hpp"
+#include "compute/computation.hpp"
 
 namespace vorta {
 
@@ -22,14 +15,12 @@ struct RunInputs {
   SpecialRequirements& special;
   const Conditions& conditions;
   const StageList& stages;
-  std::array<std::int16_t, 4> aggregate{};  ///< output wanted at gearbox, auxiliary gearbox, axle, wheel reduction
+  AggregateFlags aggregate{};  ///< output wanted at gearbox, auxiliary gearbox, axle, wheel reduction
   float PI = 3.14159265f;
 };
 
-/// Computes reduction run r (1 or 2).
+/// Computes reduction run r (1 or 2). A road-terrain run without a path share, and a run with
+/// no aggregate chosen, come back not computed.
 RunResults compute_run(int r, RunInputs& in);
-
-/// Trip values of a run: distance, time and average speed.
-void compute_trip(RunResults& run, const BasicData& data, float LC, float PI);
 
 }  // namespace vorta

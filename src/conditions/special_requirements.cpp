@@ -1,7 +1,6 @@
 #include "conditions/special_requirements.hpp"
 
-#include <cmath>
-
+#include "compute/request_rules.hpp"
 #include "console/answers.hpp"
 
 namespace vorta {
@@ -23,22 +22,11 @@ const Layout kW{"'$exponent W-krivky            /W(' I2 ') =' F7.4 '/' X4 ':' $"
 const Layout kUnloaded{"'$respektovat drahu nezatizeneho hnaciho ustroji (A/N)'' /A/ ? ' $"};
 const Layout kAgain{"/ '$VORTA? DALSI ZVLASTNI POZADAVKY NA SPEKTRA     (A/N)'' /N/ ? ' $"};
 
-constexpr std::int16_t kEndOfInput = 30;
-constexpr std::int16_t kWohlerSlope = 11;
-
-bool passenger_car(const BasicData& d) { return d.GP + d.GN <= 3500.0f; }
-bool spark_ignition(const BasicData& d) { return d.DRUH_MOTORU == 'Z' || d.DRUH_MOTORU == 'z'; }
-
-// The path shares of the walk: a pair that sums to 1, or 0 0 for no road-terrain use at all
-// (a range, half-step or Fuller gearbox whose user only wants another trip length).
-bool shares_acceptable(const std::array<float, 2>& lamd) {
-  if (lamd[0] == 0.0f && lamd[1] == 0.0f) return true;
-  return std::fabs(lamd[0] + lamd[1] - 1.0f) < 0.0001f;
-}
-
 enum class Walk { Done, Again, Ended };
 
-// Steps 4 to 14: the walk through the items, from the values that stand.
+// The walk through the items, from the values that stand: trip length, path shares, reverse
+// and creeper shares, the three per-stage items, adhesion, exponents and the switch; then the
+// question whether to walk again. Done carries kOk or kWohlerSlope in `status`.
 Walk walk(Console& console, const BasicData& d, const StageLabels& labels, SpecialRequirements& s,
           std::int16_t& status) {
   for (;;) {  // an unreadable trip length starts the walk again
@@ -47,7 +35,7 @@ Walk walk(Console& console, const BasicData& d, const StageLabels& labels, Speci
     float lc = s.LC;
     Answer a = ask_numbers(console, {lc});
     if (a == Answer::EndOfInput) return Walk::Ended;
-    if (a == Answer::Answered && lc >= 0.0f) {
+    if (a == Answer::Answered && trip_length_valid(lc)) {
       s.LC = lc;
       break;
     }
@@ -55,22 +43,17 @@ Walk walk(Console& console, const BasicData& d, const StageLabels& labels, Speci
   if (d.UID[1] != 0.0f) {
     for (;;) {
       if (!ask_numbers_until(console, kLAMD, [&] { return Values{s.LAMD[0], s.LAMD[1]}; }, {s.LAMD[0], s.LAMD[1]},
-                             [&] {
-                               return s.LAMD[0] >= 0.0f && s.LAMD[0] <= 1.0f && s.LAMD[1] >= 0.0f &&
-                                      s.LAMD[1] <= 1.0f;
-                             }))
+                             [&] { return share_valid(s.LAMD[0]) && share_valid(s.LAMD[1]); }))
         return Walk::Ended;
-      if (shares_acceptable(s.LAMD)) break;
+      if (path_shares_acceptable(s.LAMD)) break;
       console.write(kTerminal, kLAMDSum);
     }
   }
   auto one = [&](const Layout& prompt, float& value, bool (*valid)(float)) {
     return ask_numbers_until(console, prompt, [&] { return Values{value}; }, {value}, [&] { return valid(value); });
   };
-  auto non_negative = [](float v) { return v >= 0.0f; };
-  auto positive = [](float v) { return v > 0.0f; };
-  if (d.NZ != 0 && !one(kZPAT, s.ZPAT, non_negative)) return Walk::Ended;
-  if (d.NC != 0 && !one(kPLIZ, s.PLIZ, non_negative)) return Walk::Ended;
+  if (d.NZ != 0 && !one(kZPAT, s.ZPAT, relative_share_valid)) return Walk::Ended;
+  if (d.NC != 0 && !one(kPLIZ, s.PLIZ, relative_share_valid)) return Walk::Ended;
   auto per_stage = [&](const Layout& prompt, std::array<float, kMaxStages>& values, bool (*valid)(float)) {
     for (int i = 0; i < d.NR && i < kMaxStages; ++i) {
       const std::string& label = labels[static_cast<size_t>(i)];
@@ -82,10 +65,10 @@ Walk walk(Console& console, const BasicData& d, const StageLabels& labels, Speci
     }
     return true;
   };
-  if (!per_stage(kNY, s.NY, non_negative)) return Walk::Ended;
-  if (!per_stage(kTR, s.TR, non_negative)) return Walk::Ended;
-  if (!per_stage(kETA, s.ETA, positive)) return Walk::Ended;
-  if (!one(kFI, s.FI, non_negative)) return Walk::Ended;
+  if (!per_stage(kNY, s.NY, engine_speed_valid)) return Walk::Ended;
+  if (!per_stage(kTR, s.TR, shift_time_valid)) return Walk::Ended;
+  if (!per_stage(kETA, s.ETA, efficiency_valid)) return Walk::Ended;
+  if (!one(kFI, s.FI, adhesion_valid)) return Walk::Ended;
   // The exponents: an unreadable answer starts them again from the first.
   for (int k = 0; k < 6;) {
     console.write(kTerminal, kW, {k + 1, s.W[static_cast<size_t>(k)]});
@@ -94,7 +77,7 @@ Walk walk(Console& console, const BasicData& d, const StageLabels& labels, Speci
     k = a == Answer::Answered ? k + 1 : 0;
   }
   for (float w : s.W) {
-    if (!(w > 0.0f)) {
+    if (!wohler_exponent_valid(w)) {
       status = kWohlerSlope;
       return Walk::Done;
     }
@@ -111,32 +94,15 @@ Walk walk(Console& console, const BasicData& d, const StageLabels& labels, Speci
 
 }  // namespace
 
-void set_special_defaults(SpecialRequirements& s, const BasicData& d) {
-  const bool car = passenger_car(d);
-  s.LC = 100.0f;
-  s.LAMD = {0.0f, 0.0f};
-  s.ZPAT = car ? 0.2f : 1.0f;
-  s.PLIZ = 1.0f;
-  const float forward_ny = spark_ignition(d) ? 0.6f : (car ? 0.75f : 0.0f);
-  for (int i = 0; i < kMaxStages; ++i) {
-    s.NY[static_cast<size_t>(i)] = i < d.NP ? forward_ny : 0.0f;
-    s.TR[static_cast<size_t>(i)] = 1.5f;
-    s.ETA[static_cast<size_t>(i)] = car ? 0.95f : 0.9f;
-  }
-  s.FI = 0.8f;
-  s.W = {2.0f, 3.0f, 10.0f / 3.0f, 6.0f, 9.0f, 10.0f};
-  s.respect_unloaded = 1;
-}
-
 std::int16_t ask_special_requirements(Console& console, const BasicData& data, const StageLabels& labels,
                                       SpecialRequirements& special) {
   set_special_defaults(special, data);
   console.write(kTerminal, kQuestion);
   char answer = ' ';
   if (ask_character(console, answer) == Answer::EndOfInput) return kEndOfInput;
-  if (answer != 'A' && answer != 'a') return 0;
+  if (answer != 'A' && answer != 'a') return kOk;
   for (;;) {
-    std::int16_t status = 0;
+    std::int16_t status = kOk;
     switch (walk(console, data, labels, special, status)) {
       case Walk::Ended: return kEndOfInput;
       case Walk::Done: return status;

@@ -17,11 +17,9 @@
 #include <string_view>
 
 #include "console/layout.hpp"
+#include "status_codes.hpp"
 
 namespace vorta {
-
-inline constexpr std::int16_t kTerminal = 0;
-inline constexpr std::int16_t kChannelCount = 5;
 
 /// Local calendar date for the page headers.
 struct Date {

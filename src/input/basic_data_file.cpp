@@ -1,7 +1,7 @@
 #include "input/basic_data_file.hpp"
 
 #include "console/answers.hpp"
-#include "session/state.hpp"
+#include "status_codes.hpp"
 
 namespace vorta {
 
@@ -30,9 +30,9 @@ std::int16_t status_of(Answer answer) {
   switch (answer) {
     case Answer::Answered: return kOk;
     case Answer::EndOfInput: return kEndOfInput;
-    case Answer::Unreadable: return 40;
+    case Answer::Unreadable: return kUnreadableValue;
   }
-  return 40;
+  return kUnreadableValue;
 }
 
 bool blank(const std::string& text) { return text.find_first_not_of(' ') == std::string::npos; }
@@ -71,16 +71,16 @@ std::int16_t parse_basic_data(const std::function<bool(std::string&)>& next_line
 }
 
 std::int16_t check_basic_data(const BasicData& d) {
-  if (d.NC > 1) return 2;
-  if (!valid_engine_kind(d.DRUH_MOTORU)) return 8;
+  if (d.NC > 1) return kCreeperCount;
+  if (!valid_engine_kind(d.DRUH_MOTORU)) return kEngineKind;
   int total = d.NP + d.NC + d.NZ;
-  if (total * d.NS > kMaxRatios || d.NP <= 0) return 12;
+  if (total * d.NS > kMaxRatios || d.NP <= 0) return kWrongStageCount;
   // Negative counts of a hand-made file would let NP alone run past the 20 ratios.
-  if (d.NZ < 0 || d.NC < 0 || d.NP > kMaxRatios) return 12;
+  if (d.NZ < 0 || d.NC < 0 || d.NP > kMaxRatios) return kWrongStageCount;
   for (float positive : {d.GK, d.RD, d.MS, d.GP, d.NL, d.LW, d.MM, d.NM})
-    if (!(positive > 0.0f)) return 13;
+    if (!(positive > 0.0f)) return kNotPositive;
   for (float non_negative : {d.DND, d.DMD, d.UIR, d.UIK, d.UID[0], d.UIS[2], d.UIS[1], d.UIS[0], d.GN})
-    if (!(non_negative >= 0.0f)) return 13;
+    if (!(non_negative >= 0.0f)) return kNotPositive;
   return kOk;
 }
 

@@ -10,10 +10,6 @@
 
 namespace vorta {
 
-/// Status of the reading dialogue when the input ended at the file-name question: no
-/// message, the main menu is shown again.
-inline constexpr std::int16_t kNameDialogueEnded = -1;
-
 /// Asks for a file name and reads the record from it on channel `in_channel`. Returns 0, 30
 /// (the file ended too early), 40 (an unreadable value), the status of a failed check (2, 8,
 /// 12, 13), or kNameDialogueEnded.

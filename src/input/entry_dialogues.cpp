@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "console/answers.hpp"
-#include "session/state.hpp"
+#include "status_codes.hpp"
 
 namespace vorta {
 

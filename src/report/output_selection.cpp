@@ -1,5 +1,6 @@
 #include "report/output_selection.hpp"
 
+#include "compute/request_rules.hpp"
 #include "console/answers.hpp"
 #include "console/program_stop.hpp"
 
@@ -19,10 +20,7 @@ const Layout kResultName{
     "'            /VORTA.TXT, ''N''=bez vystupu/  : ' $"};
 const Layout kTableQuestion{"/ ' VORTA? VYSTUP TABULKY VYUZITI?   (A/N)  /A/: ' $"};
 
-constexpr std::int16_t kStop = 51;
 constexpr const char* kDefaultResultName = "VORTA.TXT";
-constexpr std::int16_t kPrintChannel = 2;
-constexpr std::int16_t kResultChannel = 4;
 
 bool blank(const std::string& text) { return text.find_first_not_of(' ') == std::string::npos; }
 bool is_no(const std::string& name) { return Console::trimmed_name(name) == "N" || Console::trimmed_name(name) == "n"; }
@@ -39,28 +37,19 @@ bool yes(char c) { return c == 'A' || c == 'a'; }
 
 }  // namespace
 
-std::array<std::int16_t, 4> offered_aggregates(const BasicData& d) {
-  std::array<std::int16_t, 4> offered{1, 1, 1, 1};
-  if ((d.UID[0] == 0.0f && d.UID[1] == 0.0f) || (d.UID[0] == 1.0f && d.UID[1] == 0.0f)) offered[1] = 0;
-  if (d.UIK == 1.0f || d.UIK == 0.0f) offered[2] = 0;
-  if (d.UIR == 1.0f || d.UIR == 0.0f) offered[3] = 0;
-  return offered;
-}
-
-std::int16_t choose_aggregate(Console& console, const std::array<std::string, 5>& names, const BasicData& data,
-                              std::array<std::int16_t, 4>& wanted) {
+std::int16_t choose_aggregate(Console& console, const BasicData& data, AggregateFlags& wanted) {
   const auto offered = offered_aggregates(data);
   for (;;) {
     wanted = {0, 0, 0, 0};
     for (size_t k = 0; k < 4; ++k) {
       if (offered[k] == 0) continue;
       console.write(kTerminal, kPrintQuestion);
-      console.write(kTerminal, kAtInputOf, {names[k + 1]});
+      console.write(kTerminal, kAtInputOf, {pad_text(kAggregateNames[k + 1], kAggregateNameWidth)});
       std::string answer;
-      if (ask_text(console, kFileNameWidth, answer) == Answer::EndOfInput) return kStop;
+      if (ask_text(console, kFileNameWidth, answer) == Answer::EndOfInput) return kStopAtEndOfInput;
       if (yes(answer[0])) {
         wanted[k] = 1;
-        return 0;
+        return kOk;
       }
     }
     console.write(kTerminal, kNoOutput);
@@ -73,7 +62,7 @@ std::int16_t choose_outputs(Console& console, std::string& file_name, OutputFlag
   for (;;) {
     console.write(kTerminal, kPrintRuler);
     console.write(kTerminal, kPrintName);
-    if (ask_file_name(console, file_name) == Answer::EndOfInput) return kStop;
+    if (ask_file_name(console, file_name) == Answer::EndOfInput) return kStopAtEndOfInput;
     if (blank(file_name)) continue;
     if (is_no(file_name)) {
       flags.print = 0;
@@ -83,7 +72,7 @@ std::int16_t choose_outputs(Console& console, std::string& file_name, OutputFlag
       console.write(kTerminal, kOverwrite);
       if (!yes(yes_no(console))) continue;
     }
-    console.create(kPrintChannel, file_name);
+    console.create(kPrintFile, file_name);
     print_name = Console::trimmed_name(file_name);
     break;
   }
@@ -92,18 +81,18 @@ std::int16_t choose_outputs(Console& console, std::string& file_name, OutputFlag
   flags.terminal = yes(yes_no(console)) ? 1 : 0;
 
   // Result file.
-  console.close(kResultChannel);
+  console.close(kResultFile);
   flags.result = 1;
   for (;;) {
     console.write(kTerminal, kResultName);
-    if (ask_file_name(console, file_name) == Answer::EndOfInput) return kStop;
+    if (ask_file_name(console, file_name) == Answer::EndOfInput) return kStopAtEndOfInput;
     // A blank answer takes the default name, which is replaced without a question.
     const bool default_name = blank(file_name);
     if (default_name) {
       file_name = pad_text(kDefaultResultName, kFileNameWidth);
     } else if (is_no(file_name)) {
       flags.result = 0;
-      return 0;
+      return kOk;
     }
     // One file cannot hold both reports.
     if (!print_name.empty() && Console::trimmed_name(file_name) == print_name) {
@@ -114,8 +103,8 @@ std::int16_t choose_outputs(Console& console, std::string& file_name, OutputFlag
       console.write(kTerminal, kOverwrite);
       if (!yes(yes_no(console))) continue;
     }
-    console.create(kResultChannel, file_name);
-    return 0;
+    console.create(kResultFile, file_name);
+    return kOk;
   }
 }
 

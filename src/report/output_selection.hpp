@@ -7,18 +7,13 @@
 #include <string>
 
 #include "console/console.hpp"
-#include "input/basic_data.hpp"
+#include "compute/computation.hpp"
 
 namespace vorta {
 
-/// Which aggregates the vehicle has (gearbox, auxiliary gearbox, axle drive, wheel reduction),
-/// by exact comparison of the ratios.
-std::array<std::int16_t, 4> offered_aggregates(const BasicData& data);
-
-/// The aggregate question. Fills `wanted` (exactly one flag 1). Returns 0, or 51 at the end of
-/// input.
-std::int16_t choose_aggregate(Console& console, const std::array<std::string, 5>& names, const BasicData& data,
-                              std::array<std::int16_t, 4>& wanted);
+/// The aggregate question, for the aggregates the vehicle has. Fills `wanted` (exactly one
+/// flag 1). Returns kOk, or kStopAtEndOfInput.
+std::int16_t choose_aggregate(Console& console, const BasicData& data, AggregateFlags& wanted);
 
 struct OutputFlags {
   std::int16_t print = 1;

@@ -4,6 +4,8 @@
 #include <string>
 #include <string_view>
 
+#include "compute/request_rules.hpp"
+#include "compute/stage_list.hpp"
 #include "console/answers.hpp"
 #include "report/report_common.hpp"
 
@@ -46,36 +48,35 @@ constexpr std::string_view kTitle = "TALMERO";
 constexpr int kStagesInOneBlock = 12;
 constexpr int kStagesInFirstBlock = 10;
 
-void write_conditions(Console& console, std::int16_t channel, const State& state, int condition_filter) {
-  const auto& S = state.conditions.S;
-  if (state.condition_sets == 1) {
+void write_conditions(Console& console, std::int16_t channel, const Request& request, int condition_filter) {
+  const auto& S = request.conditions.S;
+  const float P = specific_mass(request.data);
+  if (condition_sets(request.conditions) == 1) {
     if (S[0] == 0) {
-      console.write(channel, kFreeModel, report::free_model_values(state));
+      console.write(channel, kFreeModel, report::free_model_values(request));
     } else {
       console.write(channel, kOneConditionSet,
-                    {std::string(1, state.condition_letter[0]), S[0],
-                     pad_text(state.condition_names[17], kConditionNameWidth)});
+                    {std::string(1, condition_letter(S[0])), S[0], condition_name(S[0], P)});
     }
     return;
   }
   // Two sets: one line each, a free model without its figures.
   for (int k = 1; k <= 2; ++k) {
     if (condition_filter != 0 && condition_filter != k) continue;
-    const auto set = static_cast<size_t>(k - 1);
-    console.write(channel, kConditionSetOfStage,
-                  {k, std::string(1, state.condition_letter[set]), S[set],
-                   pad_text(state.condition_names[16 + set + 1], kConditionNameWidth)});
+    const std::int16_t code = S[static_cast<size_t>(k - 1)];
+    console.write(channel, kConditionSetOfStage, {k, std::string(1, condition_letter(code)), code, condition_name(code, P)});
   }
 }
 
 // Labels and gearbox ratios of stages first..last (1-based).
-void write_stage_block(Console& console, std::int16_t channel, const State& state, int first, int last) {
+void write_stage_block(Console& console, std::int16_t channel, const BasicData& data, const StageLabels& stage_labels,
+                       int first, int last) {
   Values labels;
   Values ratios;
   for (int i = first; i <= last; ++i) {
     const auto k = static_cast<size_t>(i - 1);
-    report::append_fixed(labels, state.stages.labels[k], kStageLabelWidth);
-    ratios.emplace_back(state.data.UIG[k]);
+    report::append_fixed(labels, stage_labels[k], kStageLabelWidth);
+    ratios.emplace_back(data.UIG[k]);
   }
   console.write(channel, kStageLabels, labels);
   console.write(channel, kStageRatios, ratios);
@@ -89,18 +90,19 @@ Values designation(std::string_view name) {
 
 }  // namespace
 
-void write_page_header(Console& console, std::int16_t channel, const State& state, int condition_filter) {
+void write_page_header(Console& console, std::int16_t channel, const Request& request, const Date& date,
+                       std::int16_t page, int condition_filter) {
   // The title is set anew for every page.
   const std::string title = pad_text(kTitle, kTitleWidth);
-  console.write(channel, kHeaderTop, {state.date.day, state.date.month, state.date.year, title, state.page});
-  console.write(channel, kAggregate, {report::chosen_aggregate_name(state)});
-  write_conditions(console, channel, state, condition_filter);
-  console.write(channel, kVehicle, designation(state.data.VOZIDLO));
+  console.write(channel, kHeaderTop, {date.day, date.month, date.year, title, page});
+  console.write(channel, kAggregate, {chosen_aggregate_name(request.aggregate)});
+  write_conditions(console, channel, request, condition_filter);
+  console.write(channel, kVehicle, designation(request.data.VOZIDLO));
 }
 
-void write_input_echo(Console& console, std::int16_t channel, const State& state) {
-  const BasicData& d = state.data;
-  const SpecialRequirements& s = state.special;
+void write_input_echo(Console& console, std::int16_t channel, const Request& request) {
+  const BasicData& d = request.data;
+  const SpecialRequirements& s = request.special;
 
   console.write(channel, kKerbMass, {d.GP});
   console.write(channel, kPayload, {d.GN});
@@ -119,12 +121,15 @@ void write_input_echo(Console& console, std::int16_t channel, const State& state
   if (d.NC == 1) console.write(channel, kCreeperSpeeds, {d.NS, d.NC, s.PLIZ});
   console.write(channel, kSplitter, {d.UIS[0], d.UIS[1], d.UIS[2]});
 
+  // The gearbox speeds as entered, labelled as the special requirements name them.
+  StageLabels labels;
+  label_gearbox_speeds(d, labels);
   const int stages = std::clamp(d.NP + d.NC + d.NZ, 0, kMaxStages);
   if (stages <= kStagesInOneBlock) {
-    write_stage_block(console, channel, state, 1, stages);
+    write_stage_block(console, channel, d, labels, 1, stages);
   } else {
-    write_stage_block(console, channel, state, 1, kStagesInFirstBlock);
-    write_stage_block(console, channel, state, kStagesInFirstBlock + 1, stages);
+    write_stage_block(console, channel, d, labels, 1, kStagesInFirstBlock);
+    write_stage_block(console, channel, d, labels, kStagesInFirstBlock + 1, stages);
   }
 
   console.write(channel, kAuxiliaryGearbox, {d.UID[0], s.LAMD[0], d.UID[1], s.LAMD[1], d.DMD});

@@ -3,18 +3,19 @@
 
 #include <cstdint>
 
+#include "compute/computation.hpp"
 #include "console/console.hpp"
-#include "session/state.hpp"
 
 namespace vorta {
 
 /// Date, title, page number, banner, the aggregate, the operating conditions and the vehicle.
 /// `condition_filter` 0 shows every condition set of a run with two; k shows set k alone.
-/// The page counter is shown as it stands: the caller advances it for the print file.
-void write_page_header(Console& console, std::int16_t channel, const State& state, int condition_filter);
+/// The page number is shown as given: the caller advances it for the print file.
+void write_page_header(Console& console, std::int16_t channel, const Request& request, const Date& date,
+                       std::int16_t page, int condition_filter);
 
-/// The basic data as they stand, with the path shares, reverse and creeper shares and the
+/// The basic data as entered, with the path shares, reverse and creeper shares and the
 /// adhesion of the special requirements; it continues the header under the vehicle line.
-void write_input_echo(Console& console, std::int16_t channel, const State& state);
+void write_input_echo(Console& console, std::int16_t channel, const Request& request);
 
 }  // namespace vorta

@@ -2,26 +2,17 @@
 
 #include <algorithm>
 
+#include "compute/request_rules.hpp"
 #include "console/answers.hpp"
 
 namespace vorta::report {
 
-std::string chosen_aggregate_name(const State& state) {
-  for (size_t k = 0; k < state.aggregate_wanted.size(); ++k)
-    if (state.aggregate_wanted[k] == 1) return pad_text(state.aggregate_names[k + 1], kAggregateNameWidth);
-  return pad_text("", kAggregateNameWidth);
-}
-
-float free_model_figure(const std::array<float, 6>& figures, int road_class, float P) {
-  if (road_class < 1 || road_class > 6 || !class_admitted(road_class, P)) return 0.0f;
-  return figures[static_cast<size_t>(road_class - 1)];
-}
-
-Values free_model_values(const State& state) {
-  const Conditions& c = state.conditions;
+Values free_model_values(const Request& request) {
+  const Conditions& c = request.conditions;
+  const float P = specific_mass(request.data);
   Values values;
   for (const auto* figures : {&c.BETA, &c.GAMA, &c.DELTA})
-    for (int i = 1; i <= 6; ++i) values.emplace_back(free_model_figure(*figures, i, state.P));
+    for (int i = 1; i <= kRoadClasses; ++i) values.emplace_back(free_model_figure(*figures, i, P));
   return values;
 }
 
@@ -39,9 +30,9 @@ std::array<float, kLevels> level_torques() {
   return torques;
 }
 
-float overall_ratio(const State& state, const RunResults& run, int stage) {
-  const size_t r = state.stages.KRED == kRoadTerrain && run.run == 2 ? 1 : 0;
-  return state.stages.UC[static_cast<size_t>(stage)][r];
+float overall_ratio(const Computation& computation, const RunResults& run, int stage) {
+  const size_t r = computation.stages.KRED == kRoadTerrain && run.run == 2 ? 1 : 0;
+  return computation.stages.UC[static_cast<size_t>(stage)][r];
 }
 
 float ratio_range(const BasicData& data) {

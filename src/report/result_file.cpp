@@ -1,5 +1,6 @@
 #include "report/result_file.hpp"
 
+#include "compute/request_rules.hpp"
 #include "console/answers.hpp"
 #include "report/report_common.hpp"
 
@@ -39,24 +40,22 @@ void write_designation(Console& console, std::int16_t channel, std::string_view 
 
 }  // namespace
 
-void write_result_part_one(Console& console, std::int16_t channel, const State& state) {
-  const BasicData& d = state.data;
-  const SpecialRequirements& s = state.special;
+void write_result_part_one(Console& console, std::int16_t channel, const Request& request) {
+  const BasicData& d = request.data;
+  const SpecialRequirements& s = request.special;
+  const float P = specific_mass(d);
 
   Values flags;
-  for (std::int16_t flag : state.aggregate_wanted) flags.emplace_back(flag);
+  for (std::int16_t flag : request.aggregate) flags.emplace_back(flag);
   console.write(channel, kAggregateFlags, flags);
-  console.write(channel, kAggregateName, {report::chosen_aggregate_name(state)});
+  console.write(channel, kAggregateName, {chosen_aggregate_name(request.aggregate)});
 
-  const int sets = state.condition_sets;
+  const int sets = condition_sets(request.conditions);
   console.write(channel, kConditionSetCount, {sets});
   for (int k = 0; k < sets; ++k) {
-    const auto set = static_cast<size_t>(k);
-    const std::int16_t code = state.conditions.S[set];
-    console.write(channel, kConditionSet,
-                  {std::string(1, state.condition_letter[set]), code,
-                   pad_text(state.condition_names[17 + set], kConditionNameWidth)});
-    if (code == 0) console.write(channel, kFreeModel, report::free_model_values(state));
+    const std::int16_t code = request.conditions.S[static_cast<size_t>(k)];
+    console.write(channel, kConditionSet, {std::string(1, condition_letter(code)), code, condition_name(code, P)});
+    if (code == 0) console.write(channel, kFreeModel, report::free_model_values(request));
   }
 
   write_designation(console, channel, d.VOZIDLO);
@@ -64,7 +63,7 @@ void write_result_part_one(Console& console, std::int16_t channel, const State& 
   write_designation(console, channel, d.PREVODOVKA);
   console.write(channel, kEngineAndMasses,
                 {d.GP, d.GN, d.MM, d.NM, d.LW, d.NL, d.MS, std::string(1, d.DRUH_MOTORU)});
-  console.write(channel, kCounts, {d.NP, d.NZ, d.NC, state.levels, d.NS});
+  console.write(channel, kCounts, {d.NP, d.NZ, d.NC, kLevels, d.NS});
 
   Values ratios;
   for (float uis : d.UIS) ratios.emplace_back(uis);
@@ -77,23 +76,24 @@ void write_result_part_one(Console& console, std::int16_t channel, const State& 
   console.write(channel, kWohlerExponents, {s.W[0], s.W[1], s.W[2], s.W[3], s.W[4], s.W[5]});
 }
 
-void write_result_part_two(Console& console, std::int16_t channel, const State& state, const RunResults& run) {
-  const BasicData& d = state.data;
-  const SpecialRequirements& s = state.special;
+void write_result_part_two(Console& console, std::int16_t channel, const Computation& computation,
+                           const RunResults& run) {
+  const BasicData& d = computation.data;
+  const SpecialRequirements& s = computation.special;
   const int rows = report::stage_rows(run);
 
-  console.write(channel, kReduction, {state.stages.KRED, state.stages.NRED});
+  console.write(channel, kReduction, {computation.stages.KRED, computation.stages.NRED});
   console.write(channel, kStageCount, {run.NR});
 
   // The gearbox ratio as the gear-stage list holds it, reduction included.
   for (int i = 0; i < rows; ++i) {
     const auto k = static_cast<size_t>(i);
     Values stage;
-    report::append_fixed(stage, state.stages.labels[k], kStageLabelWidth);
+    report::append_fixed(stage, run.labels[k], kStageLabelWidth);
     for (float mi : run.MI[k]) stage.emplace_back(mi);
     for (float v : {run.TAU[k], run.LAM[k], run.NYR[k], run.DZETA[k]}) stage.emplace_back(v);
     stage.emplace_back(run.NRAZ[k]);
-    for (float v : {s.TR[k], s.ETA[k], run.PSI[k], run.C[k], d.UIG[k], report::overall_ratio(state, run, i),
+    for (float v : {s.TR[k], s.ETA[k], run.PSI[k], run.C[k], d.UIG[k], report::overall_ratio(computation, run, i),
                     run.MOMENTOVY[k], run.CYKLOVY[k]})
       stage.emplace_back(v);
     console.write(channel, kStage, stage);
@@ -112,7 +112,7 @@ void write_result_part_two(Console& console, std::int16_t channel, const State& 
   for (int i = 0; i < rows; ++i) {
     const auto k = static_cast<size_t>(i);
     Values cycles;
-    report::append_fixed(cycles, state.stages.labels[k], kStageLabelWidth);
+    report::append_fixed(cycles, run.labels[k], kStageLabelWidth);
     for (float n : run.cycles[k + 1]) cycles.emplace_back(n);
     console.write(channel, kStageCycles, cycles);
   }

@@ -26,9 +26,9 @@ Values level_head() {
   return head;
 }
 
-Values spectrum_row(const State& state, const SpectrumTable& table, int stage) {
+Values spectrum_row(const RunResults& run, const SpectrumTable& table, int stage) {
   Values row;
-  report::append_fixed(row, state.stages.labels[static_cast<size_t>(stage)], kStageLabelWidth);
+  report::append_fixed(row, run.labels[static_cast<size_t>(stage)], kStageLabelWidth);
   for (float value : table[static_cast<size_t>(stage + 1)]) row.emplace_back(value);
   return row;
 }
@@ -41,9 +41,10 @@ Values totals_row(const SpectrumTable& table) {
 
 }  // namespace
 
-void write_spectrum_tables(Console& console, std::int16_t channel, const State& state, const RunResults& run) {
-  const BasicData& d = state.data;
-  if (state.stages.NRED > 1)
+void write_spectrum_tables(Console& console, std::int16_t channel, const Computation& computation,
+                           const RunResults& run) {
+  const BasicData& d = computation.data;
+  if (computation.stages.NRED > 1)
     console.write(channel, kEngineAndRun, {d.MM, d.NL, run.run});
   else
     console.write(channel, kEngine, {d.MM, d.NL});
@@ -54,7 +55,7 @@ void write_spectrum_tables(Console& console, std::int16_t channel, const State& 
   // Percent of the stage's cycles; the rest to 100 % is driven without traction.
   console.write(channel, kPercentHead, head);
   for (int i = 0; i < rows; ++i) {
-    Values row = spectrum_row(state, run.percent, i);
+    Values row = spectrum_row(run, run.percent, i);
     row.emplace_back(run.MOMENTOVY[static_cast<size_t>(i)]);
     row.emplace_back(run.CYKLOVY[static_cast<size_t>(i)]);
     console.write(channel, kPercentRow, row);
@@ -66,7 +67,7 @@ void write_spectrum_tables(Console& console, std::int16_t channel, const State& 
 
   // Cycles in engine revolutions.
   console.write(channel, kCyclesHead, head);
-  for (int i = 0; i < rows; ++i) console.write(channel, kCyclesRow, spectrum_row(state, run.cycles, i));
+  for (int i = 0; i < rows; ++i) console.write(channel, kCyclesRow, spectrum_row(run, run.cycles, i));
   console.write(channel, kCyclesRule);
   console.write(channel, kCyclesTotal, totals_row(run.cycles));
 

@@ -4,13 +4,13 @@
 
 #include <cstdint>
 
-#include "compute/run_results.hpp"
+#include "compute/computation.hpp"
 #include "console/console.hpp"
-#include "session/state.hpp"
 
 namespace vorta {
 
 /// Writes both tables, 200 columns wide, and the run's driving time, distance and speed.
-void write_spectrum_tables(Console& console, std::int16_t channel, const State& state, const RunResults& run);
+void write_spectrum_tables(Console& console, std::int16_t channel, const Computation& computation,
+                           const RunResults& run);
 
 }  // namespace vorta

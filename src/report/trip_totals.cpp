@@ -1,5 +1,7 @@
 #include "report/trip_totals.hpp"
 
+#include "compute/trip_values.hpp"
+
 namespace vorta {
 
 namespace {
@@ -8,11 +10,9 @@ const Layout kCombinedTotals{"/ / X3 'CELKOVY CAS, DRAHA A RYCHLOST JIZDY' / X3 
 
 }  // namespace
 
-void write_combined_totals(Console& console, std::int16_t channel, const State& state) {
-  const float hours = state.TSUM;
-  const float distance = state.special.LC;
-  const float speed = hours != 0.0f ? distance / hours : 0.0f;
-  console.write(channel, kCombinedTotals, {3600.0f * hours, 60.0f * hours, hours, distance, speed});
+void write_combined_totals(Console& console, std::int16_t channel, const Computation& computation) {
+  const CombinedTrip trip = combined_trip(computation.TSUM, computation.special.LC);
+  console.write(channel, kCombinedTotals, {trip.time_s, trip.time_min, trip.time_h, trip.distance_km, trip.speed_kmh});
 }
 
 }  // namespace vorta

@@ -4,12 +4,12 @@
 
 #include <cstdint>
 
+#include "compute/computation.hpp"
 #include "console/console.hpp"
-#include "session/state.hpp"
 
 namespace vorta {
 
 /// The time is the sum TSUM of both runs, the distance the whole path LC.
-void write_combined_totals(Console& console, std::int16_t channel, const State& state);
+void write_combined_totals(Console& console, std::int16_t channel, const Computation& computation);
 
 }  // namespace vorta

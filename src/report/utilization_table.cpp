@@ -22,22 +22,23 @@ const Layout kSummaryRow{"' !    !' 6F6.3 ' !' 3F6.3 ' !' F6.3 ' ! ' I4 '  !' F5
 
 // Gearbox ratio of a stage as the table shows it: a reduction that the list folded into the
 // gearbox ratios (half-step, range group, Fuller kind) is taken out again.
-float gearbox_ratio(const State& state, const RunResults& run, int stage) {
-  const float uig = state.data.UIG[static_cast<size_t>(stage)];
-  const std::int16_t kred = state.stages.KRED;
+float gearbox_ratio(const Computation& computation, const RunResults& run, int stage) {
+  const float uig = computation.data.UIG[static_cast<size_t>(stage)];
+  const std::int16_t kred = computation.stages.KRED;
   if (kred != kHalfStep && kred != kRangeGroup && kred != kFuller) return uig;
-  const float uid = std::fabs(state.data.UID[run.run == 2 ? 1 : 0]);
+  const float uid = std::fabs(computation.data.UID[run.run == 2 ? 1 : 0]);
   return uid != 0.0f ? uig / uid : 0.0f;
 }
 
 }  // namespace
 
-void write_utilization_table(Console& console, std::int16_t channel, const State& state, const RunResults& run) {
-  const BasicData& d = state.data;
-  const SpecialRequirements& s = state.special;
+void write_utilization_table(Console& console, std::int16_t channel, const Computation& computation,
+                             const RunResults& run) {
+  const BasicData& d = computation.data;
+  const SpecialRequirements& s = computation.special;
 
   console.write(channel, kTitle, {run.NR});
-  if (state.stages.NRED > 1)
+  if (computation.stages.NRED > 1)
     console.write(channel, kEngineAndRun, {d.MM, d.NL, run.run});
   else
     console.write(channel, kEngine, {d.MM, d.NL});
@@ -50,7 +51,7 @@ void write_utilization_table(Console& console, std::int16_t channel, const State
   for (int i = 0; i < report::stage_rows(run); ++i) {
     const auto k = static_cast<size_t>(i);
     Values row;
-    report::append_fixed(row, state.stages.labels[k], kStageLabelWidth);
+    report::append_fixed(row, run.labels[k], kStageLabelWidth);
     for (float mi : run.MI[k]) row.emplace_back(mi);
     row.emplace_back(run.TAU[k]);
     row.emplace_back(run.LAM[k]);
@@ -61,8 +62,8 @@ void write_utilization_table(Console& console, std::int16_t channel, const State
     row.emplace_back(s.ETA[k]);
     row.emplace_back(run.PSI[k]);
     row.emplace_back(run.C[k]);
-    row.emplace_back(gearbox_ratio(state, run, i));
-    row.emplace_back(report::overall_ratio(state, run, i));
+    row.emplace_back(gearbox_ratio(computation, run, i));
+    row.emplace_back(report::overall_ratio(computation, run, i));
     console.write(channel, kStageRow, row);
   }
 

@@ -3,13 +3,13 @@
 
 #include <cstdint>
 
-#include "compute/run_results.hpp"
+#include "compute/computation.hpp"
 #include "console/console.hpp"
-#include "session/state.hpp"
 
 namespace vorta {
 
 /// Writes the whole table, 135 columns wide, from its title to its closing rule.
-void write_utilization_table(Console& console, std::int16_t channel, const State& state, const RunResults& run);
+void write_utilization_table(Console& console, std::int16_t channel, const Computation& computation,
+                             const RunResults& run);
 
 }  // namespace vorta

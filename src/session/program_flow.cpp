@@ -1,18 +1,17 @@
 #include "session/program_flow.hpp"
 
+#include "compute/computation.hpp"
+#include "compute/request_rules.hpp"
 #include "compute/stage_list.hpp"
-#include "compute/utilization.hpp"
 #include "conditions/operating_conditions.hpp"
 #include "conditions/reduction_path.hpp"
 #include "conditions/special_requirements.hpp"
 #include "console/program_stop.hpp"
 #include "input/messages.hpp"
+#include "report/computation_reports.hpp"
 #include "report/output_selection.hpp"
 #include "report/page_header.hpp"
 #include "report/result_file.hpp"
-#include "report/spectrum_tables.hpp"
-#include "report/trip_totals.hpp"
-#include "report/utilization_table.hpp"
 #include "session/main_menu.hpp"
 
 namespace vorta {
@@ -31,46 +30,50 @@ bool back_to_menu_after_fault(Console& console, State& state) {
   return state.KOD == kBackToMenu;
 }
 
-// The condition sets of the run and their names for the report headers.
-void name_conditions(State& state) {
-  const auto& S = state.conditions.S;
-  state.condition_sets = S[0] != S[1] ? 2 : 1;
-  for (int i = 0; i < state.condition_sets; ++i) {
-    std::int16_t code = S[static_cast<size_t>(i)];
-    state.condition_letter[static_cast<size_t>(i)] = condition_letter(code);
-    state.condition_names[static_cast<size_t>(17 + i)] =
-        state.condition_names[static_cast<size_t>(condition_name_index(code, state.P))];
+// The page header and the echo of the input to the print file and the terminal, and the
+// first part of the result file. The terminal copy asks whether its utilization tables follow.
+void write_input_reports(Console& console, State& state, const Request& request) {
+  if (state.print_wanted != 0) {
+    ++state.page;
+    write_page_header(console, kPrintFile, request, state.date, state.page, 0);
+    write_input_echo(console, kPrintFile, request);
   }
+  if (state.terminal_wanted != 0) {
+    console.write(kTerminal, kTerminalLead);
+    write_page_header(console, kTerminal, request, state.date, state.page, 0);
+    write_input_echo(console, kTerminal, request);
+    console.write(kTerminal, kBlank);
+    if (!want_utilization_table(console)) state.terminal_wanted = 0;
+  }
+  if (state.result_wanted != 0) write_result_part_one(console, kResultFile, request);
 }
 
 }  // namespace
 
 void computation_run(Console& console, State& state) {
   BasicData& d = state.data;
-  state.GC = d.GP + d.GN;
-  state.P = d.LW != 0.0f ? state.GC / d.LW : 0.0f;
-  label_gearbox_speeds(d, state.stages.labels);
+  StageLabels labels;
+  label_gearbox_speeds(d, labels);
 
   // Special requirements; a Wohler exponent not above 0 asks them again from their defaults.
   for (;;) {
-    state.KOD = ask_special_requirements(console, d, state.stages.labels, state.special);
+    state.KOD = ask_special_requirements(console, d, labels, state.special);
     if (state.KOD == kOk) break;
     report_status(console, state.KOD);
     if (state.KOD != kRepeatSpecialRequirements) return;
   }
 
   // Path shares of a road-terrain reduction recognised by its ratios.
-  if (road_terrain_prompt_needed(d, state.special.LAMD)) {
+  if (road_terrain_shares_needed(d, state.special.LAMD)) {
     state.KOD = ask_road_terrain_shares(console, state.special.LAMD);
     if (back_to_menu_after_fault(console, state)) return;
   }
 
-  state.KOD = ask_operating_conditions(console, state.P, d.UID, state.special.LAMD, state.conditions);
+  state.KOD = ask_operating_conditions(console, d, state.special.LAMD, state.conditions);
   if (back_to_menu_after_fault(console, state)) return;
-  name_conditions(state);
 
   // Aggregate and outputs.
-  state.KOD = choose_aggregate(console, state.aggregate_names, d, state.aggregate_wanted);
+  state.KOD = choose_aggregate(console, d, state.aggregate_wanted);
   if (back_to_menu_after_fault(console, state)) return;
   OutputFlags flags;
   state.KOD = choose_outputs(console, state.file_name, flags);
@@ -80,66 +83,35 @@ void computation_run(Console& console, State& state) {
   state.terminal_wanted = flags.terminal;
   state.result_wanted = flags.result;
 
-  // Page header and the echo of the input, as the basic data stand before the list.
-  if (state.print_wanted != 0) {
-    ++state.page;
-    write_page_header(console, kPrintFile, state, 0);
-    write_input_echo(console, kPrintFile, state);
-  }
-  if (state.terminal_wanted != 0) {
-    console.write(kTerminal, kTerminalLead);
-    write_page_header(console, kTerminal, state, 0);
-    write_input_echo(console, kTerminal, state);
-    console.write(kTerminal, kBlank);
-    if (!want_utilization_table(console)) state.terminal_wanted = 0;
-  }
-  if (state.result_wanted != 0) write_result_part_one(console, kResultFile, state);
+  // The echo shows the basic data as entered, before the gear-stage list rewrites them.
+  Request request{d, state.special, state.conditions, state.aggregate_wanted};
+  write_input_reports(console, state, request);
 
-  StageListOutcome list = build_stage_list(d, state.special, state.stages);
-  for (const std::string& notice : list.notices) console.notice(std::string_view(notice).substr(1));
-  if (list.prompt != SharesPrompt::None) {
-    std::int16_t status =
-        confirm_road_terrain_shares(console, state.special.LAMD, list.prompt == SharesPrompt::Supplied);
-    if (list.KOD == kOk) list.KOD = status;
+  Computation computation = compute(request);
+  for (const std::string& notice : computation.notices) console.notice(std::string_view(notice).substr(1));
+  if (computation.shares != SharesPrompt::None) {
+    // The list found a road-terrain reduction without valid path shares: they are asked, and
+    // the computation runs with them.
+    const std::int16_t status = confirm_road_terrain_shares(console, request.special.LAMD, computation.shares);
+    if (computation.KOD == kOk && status == kOk)
+      computation = compute(request);
+    else if (computation.KOD == kOk)
+      computation.KOD = status;
   }
-  state.KOD = list.KOD;
+  // The record and the requirements stay as the list and the model leave them until the next
+  // activity of the menu.
+  state.data = computation.data;
+  state.special = computation.special;
+  state.KOD = computation.KOD;
   if (back_to_menu_after_fault(console, state)) return;
-  const StageList& stages = state.stages;
-  state.TOTOK = stages.KRED == kRoadTerrain && (state.special.LAMD[0] == 0.0f || state.special.LAMD[1] == 0.0f) ? 0 : 1;
-
-  for (int r = 1; r <= stages.NRED; ++r) {
-    RunInputs inputs{d, state.special, state.conditions, stages, state.aggregate_wanted, state.PI};
-    RunResults run = compute_run(r, inputs);
-    if (run.no_output) {
-      // The aggregate dialogue always leaves one aggregate chosen; should none be, the run
-      // ends here rather than compute results for nobody.
-      console.write(kTerminal, kNoOutputNotice);
-      return;
-    }
-    if (!run.computed) continue;
-    state.TSUM = static_cast<float>(static_cast<double>(state.TSUM) + run.time_h);
-    if (stages.KRED == kRoadTerrain)
-      for (auto& label : state.stages.labels) label[3] = r == 1 ? 'H' : 'D';
-    if (d.UID[1] != 0.0f && state.special.LAMD[static_cast<size_t>(r - 1)] == 0.0f) continue;
-    const int filter = stages.KRED == kRoadTerrain ? r : 1;
-    if (state.print_wanted != 0) {
-      ++state.page;
-      write_page_header(console, kPrintFile, state, filter);
-      write_utilization_table(console, kPrintFile, state, run);
-      ++state.page;
-      write_page_header(console, kPrintFile, state, filter);
-      write_spectrum_tables(console, kPrintFile, state, run);
-    }
-    if (state.terminal_wanted != 0) write_utilization_table(console, kTerminal, state, run);
-    if (state.result_wanted != 0) write_result_part_two(console, kResultFile, state, run);
+  if (computation.no_output) {
+    // The aggregate dialogue always leaves one aggregate chosen; should none be, the run
+    // ends here rather than compute results for nobody.
+    console.write(kTerminal, kNoOutputNotice);
+    return;
   }
-
-  if (d.UID[1] != 0.0f && stages.KRED != kHalfStep && stages.KRED != kRangeGroup && stages.KRED != kFuller &&
-      state.TOTOK == 1 && state.print_wanted != 0)
-    write_combined_totals(console, kPrintFile, state);
-  // After two reduction runs a blank line closes the print file's report; without a print
-  // file it goes nowhere.
-  if (stages.NRED == 2) console.write(kPrintFile, kBlank);
+  const ReportTargets targets{state.print_wanted != 0, state.terminal_wanted != 0, state.result_wanted != 0};
+  write_run_reports(console, request, computation, state.date, targets, state.page);
 }
 
 namespace {
@@ -166,7 +138,6 @@ int run_program(Console& console) {
       console.close(kPrintFile);
       console.close(kBasicDataOut);
       console.close(kResultFile);
-      state.TSUM = 0.0f;
       main_menu(console, state);
       // The two ordinary ways out of the menu end here directly.
       if (state.KOD == kEndOfProgram) return finish(console, {"7777", {}, kExitNormal});

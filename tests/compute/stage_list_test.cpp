@@ -1,5 +1,7 @@
 #include "compute/stage_list.hpp"
 
+#include "compute/request_rules.hpp"
+
 #include <gtest/gtest.h>
 
 namespace vorta {
@@ -160,8 +162,8 @@ TEST(StageList, FaultsOfTheList) {
       {"range group past 20 places", gearbox(std::vector<float>{1, 1.1f, 1.2f, 1.3f, 1.4f, 1.5f, 1.6f, 1.7f, 1.8f, 1.9f, 2.0f, 2.1f}, 0, {3, 3}, {0, 0, 0}, {1, 5}), 10},
       {"Fuller past 20 places", gearbox(std::vector<float>{1, 1.1f, 1.2f, 1.3f, 1.4f, 1.5f, 1.6f, 1.7f, 1.8f, 1.9f, 2.0f}, 0, {3}, {0, 0, 0}, {1, -3}), 10},
       {"half-step with too many speeds", gearbox(std::vector<float>{1, 1.2f, 1.4f, 1.6f, 1.8f, 2.0f, 2.2f, 2.4f, 2.6f, 2.8f}, 0, {3}, {0, 0, 0}, {1, 1.03f}), 10},
-      {"a zero ratio", gearbox({0, 2, 3}, 0, {4}, {0, 0, 0}, {0, 0}), kStageListFault},
-      {"one forward stage", gearbox({2}, 0, {4}, {0, 0, 0}, {0, 0}), kStageListFault},
+      {"a zero ratio", gearbox({0, 2, 3}, 0, {4}, {0, 0, 0}, {0, 0}), kUnusableStageList},
+      {"one forward stage", gearbox({2}, 0, {4}, {0, 0, 0}, {0, 0}), kUnusableStageList},
   };
   for (auto& c : cases) EXPECT_EQ(build(c.d).out.KOD, c.KOD) << c.what;
   // The three-ratio splitter with a creeper takes NP 5.

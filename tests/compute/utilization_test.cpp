@@ -1,8 +1,11 @@
-#include "compute/utilization.hpp"
+#include "compute/computation.hpp"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
+
+#include "compute/request_rules.hpp"
+#include "compute/trip_values.hpp"
 
 namespace vorta {
 namespace {
@@ -61,29 +64,21 @@ BasicData terrain_truck() {
   return d;
 }
 
-struct Computation {
-  BasicData d;
-  SpecialRequirements s;
-  Conditions c;
-  StageList l;
-  std::vector<RunResults> runs;
-};
-
-// Builds the list and computes every reduction run, as the program flow does.
-Computation compute(BasicData d, std::int16_t code, int aggregate, std::array<float, 2> lamd = {0, 0},
-                    void (*tweak)(SpecialRequirements&) = nullptr) {
-  Computation x{d, {}, {}, {}, {}};
-  set_special_defaults(x.s, x.d);
-  x.s.LAMD = lamd;
-  if (tweak) tweak(x.s);
-  x.c.S = {code, code};
-  label_gearbox_speeds(x.d, x.l.labels);
-  StageListOutcome out = build_stage_list(x.d, x.s, x.l);
-  EXPECT_EQ(out.KOD, 0);
-  RunInputs in{x.d, x.s, x.c, x.l};
-  in.aggregate[static_cast<size_t>(aggregate)] = 1;
-  for (int r = 1; r <= x.l.NRED; ++r) x.runs.push_back(compute_run(r, in));
-  return x;
+// The entry point with a request of the vehicle under one condition code, with the results at
+// the input of one aggregate (0 gearbox .. 3 wheel reduction).
+Computation compute_for(BasicData d, std::int16_t code, int aggregate, std::array<float, 2> lamd = {0, 0},
+                        void (*tweak)(SpecialRequirements&) = nullptr) {
+  Request request;
+  request.data = d;
+  set_special_defaults(request.special, request.data);
+  request.special.LAMD = lamd;
+  if (tweak) tweak(request.special);
+  request.conditions.S = {code, code};
+  request.aggregate[static_cast<size_t>(aggregate)] = 1;
+  Computation c = compute(request);
+  EXPECT_EQ(c.KOD, kOk);
+  EXPECT_EQ(c.shares, SharesPrompt::None);
+  return c;
 }
 
 double row_sum(const std::array<float, kLevels>& row) {
@@ -117,7 +112,7 @@ void expect_invariants(const RunResults& run, float share, const char* what) {
 }
 
 TEST(Utilization, LongDistanceTractorAtTheGearboxInput) {
-  Computation x = compute(tractor(), 11, 0);
+  Computation x = compute_for(tractor(), 11, 0);
   ASSERT_EQ(x.runs.size(), 1u);
   const RunResults& run = x.runs[0];
   expect_invariants(run, 1.0f, "tractor");
@@ -128,8 +123,8 @@ TEST(Utilization, LongDistanceTractorAtTheGearboxInput) {
   EXPECT_GT(run.NRAZC, 0);
   // Every forward stage got its computed engine-speed utilization, between NM/NL and 0.9.
   for (int i = 0; i < 12; ++i) {
-    EXPECT_GT(x.s.NY[static_cast<size_t>(i)], 1100.0f / 1900.0f - 1e-6f);
-    EXPECT_LT(x.s.NY[static_cast<size_t>(i)], 0.9f);
+    EXPECT_GT(x.special.NY[static_cast<size_t>(i)], 1100.0f / 1900.0f - 1e-6f);
+    EXPECT_LT(x.special.NY[static_cast<size_t>(i)], 0.9f);
   }
   // At the gearbox input the reverse stages keep positive cycles.
   EXPECT_GE(run.C[13], 0.0f);
@@ -137,7 +132,7 @@ TEST(Utilization, LongDistanceTractorAtTheGearboxInput) {
 }
 
 TEST(Utilization, EquivalentTorqueWithExponentOneIsTheMeanTorque) {
-  Computation x = compute(tractor(), 2, 0, {0, 0}, [](SpecialRequirements& s) { s.W[0] = 1.0f; });
+  Computation x = compute_for(tractor(), 2, 0, {0, 0}, [](SpecialRequirements& s) { s.W[0] = 1.0f; });
   const RunResults& run = x.runs[0];
   for (int I = 1; I <= run.NR; ++I) {
     const auto& row = run.cycles[static_cast<size_t>(I)];
@@ -155,12 +150,12 @@ TEST(Utilization, EquivalentTorqueWithExponentOneIsTheMeanTorque) {
 }
 
 TEST(Utilization, ReverseStagesBehindTheGearboxTurnTheOtherWay) {
-  Computation x = compute(tractor(), 11, 2);  // axle drive
+  Computation x = compute_for(tractor(), 11, 2);  // axle drive
   const RunResults& run = x.runs[0];
   expect_invariants(run, 1.0f, "axle");
   ASSERT_GT(run.NCYC[13], 0.0f);
   EXPECT_LT(run.C[13], 0.0f);
-  EXPECT_FLOAT_EQ(run.CYKLOVY[13], x.d.UIG[13] * 1.0f);
+  EXPECT_FLOAT_EQ(run.CYKLOVY[13], x.data.UIG[13] * 1.0f);
   for (int L = 0; L < kLevels; ++L) {
     EXPECT_LE(run.cycles[14][static_cast<size_t>(L)], 0.0f);
     EXPECT_GE(run.cycles[0][static_cast<size_t>(L)], 0.0f);  // the total row stays positive
@@ -172,7 +167,7 @@ TEST(Utilization, ReverseStagesBehindTheGearboxTurnTheOtherWay) {
 }
 
 TEST(Utilization, RoadTerrainRunsShareThePath) {
-  Computation x = compute(terrain_truck(), 15, 3, {0.3f, 0.7f});
+  Computation x = compute_for(terrain_truck(), 15, 3, {0.3f, 0.7f});
   ASSERT_EQ(x.runs.size(), 2u);
   expect_invariants(x.runs[0], 0.3f, "run 1");
   expect_invariants(x.runs[1], 0.7f, "run 2");
@@ -182,7 +177,7 @@ TEST(Utilization, RoadTerrainRunsShareThePath) {
   EXPECT_GT(x.runs[1].TAU[5], 0.0f);
   EXPECT_GT(x.runs[1].NCYC[6], 0.0f);
   // The NY defaults found in run 1 serve run 2 unchanged.
-  Computation only2 = compute(terrain_truck(), 15, 3, {0.0f, 1.0f});
+  Computation only2 = compute_for(terrain_truck(), 15, 3, {0.0f, 1.0f});
   EXPECT_FALSE(only2.runs[0].computed);
   expect_invariants(only2.runs[1], 1.0f, "only run 2");
 }
@@ -196,10 +191,10 @@ TEST(Utilization, SplitCreeperStagesAllGetTheirShare) {
   d.NZ = 0;
   derive_splitter_count(d);
   derive_ratio_count(d);
-  Computation x = compute(d, 14, 0);
+  Computation x = compute_for(d, 14, 0);
   const RunResults& run = x.runs[0];
   expect_invariants(run, 1.0f, "split creeper");
-  ASSERT_EQ(x.d.NC, 3);
+  ASSERT_EQ(x.data.NC, 3);
   for (int K = 16; K <= 18; ++K) {
     EXPECT_GT(run.NCYC[static_cast<size_t>(K - 1)], 0.0f) << K;
   }
@@ -207,11 +202,11 @@ TEST(Utilization, SplitCreeperStagesAllGetTheirShare) {
 
 TEST(Utilization, ZeroSharesAndDegenerateTrips) {
   // No reverse use: the reverse stage gets nothing.
-  Computation noReverse = compute(tractor(), 11, 0, {0, 0}, [](SpecialRequirements& s) { s.ZPAT = 0; });
+  Computation noReverse = compute_for(tractor(), 11, 0, {0, 0}, [](SpecialRequirements& s) { s.ZPAT = 0; });
   EXPECT_EQ(noReverse.runs[0].TAU[13], 0.0f);
   EXPECT_EQ(noReverse.runs[0].NCYC[13], 0.0f);
   // A trip of no length: every count, percent and trip value is 0, nothing is NaN.
-  Computation none = compute(tractor(), 11, 0, {0, 0}, [](SpecialRequirements& s) { s.LC = 0; });
+  Computation none = compute_for(tractor(), 11, 0, {0, 0}, [](SpecialRequirements& s) { s.LC = 0; });
   const RunResults& run = none.runs[0];
   EXPECT_EQ(run.NT, 0.0f);
   EXPECT_EQ(run.time_h, 0.0f);
@@ -220,9 +215,9 @@ TEST(Utilization, ZeroSharesAndDegenerateTrips) {
   // A clutch without slip torque.
   BasicData d = tractor();
   d.MS = 0;
-  expect_invariants(compute(d, 1, 0).runs[0], 1.0f, "MS 0");
+  expect_invariants(compute_for(d, 1, 0).runs[0], 1.0f, "MS 0");
   // The switch off: the whole path carries engine traction.
-  Computation full = compute(tractor(), 11, 0, {0, 0}, [](SpecialRequirements& s) { s.respect_unloaded = 0; });
+  Computation full = compute_for(tractor(), 11, 0, {0, 0}, [](SpecialRequirements& s) { s.respect_unloaded = 0; });
   EXPECT_EQ(full.runs[0].EPSLC, 0.0f);
   expect_invariants(full.runs[0], 1.0f, "switch off");
 }
@@ -231,7 +226,7 @@ TEST(Utilization, ZeroSharesAndDegenerateTrips) {
 // Wohler exponent of 2200 (the power mean then stays near the highest torque), an exponent
 // near 0, an enormous trip length, an absurd efficiency.
 TEST(Utilization, ExtremeButAcceptedValuesStayFinite) {
-  Computation steep = compute(tractor(), 11, 2, {0, 0}, [](SpecialRequirements& s) {
+  Computation steep = compute_for(tractor(), 11, 2, {0, 0}, [](SpecialRequirements& s) {
     s.W[2] = 2200.0f;
     s.W[3] = 1e-30f;
     s.ETA[4] = 2200.0f;
@@ -241,7 +236,7 @@ TEST(Utilization, ExtremeButAcceptedValuesStayFinite) {
     for (float mi : run.MI[static_cast<size_t>(i)]) EXPECT_TRUE(std::isfinite(mi)) << i;
   for (float mis : run.MIS) EXPECT_TRUE(std::isfinite(mis));
   EXPECT_GT(run.MIS[2], run.MIS[1]);  // a steeper curve weighs the high torques more
-  Computation far = compute(tractor(), 11, 0, {0, 0}, [](SpecialRequirements& s) { s.LC = 3e38f; });
+  Computation far = compute_for(tractor(), 11, 0, {0, 0}, [](SpecialRequirements& s) { s.LC = 3e38f; });
   for (const auto& row : far.runs[0].cycles)
     for (float v : row) EXPECT_TRUE(std::isfinite(v));
   for (float v : {far.runs[0].NT, far.runs[0].CC, far.runs[0].time_h, far.runs[0].distance_km})
@@ -249,8 +244,8 @@ TEST(Utilization, ExtremeButAcceptedValuesStayFinite) {
 }
 
 TEST(Utilization, TripTimeIsTheSameForEveryAggregate) {
-  Computation atGearbox = compute(tractor(), 11, 0);
-  Computation atAxle = compute(tractor(), 11, 2);
+  Computation atGearbox = compute_for(tractor(), 11, 0);
+  Computation atAxle = compute_for(tractor(), 11, 2);
   EXPECT_NEAR(atGearbox.runs[0].time_h, atAxle.runs[0].time_h, 1e-5);
   EXPECT_GT(atGearbox.runs[0].time_h, 0.5f);
   EXPECT_LT(atGearbox.runs[0].speed_kmh, 120.0f);

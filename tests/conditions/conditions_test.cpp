@@ -2,7 +2,9 @@
 
 #include <sstream>
 
+#include "compute/request_rules.hpp"
 #include "conditions/operating_conditions.hpp"
+#include "console/console.hpp"
 #include "conditions/reduction_path.hpp"
 #include "conditions/special_requirements.hpp"
 
@@ -15,6 +17,15 @@ struct Keyboard {
   std::ostringstream out;
   Console console;
 };
+
+// A vehicle of the given specific mass [kg/kW], with the given auxiliary gearbox.
+BasicData of_specific_mass(float P, std::array<float, 2> uid = {0, 0}) {
+  BasicData d;
+  d.LW = 100.0f;
+  d.GP = P * 100.0f;
+  d.UID = uid;
+  return d;
+}
 
 size_t count(const std::string& text, const std::string& part) {
   size_t n = 0;
@@ -47,7 +58,7 @@ TEST(OperatingConditions, AdmissionBySpecificMass) {
 TEST(OperatingConditions, IgnoredAndRefusedCodesAskAgain) {
   Keyboard k("7\n17\n-1\nx\n5\n2\n");
   Conditions c;
-  EXPECT_EQ(ask_operating_conditions(k.console, 20.0f, {0, 0}, {0, 0}, c), 0);
+  EXPECT_EQ(ask_operating_conditions(k.console, of_specific_mass(20.0f), {0, 0}, c), 0);
   EXPECT_EQ(c.S, (std::array<std::int16_t, 2>{2, 2}));
   const std::string& s = k.out.str();
   EXPECT_EQ(count(s, "VORTA? PROVOZNI PODMINKY             (0,1-4,11-13) : "), 6u);
@@ -63,7 +74,7 @@ TEST(OperatingConditions, FreeModelSumMustBeOne) {
              "/\n/\n/\n/\n/\n/\n/\n/\n0.2\n/\n/\n/\n");
   Conditions c;
   c.DELTA[5] = 0.7f;  // a class not asked for this vehicle counts for nothing
-  EXPECT_EQ(ask_operating_conditions(k.console, 20.0f, {0, 0}, {0, 0}, c), 0);
+  EXPECT_EQ(ask_operating_conditions(k.console, of_specific_mass(20.0f), {0, 0}, c), 0);
   EXPECT_EQ(c.S, (std::array<std::int16_t, 2>{0, 0}));
   EXPECT_FLOAT_EQ(c.DELTA[2], 0.2f);
   const std::string& s = k.out.str();
@@ -93,13 +104,13 @@ TEST(OperatingConditions, TwoReductionStages) {
   for (const auto& c : cases) {
     Keyboard k(c.typed);
     Conditions cond;
-    EXPECT_EQ(ask_operating_conditions(k.console, 40.0f, {1.0f, 2.0f}, c.lamd, cond), 0) << c.typed;
+    EXPECT_EQ(ask_operating_conditions(k.console, of_specific_mass(40.0f, {1.0f, 2.0f}), c.lamd, cond), 0) << c.typed;
     EXPECT_EQ(cond.S, c.S) << c.typed;
     EXPECT_EQ(count(k.out.str(), ". RED. STUPEN (1-5,11-15) : "), c.questions) << k.out.str();
   }
   Keyboard refused("0\n");
   Conditions cond;
-  EXPECT_EQ(ask_operating_conditions(refused.console, 40.0f, {1.0f, 2.0f}, {0.5f, 0.5f}, cond), 30);
+  EXPECT_EQ(ask_operating_conditions(refused.console, of_specific_mass(40.0f, {1.0f, 2.0f}), {0.5f, 0.5f}, cond), 30);
   EXPECT_NE(refused.out.str().find("VORTA: pri zadanem vyuziti redukcnich stupnu nelze\npouzit volny model"),
             std::string::npos);
 }
@@ -228,14 +239,14 @@ BasicData five_speed(std::array<float, 2> uid, std::array<float, 3> uis = {0, 0,
 }
 
 TEST(RoadTerrainShares, PromptedOnlyWhenTheRowsOverlap) {
-  EXPECT_TRUE(road_terrain_prompt_needed(five_speed({1, 2}), {0, 0}));
-  EXPECT_FALSE(road_terrain_prompt_needed(five_speed({1, 8}), {0, 0}));     // range change
-  EXPECT_FALSE(road_terrain_prompt_needed(five_speed({1, 1.25f}), {0, 0}));  // halving split
-  EXPECT_FALSE(road_terrain_prompt_needed(five_speed({1, -2}), {0, 0}));    // Fuller
-  EXPECT_FALSE(road_terrain_prompt_needed(five_speed({1, 0}), {0, 0}));
-  EXPECT_FALSE(road_terrain_prompt_needed(five_speed({1, 2}), {0.4f, 0.6f}));  // given already
+  EXPECT_TRUE(road_terrain_shares_needed(five_speed({1, 2}), {0, 0}));
+  EXPECT_FALSE(road_terrain_shares_needed(five_speed({1, 8}), {0, 0}));     // range change
+  EXPECT_FALSE(road_terrain_shares_needed(five_speed({1, 1.25f}), {0, 0}));  // halving split
+  EXPECT_FALSE(road_terrain_shares_needed(five_speed({1, -2}), {0, 0}));    // Fuller
+  EXPECT_FALSE(road_terrain_shares_needed(five_speed({1, 0}), {0, 0}));
+  EXPECT_FALSE(road_terrain_shares_needed(five_speed({1, 2}), {0.4f, 0.6f}));  // given already
   // The splitter span widens the rows: 1.25 x 1.3 overlaps 1.6 x 1.
-  EXPECT_TRUE(road_terrain_prompt_needed(five_speed({1, 1.25f}, {1.0f, 1.3f, 0}), {0, 0}));
+  EXPECT_TRUE(road_terrain_shares_needed(five_speed({1, 1.25f}, {1.0f, 1.3f, 0}), {0, 0}));
   EXPECT_EQ(splitter_span(five_speed({0, 0}, {1.0f, 1.2f, 1.4f})).F2, 1.4f);
 }
 
@@ -257,15 +268,18 @@ TEST(RoadTerrainShares, ListBuilderDemandsTheFinerTolerance) {
   // A third and two thirds to five decimals pass the first tolerance but not this one.
   Keyboard k("0.33333 0.66667\n");
   std::array<float, 2> lamd{0.33333f, 0.66666f};
-  EXPECT_EQ(confirm_road_terrain_shares(k.console, lamd, true), 0);
+  EXPECT_EQ(confirm_road_terrain_shares(k.console, lamd, SharesPrompt::Supplied), 0);
   EXPECT_EQ(k.out.str(),
             "ORTA:  SOUCET VYUZITI RED. STUPNU NENI = 1\n"
             "VORTA: redukce typu silnice-teren \n"
             "ORTA? DRAHOVE VYUZITI RED. STUPNU  LAMD(1), LAMD(2): 0.33333 0.66667\n");
-  Keyboard none("");
-  std::array<float, 2> good{0.4f, 0.6f};
-  EXPECT_EQ(confirm_road_terrain_shares(none.console, good, true), 0);
-  EXPECT_EQ(none.out.str(), "");
+  // Recognised by the ratios: the notice and the prompt, without the sum message.
+  Keyboard asked("0.4 0.6\n");
+  std::array<float, 2> none{0, 0};
+  EXPECT_EQ(confirm_road_terrain_shares(asked.console, none, SharesPrompt::ByRatios), 0);
+  EXPECT_EQ(asked.out.str(),
+            "VORTA: redukce typu silnice-teren \n"
+            "ORTA? DRAHOVE VYUZITI RED. STUPNU  LAMD(1), LAMD(2): 0.4 0.6\n");
 }
 
 }  // namespace

@@ -6,9 +6,9 @@
 namespace vorta::report_test {
 namespace {
 
-std::vector<std::string> header(State& s, int condition_filter) {
+std::vector<std::string> header(const Truck& s, int condition_filter) {
   Capture out;
-  write_page_header(out.console, out.channel, s, condition_filter);
+  write_page_header(out.console, out.channel, s.request, s.date, s.page, condition_filter);
   return out.lines();
 }
 
@@ -19,7 +19,7 @@ std::vector<std::string> condition_lines(const std::vector<std::string>& lines) 
 }
 
 TEST(ReportPageHeader, PrintFileHeaderLineByLine) {
-  State s = truck();
+  Truck s = truck();
   const std::vector<std::string> expected = {
       // ' ' / X3 2( I2 '-' ) I4 X4 A30 X8 'STR.' I4 / X3 'SMLUVNI ...' ' ZATIZENI'
       " ",
@@ -39,13 +39,13 @@ TEST(ReportPageHeader, PrintFileHeaderLineByLine) {
 }
 
 TEST(ReportPageHeader, TerminalShowsTheCounterAsItStands) {
-  State s = truck();
+  Truck s = truck();
   s.page = 0;
   std::istringstream keyboard;
   std::ostringstream screen;
   {
     Console console(keyboard, screen);
-    write_page_header(console, kTerminal, s, 0);
+    write_page_header(console, kTerminal, s.request, s.date, s.page, 0);
   }
   // The first column is the line control and is not shown.
   const std::string expected = "\n   5- 3-2026    TALMERO" + blanks(31) + "STR.   0\n  SMLUVNI";
@@ -69,23 +69,21 @@ TEST(ReportPageHeader, TwoConditionSetsFollowTheFilter) {
       {0, 0, {free1, set2}},
   };
   for (const Case& c : cases) {
-    State s = truck();
-    s.conditions.S = {c.first_code, 5};
-    s.condition_letter = {c.first_code == 0 ? 'M' : 'S', 'S'};
-    s.condition_sets = 2;
-    s.condition_names[17] = s.condition_names[c.first_code == 0 ? 9 : 2];
-    s.condition_names[18] = s.condition_names[5];
+    Truck s = truck();
+    s.request.conditions.S = {c.first_code, 5};
     EXPECT_EQ(condition_lines(header(s, c.filter)), c.lines) << c.first_code << " filter " << c.filter;
   }
 }
 
 TEST(ReportPageHeader, FreeModelBlockShowsOnlyTheAskedClasses) {
-  State s = truck();
-  s.conditions.S = {0, 0};
-  s.P = 30.0f;  // classes 1 to 4; 5 and 6 hold what an earlier, lighter vehicle left there
-  s.conditions.BETA = {1.0f, 0.5f, 0.8f, 1.0f, 0.7f, 0.6f};
-  s.conditions.GAMA = {1.0f, 1.0f, 1.0f, 1.0f, 1.0f, 1.0f};
-  s.conditions.DELTA = {0.4f, 0.3f, 0.2f, 0.1f, 0.5f, 0.5f};
+  Truck s = truck();
+  s.request.conditions.S = {0, 0};
+  // P = 30 kg/kW: classes 1 to 4; 5 and 6 hold what an earlier, lighter vehicle left there.
+  s.request.data.LW = 1000.0f;
+  s.request.data.GN = 21500.0f;
+  s.request.conditions.BETA = {1.0f, 0.5f, 0.8f, 1.0f, 0.7f, 0.6f};
+  s.request.conditions.GAMA = {1.0f, 1.0f, 1.0f, 1.0f, 1.0f, 1.0f};
+  s.request.conditions.DELTA = {0.4f, 0.3f, 0.2f, 0.1f, 0.5f, 0.5f};
   const std::vector<std::string> expected = {
       "   PROVOZNI PODMINKY: Volny model prepravniho nasazeni",
       "   IS=                                  1      2      3      4      5      6",
@@ -98,9 +96,9 @@ TEST(ReportPageHeader, FreeModelBlockShowsOnlyTheAskedClasses) {
   EXPECT_EQ(condition_lines(header(s, 1)), expected);
 }
 
-std::vector<std::string> echo(const State& s) {
+std::vector<std::string> echo(const Truck& s) {
   Capture out;
-  write_input_echo(out.console, out.channel, s);
+  write_input_echo(out.console, out.channel, s.request);
   return out.lines();
 }
 
@@ -129,7 +127,7 @@ TEST(ReportInputEcho, TruckLineByLine) {
       "",
       "   ZAKLADNI PREVODOVKA",
       // X3 '    I :  ' 12( X2 4A1 X2 ): the blanks before the first label without a value stay
-      "       I :     6       5       4       3       2       1       -1     ",
+      "       I :      6       5       4       3       2       1      -1     ",
       "   UIG(I):   1.000   1.400   2.100   3.300   5.200   8.500   8.000",
       "",
       "",
@@ -165,11 +163,11 @@ TEST(ReportInputEcho, EngineKindAndCreeperLines) {
       {'D', 0, nullptr},
   };
   for (const Case& c : cases) {
-    State s = truck();
-    s.data.DRUH_MOTORU = c.kind;
-    s.data.NC = c.NC;
-    s.data.NP = 5;  // the creeper takes the sixth place
-    s.special.PLIZ = 0.5f;
+    Truck s = truck();
+    s.request.data.DRUH_MOTORU = c.kind;
+    s.request.data.NC = c.NC;
+    s.request.data.NP = 5;  // the creeper takes the sixth place
+    s.request.special.PLIZ = 0.5f;
     const auto lines = echo(s);
     const int kind = find_line(lines, "   DRUH MOTORU:");
     if (c.engine_line == nullptr) {
@@ -201,14 +199,12 @@ TEST(ReportInputEcho, LongStageListsSplitAfterTen) {
       {16, 1, 3, {10, 10}},
   };
   for (const Case& c : cases) {
-    State s = truck();
-    s.data.NP = c.NP;
-    s.data.NC = c.NC;
-    s.data.NZ = c.NZ;
-    for (size_t k = 0; k < kMaxStages; ++k) {
-      s.data.UIG[k] = static_cast<float>(k + 1);
-      s.stages.labels[k] = "S" + std::to_string(100 + k + 1);  // S101 .. S120
-    }
+    Truck s = truck();
+    s.request.data.NP = c.NP;
+    s.request.data.NC = c.NC;
+    s.request.data.NZ = c.NZ;
+    s.request.data.NR = static_cast<std::int16_t>(c.NP + c.NC + c.NZ);
+    for (size_t k = 0; k < kMaxStages; ++k) s.request.data.UIG[k] = static_cast<float>(k + 1);
     const auto lines = echo(s);
     const int first = find_line(lines, "       I :  ");
     ASSERT_NE(first, -1);
@@ -219,7 +215,18 @@ TEST(ReportInputEcho, LongStageListsSplitAfterTen) {
       const int n = c.blocks[b];
       std::string expected_labels = "       I :  ", expected_ratios = "   UIG(I):";
       for (int i = stage; i < stage + n; ++i) {
-        expected_labels += "  S" + std::to_string(100 + i) + "  ";
+        // The gearbox speeds as the driver numbers them: forward from the slowest, the
+        // creeper C1, reverse -1 last.
+        std::string label;
+        if (i <= c.NP) {
+          const int speed = c.NP + c.NC - i + 1;
+          label = (speed < 10 ? "  " : " ") + std::to_string(speed) + " ";
+        } else if (i <= c.NP + c.NC) {
+          label = " C1 ";
+        } else {
+          label = " -" + std::to_string(c.NP + c.NC + c.NZ - i + 1) + " ";
+        }
+        expected_labels += "  " + label + "  ";
         expected_ratios += (i < 10 ? "   " : "  ") + std::to_string(i) + ".000";
       }
       if (n < 12) expected_labels += "  ";

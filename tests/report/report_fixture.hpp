@@ -1,15 +1,14 @@
-// A truck, its state after the dialogues and the results of one computed run, with simple
-// hand-chosen figures, and a print channel whose lines the tests read back.
+// A truck, its request after the dialogues, its computation and the results of one computed
+// run, with simple hand-chosen figures, and a print channel whose lines the tests read back.
 #pragma once
 
 #include <sstream>
 #include <string>
 #include <vector>
 
-#include "compute/run_results.hpp"
+#include "compute/computation.hpp"
 #include "console/answers.hpp"
 #include "console/console.hpp"
-#include "session/state.hpp"
 #include "support/session_driver.hpp"
 
 namespace vorta::report_test {
@@ -22,11 +21,21 @@ inline std::string repeat(const std::string& piece, int times) {
   return out;
 }
 
+/// What the reports are given: the request, its computation, the date and the page number.
+struct Truck {
+  Request request;
+  Computation computation;  ///< the record and requirements as the list leaves them, and the list
+  Date date{2026, 3, 5};
+  std::int16_t page = 3;
+};
+
+inline const char* const kTruckLabels[] = {" 6  ", " 5  ", " 4  ", " 3  ", " 2  ", " 1  ", " -1 "};
+
 /// Six forward speeds and one reverse, output at the gearbox input, transport-use model 11.
-inline State truck() {
-  State s;
-  initialise_state(s);
-  BasicData& d = s.data;
+/// Without splitter or auxiliary gearbox the list keeps the gearbox's ratios and counts.
+inline Truck truck() {
+  Truck s;
+  BasicData& d = s.request.data;
   d.VOZIDLO = pad_text("TAHAC 6X6 A", kDesignationWidth);
   d.MOTOR = pad_text("V8 DIESEL", kDesignationWidth);
   d.PREVODOVKA = pad_text("10+1 SPL", kDesignationWidth);
@@ -52,23 +61,11 @@ inline State truck() {
   d.UIR = 1.0f;
   d.RD = 0.52f;
   d.GK = 12000.0f;
-  s.GC = d.GP + d.GN;
-  s.P = s.GC / d.LW;
 
-  const char* labels[] = {" 6  ", " 5  ", " 4  ", " 3  ", " 2  ", " 1  ", " -1 "};
-  for (size_t k = 0; k < 7; ++k) s.stages.labels[k] = labels[k];
-  for (size_t k = 0; k < 7; ++k) s.stages.UC[k] = {d.UIG[k] * 4.5f, 0.0f};
-  s.stages.UC[0] = {4.5f, 9.9f};
+  s.request.aggregate = {1, 0, 0, 0};
+  s.request.conditions.S = {11, 11};
 
-  s.date = {2026, 3, 5};
-  s.page = 3;
-  s.aggregate_wanted = {1, 0, 0, 0};
-  s.conditions.S = {11, 11};
-  s.condition_letter = {'M', 'M'};
-  s.condition_sets = 1;
-  s.condition_names[17] = s.condition_names[11];
-
-  SpecialRequirements& r = s.special;
+  SpecialRequirements& r = s.request.special;
   r.LC = 100.0f;
   r.ZPAT = 1.0f;
   r.PLIZ = 1.0f;
@@ -77,6 +74,14 @@ inline State truck() {
   r.TR.fill(1.0f);
   r.ETA.fill(0.9f);
   r.respect_unloaded = 1;
+
+  s.computation.data = d;
+  s.computation.special = r;
+  StageList& list = s.computation.stages;
+  for (size_t k = 0; k < 7; ++k) list.labels[k] = kTruckLabels[k];
+  for (size_t k = 7; k < kMaxStages; ++k) list.labels[k] = "    ";
+  for (size_t k = 0; k < 7; ++k) list.UC[k] = {d.UIG[k] * 4.5f, 0.0f};
+  list.UC[0] = {4.5f, 9.9f};
   return s;
 }
 
@@ -85,7 +90,10 @@ inline RunResults computed_run() {
   RunResults run;
   run.run = 1;
   run.computed = true;
+  run.reported = true;
   run.NR = 7;
+  for (size_t k = 0; k < 7; ++k) run.labels[k] = kTruckLabels[k];
+  for (size_t k = 7; k < kMaxStages; ++k) run.labels[k] = "    ";
   run.MOMENTOVY.fill(1.0f);
   run.CYKLOVY.fill(1.0f);
   run.MI[0] = {0.512f, 0.6f, 0.7f, 0.75f, 0.8f, 0.9f};

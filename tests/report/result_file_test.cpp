@@ -6,15 +6,15 @@
 namespace vorta::report_test {
 namespace {
 
-std::vector<std::string> part_one(const State& s) {
+std::vector<std::string> part_one(const Truck& s) {
   Capture out(kResultFile);
-  write_result_part_one(out.console, out.channel, s);
+  write_result_part_one(out.console, out.channel, s.request);
   return out.lines();
 }
 
-std::vector<std::string> part_two(const State& s, const RunResults& run) {
+std::vector<std::string> part_two(const Truck& s, const RunResults& run) {
   Capture out(kResultFile);
-  write_result_part_two(out.console, out.channel, s, run);
+  write_result_part_two(out.console, out.channel, s.computation, run);
   return out.lines();
 }
 
@@ -44,16 +44,14 @@ TEST(ReportResultFile, PartOneWithOneConditionSet) {
 }
 
 TEST(ReportResultFile, PartOneFreeModelFollowsItsConditionSet) {
-  State s = truck();
-  s.conditions.S = {0, 2};
-  s.condition_letter = {'M', 'S'};
-  s.condition_sets = 2;
-  s.condition_names[17] = s.condition_names[9];
-  s.condition_names[18] = s.condition_names[2];
-  s.P = 30.0f;  // classes 5 and 6 were never asked
-  s.conditions.BETA = {1.0f, 0.5f, 0.8f, 1.0f, 0.7f, 0.6f};
-  s.conditions.GAMA = {1.0f, 1.0f, 1.0f, 1.0f, 1.0f, 1.0f};
-  s.conditions.DELTA = {0.4f, 0.3f, 0.2f, 0.1f, 0.5f, 0.5f};
+  Truck s = truck();
+  s.request.conditions.S = {0, 2};
+  // P = 30 kg/kW: classes 5 and 6 were never asked.
+  s.request.data.LW = 1000.0f;
+  s.request.data.GN = 21500.0f;
+  s.request.conditions.BETA = {1.0f, 0.5f, 0.8f, 1.0f, 0.7f, 0.6f};
+  s.request.conditions.GAMA = {1.0f, 1.0f, 1.0f, 1.0f, 1.0f, 1.0f};
+  s.request.conditions.DELTA = {0.4f, 0.3f, 0.2f, 0.1f, 0.5f, 0.5f};
   const auto lines = part_one(s);
   ASSERT_EQ(lines.size(), 20u);
   // X3 'BETA   ' 6F7.3 / X3 'GAMA   ' 6F7.3 / X3 'DELTA  ' 6F7.3 right after the set of code 0
@@ -111,10 +109,10 @@ TEST(ReportResultFile, PartTwoRatiosAsTheListHoldsThem) {
       {kRoadTerrain, 2, 2, "  5  2", "  1.000  9.900"},
   };
   for (const Case& c : cases) {
-    State s = truck();
-    s.stages.KRED = c.KRED;
-    s.stages.NRED = c.NRED;
-    s.data.UID = {2.5f, 1.0f};
+    Truck s = truck();
+    s.computation.stages.KRED = c.KRED;
+    s.computation.stages.NRED = c.NRED;
+    s.computation.data.UID = {2.5f, 1.0f};
     RunResults run = computed_run();
     run.run = c.run;
     const auto lines = part_two(s, run);

@@ -7,9 +7,9 @@
 namespace vorta::report_test {
 namespace {
 
-std::vector<std::string> tables(const State& s, const RunResults& run) {
+std::vector<std::string> tables(const Truck& s, const RunResults& run) {
   Capture out;
-  write_spectrum_tables(out.console, out.channel, s, run);
+  write_spectrum_tables(out.console, out.channel, s.computation, run);
   return out.lines();
 }
 
@@ -92,8 +92,8 @@ TEST(ReportSpectrumTables, TruckTables) {
 }
 
 TEST(ReportSpectrumTables, SecondReductionRunNamesItself) {
-  State s = truck();
-  s.stages.NRED = 2;
+  Truck s = truck();
+  s.computation.stages.NRED = 2;
   RunResults run = computed_run();
   run.run = 2;
   // X3 'MM =' F8.2 ' [N.m]      NL=' F7.1 ' [ot/min]' X136 'REDUKCNI STUPEN: ' I1
@@ -101,10 +101,10 @@ TEST(ReportSpectrumTables, SecondReductionRunNamesItself) {
 }
 
 TEST(ReportSpectrumTables, TwentyStagesAndTooWideValues) {
-  State s = truck();
-  for (size_t k = 0; k < kMaxStages; ++k) s.stages.labels[k] = "L" + std::to_string(10 + k) + " ";
+  Truck s = truck();
   RunResults run = computed_run();
   run.NR = 20;
+  for (size_t k = 0; k < kMaxStages; ++k) run.labels[k] = "L" + std::to_string(10 + k) + " ";
   run.percent[20][0] = 1000.0f;      // F6.2
   run.cycles[20][0] = 10000000.0f;   // eight digits in F8.0
   run.cycles[20][1] = 9999999.0f;    // seven still fit
@@ -122,11 +122,11 @@ TEST(ReportSpectrumTables, TwentyStagesAndTooWideValues) {
 }
 
 std::vector<std::string> combined(float TSUM, float LC) {
-  State s = truck();
-  s.TSUM = TSUM;
-  s.special.LC = LC;
+  Truck s = truck();
+  s.computation.TSUM = TSUM;
+  s.computation.special.LC = LC;
   Capture out;
-  write_combined_totals(out.console, out.channel, s);
+  write_combined_totals(out.console, out.channel, s.computation);
   return out.lines();
 }
 

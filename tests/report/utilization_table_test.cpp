@@ -6,9 +6,9 @@
 namespace vorta::report_test {
 namespace {
 
-std::vector<std::string> table(const State& s, const RunResults& run) {
+std::vector<std::string> table(const Truck& s, const RunResults& run) {
   Capture out;
-  write_utilization_table(out.console, out.channel, s, run);
+  write_utilization_table(out.console, out.channel, s.computation, run);
   return out.lines();
 }
 
@@ -72,10 +72,10 @@ TEST(ReportUtilizationTable, GearboxAndOverallRatioColumns) {
       {kRoadTerrain, 2, {1.0f, 3.0f}, 2, "  1.000 !  9.900 !", "REDUKCNI STUPEN:  2"},
   };
   for (const Case& c : cases) {
-    State s = truck();
-    s.stages.KRED = c.KRED;
-    s.stages.NRED = c.NRED;
-    s.data.UID = c.UID;
+    Truck s = truck();
+    s.computation.stages.KRED = c.KRED;
+    s.computation.stages.NRED = c.NRED;
+    s.computation.data.UID = c.UID;
     RunResults run = computed_run();
     run.run = c.run;
     const auto lines = table(s, run);
@@ -88,24 +88,24 @@ TEST(ReportUtilizationTable, GearboxAndOverallRatioColumns) {
     EXPECT_EQ(lines[2].substr(lines[2].size() - engine_end.size()), engine_end) << c.KRED;
   }
   // X3 'MM =' F8.2 ' [N.m]      NL=' F7.1 ' [ot/min]' X68 'REDUKCNI STUPEN: ' I2
-  State s = truck();
-  s.stages.NRED = 2;
+  Truck s = truck();
+  s.computation.stages.NRED = 2;
   EXPECT_EQ(table(s, computed_run())[2], "   MM = 1950.00 [N.m]      NL= 2200.0 [ot/min]" + blanks(68) + "REDUKCNI STUPEN:  1");
 }
 
 TEST(ReportUtilizationTable, TwentyStagesAndTooWideValues) {
-  State s = truck();
-  s.data.NP = 19;
-  s.data.NR = 20;
+  Truck s = truck();
+  s.computation.data.NP = 19;
+  s.computation.data.NR = 20;
   for (size_t k = 0; k < kMaxStages; ++k) {
-    s.stages.labels[k] = "L" + std::to_string(10 + k) + " ";
-    s.data.UIG[k] = 1.0f + static_cast<float>(k);
+    s.computation.data.UIG[k] = 1.0f + static_cast<float>(k);
   }
   RunResults run = computed_run();
   run.NR = 20;
+  for (size_t k = 0; k < kMaxStages; ++k) run.labels[k] = "L" + std::to_string(10 + k) + " ";
   run.C[19] = 1.0e12f;         // thirteen digits in F12.0
   run.NRAZ[19] = 12345;        // I4
-  s.stages.UC[19][0] = 1000.0f;  // F7.3
+  s.computation.stages.UC[19][0] = 1000.0f;  // F7.3
   const auto lines = table(s, run);
   expect_table_shape(lines, 20);
   EXPECT_EQ(lines[1].substr(lines[1].size() - 2), "20");
