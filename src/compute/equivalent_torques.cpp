@@ -22,12 +22,19 @@ LevelPowers level_powers(const std::array<float, kExponents>& W) {
   return powers;
 }
 
-// Sum over the levels of ((L/10) x MOMENTOVY)^W x n / CYKLOVY.
-double power_sum(const std::array<float, kLevels>& row, const std::array<double, kLevels>& powers, double momentovy,
-                 double cyklovy, double w) {
-  double sum = 0.0;
-  for (size_t L = 0; L < kLevels; ++L) sum += powers[L] * row[L];
-  return sum * std::pow(momentovy, w) / cyklovy;
+// For every exponent the sum over the levels of ((L/10) x MOMENTOVY)^W x n / CYKLOVY. The
+// exponents are summed side by side, each over the levels in order.
+std::array<double, kExponents> power_sums(const std::array<float, kLevels>& row, const LevelPowers& powers,
+                                          double momentovy, double cyklovy, const std::array<float, kExponents>& W) {
+  std::array<double, kExponents> sums{};
+  for (size_t L = 0; L < kLevels; ++L) {
+    const double n = row[L];
+    for (size_t k = 0; k < kExponents; ++k) sums[k] += powers[k][L] * n;
+  }
+  // At the gearbox input the torque ratio is 1, whose power needs no working out.
+  for (size_t k = 0; k < kExponents; ++k)
+    sums[k] = sums[k] * (momentovy == 1.0 ? 1.0 : std::pow(momentovy, static_cast<double>(W[k]))) / cyklovy;
+  return sums;
 }
 
 // One torque of a spectrum with the cycles that see it.
@@ -80,13 +87,13 @@ void equivalent_torques(RunResults& run, const std::array<float, kExponents>& W)
     }
     run.NCYC[i] = stored(ncyc);
     run.C[i] = stored(c);
+    if (run.NCYC[i] == 0.0f) {
+      run.MI[i].fill(0.0f);
+      continue;
+    }
+    sums[i] = power_sums(row, powers, run.MOMENTOVY[i], cyk, W);
     for (size_t k = 0; k < kExponents; ++k) {
-      if (run.NCYC[i] == 0.0f) {
-        run.MI[i][k] = 0.0f;
-        continue;
-      }
-      const double s = power_sum(row, powers[k], run.MOMENTOVY[i], cyk, W[k]);
-      sums[i][k] = s;
+      const double s = sums[i][k];
       double mi = std::pow(s / (run.NCYC[i] / cyk), 1.0 / W[k]);
       if (!usable(s) || !std::isfinite(mi)) {
         std::vector<WeightedTorque> terms;

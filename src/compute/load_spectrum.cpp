@@ -69,9 +69,30 @@ std::array<double, 16> shock_exceedance(double z, int KDZ) {
   return G;
 }
 
+namespace {
+
+// The steady-traction curve of stage I for (q, KDZ): one met before, or a new one kept.
+const std::array<double, 11>& steady_curve(SpectrumSums& sums, int I, double q, int KDZ) {
+  const auto i = static_cast<size_t>(I);
+  auto& curves = sums.curves[i];
+  int& count = sums.curve_count[i];
+  for (int k = 0; k < count; ++k) {
+    const SteadyCurve& c = curves[static_cast<size_t>(k)];
+    if (c.q == q && c.KDZ == KDZ) return c.H;
+  }
+  // Beyond the kept curves the last place is reused.
+  SteadyCurve& c = curves[static_cast<size_t>(count < kCurvesPerStage ? count++ : kCurvesPerStage - 1)];
+  c.q = q;
+  c.KDZ = KDZ;
+  c.H = steady_exceedance(q, KDZ);
+  return c.H;
+}
+
+}  // namespace
+
 void add_steady_cycles(SpectrumTable& n, SpectrumSums& sums, int I, double cycles, double q, int KDZ) {
   sums.steady[static_cast<size_t>(I)] += cycles;
-  const auto H = steady_exceedance(q, KDZ);
+  const auto& H = steady_curve(sums, I, q, KDZ);
   for (int L = 1; L <= 10; ++L) {
     float& c = cell(n, I, L);
     c = stored(c + (H[static_cast<size_t>(L - 1)] - H[static_cast<size_t>(L)]) * cycles / 100.0);

@@ -9,10 +9,23 @@
 
 namespace vorta {
 
-/// Per forward stage: the steady-traction and the shift-shock cycles of all passes.
+/// The steady-traction exceedance of a stage for one tractive reserve and top level. The passes
+/// of a run meet each stage with few distinct masses (loaded, loaded with part of the payload,
+/// empty), so the curves of a stage repeat: they are kept, not worked out again.
+struct SteadyCurve {
+  double q = 0.0;
+  int KDZ = 0;
+  std::array<double, 11> H;
+};
+inline constexpr int kCurvesPerStage = 4;
+
+/// Per forward stage: the steady-traction and the shift-shock cycles of all passes, and the
+/// steady-traction curves met so far.
 struct SpectrumSums {
   std::array<double, kMaxStages + 1> steady{};
   std::array<double, kMaxStages + 1> shock{};
+  std::array<std::array<SteadyCurve, kCurvesPerStage>, kMaxStages + 1> curves;
+  std::array<int, kMaxStages + 1> curve_count{};
 };
 
 /// H(0..10): percent of the steady cycles above each level, for a tractive reserve q (limited

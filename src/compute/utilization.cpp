@@ -89,12 +89,31 @@ struct RunConstants {
   StageValues PSI{};  // specific tractive force, with the full mass
 };
 
+// exp(-6.25 PSI / GREL) of every forward stage for one relative mass. The passes of a run meet
+// only a few distinct masses (loaded, loaded with part of the payload, empty): each is worked
+// out once.
+struct ShockDecay {
+  double GREL = 0.0;
+  std::array<double, kMaxStages> e;
+};
+
 // Accumulators of a run over its class passes.
 struct RunSums {
   StageValues TAUNY{};
   SpectrumSums spectrum;
   double EPSLC = 0.0;
+  std::array<ShockDecay, 4> decays;
+  size_t decay_count = 0;
 };
+
+const std::array<double, kMaxStages>& shock_decay(RunSums& sums, const RunConstants& k, size_t np, double GREL) {
+  for (size_t j = 0; j < sums.decay_count; ++j)
+    if (sums.decays[j].GREL == GREL) return sums.decays[j].e;
+  ShockDecay& d = sums.decays[sums.decay_count < sums.decays.size() ? sums.decay_count++ : sums.decays.size() - 1];
+  d.GREL = GREL;
+  for (size_t i = 0; i < np; ++i) d.e[i] = std::exp(-6.25 * k.PSI[i] / GREL);
+  return d.e;
+}
 
 // One pass of one road class: loaded (GREL of the loaded mass) or empty, with the pass weight
 // w. Accumulates the time and distance shares, the shocks, the shifts and the cycles.
@@ -154,9 +173,10 @@ void class_pass(RunResults& run, RunInputs& in, const RunConstants& k, RunSums& 
   // Shock factors, limited by the clutch and by adhesion, and the steady-traction cycles.
   StageValues DZP{};
   std::array<int, kMaxStages> KDZ{};
+  const auto& decay = shock_decay(sums, k, np, GREL);
   for (size_t i = 0; i < np; ++i) {
     const double H = GREL * d.GK * s.FI * kGravity * k.RD / (k.MM * UC(i) * ETA(i));
-    double z = to_float(0.65 * k.m * std::exp(-6.25 * k.PSI[i] / GREL) + 0.6 * k.m);
+    double z = to_float(0.65 * k.m * decay[i] + 0.6 * k.m);
     z = std::min(z, static_cast<double>(to_float(k.m)));
     z = std::min(z, static_cast<double>(to_float(H)));
     if (static_cast<double>(to_float(z)) > 2.4) z = 2.39999;
