@@ -1,5 +1,7 @@
 #include "report/result_file.hpp"
 
+#include <algorithm>
+
 #include "compute/request_rules.hpp"
 #include "console/answers.hpp"
 #include "report/report_common.hpp"
@@ -67,7 +69,10 @@ void write_result_part_one(Console& console, std::int16_t channel, const Request
 
   Values ratios;
   for (float uis : d.UIS) ratios.emplace_back(uis);
-  for (float uig : d.UIG) ratios.emplace_back(uig);
+  // All twenty places; those beyond the entered speeds hold zero, whatever an earlier
+  // computation's gear-stage list left in the record.
+  const auto entered = static_cast<size_t>(std::clamp(d.NP + d.NC + d.NZ, 0, kMaxRatios));
+  for (size_t i = 0; i < d.UIG.size(); ++i) ratios.emplace_back(i < entered ? d.UIG[i] : 0.0f);
   for (float uid : d.UID) ratios.emplace_back(uid);
   for (float lamd : s.LAMD) ratios.emplace_back(lamd);
   console.write(channel, kRatios, ratios);

@@ -14,30 +14,37 @@ bool ends_with(const std::string& text, const std::string& tail) {
   return text.size() >= tail.size() && text.compare(text.size() - tail.size(), tail.size(), tail) == 0;
 }
 
-TEST(ProgramFlow, EndChoiceStopsWith7777AndWritesNoFile) {
-  WorkFolder folder;
-  auto result = run_session("0\n");
-  EXPECT_EQ(result.exit_status, 0);
-  EXPECT_TRUE(ends_with(result.screen, "Cinnost: 0\nSTOP 7777\n")) << result.screen;
-  EXPECT_TRUE(std::filesystem::is_empty(folder.path()));
+size_t count(const std::string& text, const std::string& part) {
+  size_t n = 0;
+  for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++n;
+  return n;
 }
 
-TEST(ProgramFlow, EndOfInputAtTheMenuStopsWith51) {
+// The ways through the menu that end the program: none of them writes a file.
+TEST(ProgramFlow, WaysThroughTheMenu) {
+  struct Case {
+    const char* what;
+    const char* keyboard;
+    int exit_status;
+    const char* screen_end;
+    size_t menus;  // times the activity menu is shown
+  } cases[] = {
+      {"the end choice stops with 7777", "0\n", 0, "Cinnost: 0\nSTOP 7777\n", 1},
+      {"the input ending at the menu stops with 51", "", 1, "Cinnost: \nSTOP 51\n", 1},
+      {"other choices show the menu again", "x\n5\n-1\n0\n", 0, "Cinnost: 0\nSTOP 7777\n", 4},
+      {"a help group shows its page; 7 asks again, 0 returns", "4\n2\n7\n0\n0\n", 0, "Cinnost: 0\nSTOP 7777\n", 2},
+      {"the input ending in the help menu stops with 51", "4\n", 1, "Skupina dat: \nSTOP 51\n", 1},
+  };
+  for (const Case& c : cases) {
+    WorkFolder folder;
+    auto result = run_session(c.keyboard);
+    EXPECT_EQ(result.exit_status, c.exit_status) << c.what;
+    EXPECT_TRUE(ends_with(result.screen, c.screen_end)) << c.what << "\n" << result.screen;
+    EXPECT_EQ(count(result.screen, "Cinnosti programu: "), c.menus) << c.what;
+    EXPECT_TRUE(std::filesystem::is_empty(folder.path())) << c.what;
+  }
   WorkFolder folder;
-  auto result = run_session("");
-  EXPECT_EQ(result.exit_status, 1);
-  EXPECT_TRUE(ends_with(result.screen, "Cinnost: \nSTOP 51\n")) << result.screen;
-}
-
-TEST(ProgramFlow, OtherChoicesShowTheMenuAgain) {
-  WorkFolder folder;
-  auto result = run_session("x\n5\n-1\n0\n");
-  EXPECT_EQ(result.exit_status, 0);
-  size_t menus = 0;
-  for (size_t at = result.screen.find("Cinnosti programu"); at != std::string::npos;
-       at = result.screen.find("Cinnosti programu", at + 1))
-    ++menus;
-  EXPECT_EQ(menus, 4u);
+  EXPECT_NE(run_session("4\n2\n0\n0\n").screen.find("INTERAKTIVNE SE ZADAVA:"), std::string::npos);
 }
 
 TEST(ProgramFlow, TheMenuReadsAsWritten) {
@@ -56,16 +63,6 @@ TEST(ProgramFlow, TheMenuReadsAsWritten) {
             "\n"
             "    Cinnost: 0\n"
             "STOP 7777\n");
-}
-
-TEST(ProgramFlow, HelpGroupsShowTheirPagesAndZeroReturns) {
-  WorkFolder folder;
-  auto result = run_session("4\n2\n7\n0\n0\n");
-  EXPECT_EQ(result.exit_status, 0);
-  EXPECT_NE(result.screen.find("INTERAKTIVNE SE ZADAVA:"), std::string::npos);
-  EXPECT_NE(result.screen.find("Skupina dat: 0\n"), std::string::npos);
-  // End of input in the help menu stops the program.
-  EXPECT_EQ(run_session("4\n").exit_status, 1);
 }
 
 }  // namespace
