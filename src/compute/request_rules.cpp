@@ -1,7 +1,9 @@
 #include "compute/request_rules.hpp"
 
+#include <algorithm>
 #include <cmath>
 #include <cstddef>
+#include <utility>
 
 #include "compute/model_tables.hpp"
 
@@ -193,6 +195,66 @@ std::string chosen_aggregate_name(const AggregateFlags& aggregate) {
   for (std::size_t k = 0; k < aggregate.size(); ++k)
     if (aggregate[k] == 1) return padded(kAggregateNames[k + 1], kAggregateNameWidth);
   return std::string(kAggregateNameWidth, ' ');
+}
+
+std::vector<RequestProblem> check_request(const Request& r) {
+  std::vector<RequestProblem> problems;
+  auto need = [&](bool ok, std::string item, std::string range) {
+    if (!ok) problems.push_back({std::move(item), std::move(range)});
+  };
+  auto indexed = [](const char* name, int index) { return std::string(name) + "(" + std::to_string(index) + ")"; };
+  const BasicData& d = r.data;
+  const SpecialRequirements& s = r.special;
+
+  need(trip_length_valid(s.LC), "LC", ">= 0");
+  need(share_valid(s.LAMD[0]), "LAMD(1)", "0 .. 1");
+  need(share_valid(s.LAMD[1]), "LAMD(2)", "0 .. 1");
+  need(path_shares_acceptable(s.LAMD), "LAMD", "0 0, or LAMD(1) + LAMD(2) = 1");
+  need(relative_share_valid(s.ZPAT), "ZPAT", ">= 0");
+  need(relative_share_valid(s.PLIZ), "PLIZ", ">= 0");
+  const int stages = std::clamp<int>(d.NP + d.NC + d.NZ, 0, kMaxStages);
+  for (int i = 1; i <= stages; ++i) {
+    const auto k = static_cast<std::size_t>(i - 1);
+    need(engine_speed_valid(s.NY[k]), indexed("NY", i), ">= 0");
+    need(shift_time_valid(s.TR[k]), indexed("TR", i), ">= 0");
+    need(efficiency_valid(s.ETA[k]), indexed("ETA", i), "> 0");
+  }
+  need(adhesion_valid(s.FI), "FI", ">= 0");
+  for (int k = 1; k <= kExponents; ++k) need(wohler_exponent_valid(s.W[static_cast<std::size_t>(k - 1)]), indexed("W", k), "> 0");
+  need(s.respect_unloaded == 0 || s.respect_unloaded == 1, "EPSLC", "0 or 1");
+
+  const float P = specific_mass(d);
+  const int questions = condition_questions(d, s.LAMD);
+  for (int stage = 1; stage <= questions; ++stage) {
+    const std::int16_t code = r.conditions.S[static_cast<std::size_t>(stage - 1)];
+    // A road-terrain run without a path share is not driven: its code does not matter.
+    if (questions == 2 && s.LAMD[static_cast<std::size_t>(stage - 1)] == 0.0f) continue;
+    const Admission a = admission_for(P);
+    const std::string range = std::string(questions == 1 ? "0, " : "") + "1 .. " + std::to_string(a.highest_class) +
+                              ", 11 .. " + std::to_string(a.highest_model);
+    need(code_admitted(code, P) && !(code == 0 && questions == 2), indexed("S", stage), range);
+  }
+  if (questions == 1 && r.conditions.S[0] == 0) {
+    for (int i = 1; i <= kRoadClasses; ++i) {
+      if (!class_admitted(i, P)) continue;
+      const auto k = static_cast<std::size_t>(i - 1);
+      need(share_valid(r.conditions.BETA[k]), indexed("BETA", i), "0 .. 1");
+      need(payload_use_valid(r.conditions.GAMA[k]), indexed("GAMA", i), ">= 0");
+      need(share_valid(r.conditions.DELTA[k]), indexed("DELTA", i), "0 .. 1");
+    }
+    need(free_model_complete(r.conditions, P), "DELTA", "sum 1");
+  }
+
+  const AggregateFlags offered = offered_aggregates(d);
+  int chosen = 0;
+  bool all_offered = true;
+  for (std::size_t k = 0; k < r.aggregate.size(); ++k) {
+    if (r.aggregate[k] == 0) continue;
+    ++chosen;
+    all_offered = all_offered && r.aggregate[k] == 1 && offered[k] == 1;
+  }
+  need(chosen == 1 && all_offered, "aggregate", "one aggregate the vehicle has");
+  return problems;
 }
 
 }  // namespace vorta

@@ -1,0 +1,100 @@
+// The rules a request must meet without a dialogue: each broken rule is named by its item and
+// the range the dialogue would have demanded.
+#include "compute/request_rules.hpp"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace vorta {
+namespace {
+
+// A 40 t truck of P = 100 kg/kW: 5 speeds and a reverse, an axle drive, model 11, at the gearbox.
+Request truck() {
+  Request r;
+  BasicData& d = r.data;
+  d.DRUH_MOTORU = 'V';
+  d.MM = 2000;
+  d.NM = 1200;
+  d.LW = 400;
+  d.NL = 1900;
+  d.GP = 15000;
+  d.GN = 25000;
+  d.MS = 2500;
+  d.NP = 5;
+  d.NZ = 1;
+  d.UIG = {1.0f, 1.5f, 2.2f, 3.3f, 5.0f, 4.8f};
+  d.UIK = 4.1f;
+  d.RD = 0.5f;
+  d.GK = 11000;
+  derive_splitter_count(d);
+  derive_ratio_count(d);
+  set_special_defaults(r.special, d);
+  r.conditions.S = {11, 11};
+  r.aggregate = {1, 0, 0, 0};
+  return r;
+}
+
+std::string items(const std::vector<RequestProblem>& problems) {
+  std::string all;
+  for (const auto& p : problems) all += (all.empty() ? "" : " ") + p.item + " [" + p.range + "]";
+  return all;
+}
+
+TEST(RequestRules, ABrokenRuleIsNamedWithItsRange) {
+  EXPECT_EQ(items(check_request(truck())), "");
+  struct Case {
+    const char* what;
+    std::function<void(Request&)> change;
+    const char* problems;
+  } cases[] = {
+      {"negative trip", [](Request& r) { r.special.LC = -1; }, "LC [>= 0]"},
+      {"shares not summing to 1", [](Request& r) { r.special.LAMD = {0.5f, 0.4f}; },
+       "LAMD [0 0, or LAMD(1) + LAMD(2) = 1]"},
+      {"a share above 1", [](Request& r) { r.special.LAMD = {1.5f, -0.5f}; },
+       "LAMD(1) [0 .. 1] LAMD(2) [0 .. 1] LAMD [0 0, or LAMD(1) + LAMD(2) = 1]"},
+      {"efficiency of the third stage", [](Request& r) { r.special.ETA[2] = 0; }, "ETA(3) [> 0]"},
+      {"stages beyond the record are not asked", [](Request& r) { r.special.ETA[6] = 0; }, ""},
+      {"a Wohler exponent", [](Request& r) { r.special.W[2] = 0; }, "W(3) [> 0]"},
+      {"the switch", [](Request& r) { r.special.respect_unloaded = 2; }, "EPSLC [0 or 1]"},
+      {"an unknown code", [](Request& r) { r.conditions.S = {7, 7}; }, "S(1) [0, 1 .. 6, 11 .. 16]"},
+      {"a code the specific mass does not admit", [](Request& r) {
+         r.data.LW = 1000;  // P = 40
+         r.conditions.S = {16, 16};
+       }, "S(1) [0, 1 .. 5, 11 .. 15]"},
+      {"free model summing to 0.9", [](Request& r) {
+         r.conditions.S = {0, 0};
+         r.conditions.BETA = {1, 1, 1, 1, 1, 1};
+         r.conditions.GAMA = {1, 1, 1, 1, 1, 1};
+         r.conditions.DELTA = {0.5f, 0.4f, 0, 0, 0, 0};
+       }, "DELTA [sum 1]"},
+      {"no aggregate", [](Request& r) { r.aggregate = {0, 0, 0, 0}; }, "aggregate [one aggregate the vehicle has]"},
+      {"an aggregate the vehicle lacks", [](Request& r) { r.aggregate = {0, 0, 0, 1}; },
+       "aggregate [one aggregate the vehicle has]"},
+      {"two aggregates", [](Request& r) { r.aggregate = {1, 0, 1, 0}; }, "aggregate [one aggregate the vehicle has]"},
+  };
+  for (const Case& c : cases) {
+    Request r = truck();
+    c.change(r);
+    EXPECT_EQ(items(check_request(r)), c.problems) << c.what;
+  }
+}
+
+TEST(RequestRules, RoadTerrainRunsTakeTheirOwnCodes) {
+  Request r = truck();
+  r.data.UID = {1.0f, 2.0f};
+  r.special.LAMD = {0.4f, 0.6f};
+  r.conditions.S = {12, 15};
+  EXPECT_EQ(items(check_request(r)), "");
+  // The free model is for one condition set only.
+  r.conditions.S = {0, 15};
+  EXPECT_EQ(items(check_request(r)), "S(1) [1 .. 6, 11 .. 16]");
+  // A run without a path share is not driven, whatever its code.
+  r.special.LAMD = {0.0f, 1.0f};
+  EXPECT_EQ(items(check_request(r)), "");
+}
+
+}  // namespace
+}  // namespace vorta
