@@ -1,5 +1,5 @@
 // Times the computation alone: one reduction run of a 20-stage list, and a whole two-run
-// road-terrain computation (list and both runs).
+// road-terrain computation through the entry point (list and both runs).
 #include <benchmark/benchmark.h>
 
 #include "compute/computation.hpp"
@@ -71,14 +71,16 @@ void OneRunOfTwentyStages(benchmark::State& state) {
 BENCHMARK(OneRunOfTwentyStages);
 
 void TwoRunRoadTerrainComputation(benchmark::State& state) {
-  const BasicData d = truck(6, {0, 0, 0}, {1.0f, 2.2f}, 1, 1);
+  // The whole computation through its entry point: the list and both runs.
+  Request request;
+  request.data = truck(6, {0, 0, 0}, {1.0f, 2.2f}, 1, 1);
+  set_special_defaults(request.special, request.data);
+  request.special.LAMD = {0.4f, 0.6f};
+  request.conditions.S = {15, 15};
+  request.aggregate = {0, 0, 0, 1};
   for (auto _ : state) {
-    Prepared p = prepare(d, 15, {0.4f, 0.6f});
-    RunInputs in{p.d, p.s, p.c, p.l, {0, 0, 0, 1}};
-    for (int r = 1; r <= p.l.NRED; ++r) {
-      RunResults run = compute_run(r, in);
-      benchmark::DoNotOptimize(run.CC);
-    }
+    Computation c = compute(request);
+    benchmark::DoNotOptimize(c.TSUM);
   }
 }
 BENCHMARK(TwoRunRoadTerrainComputation);
