@@ -278,8 +278,8 @@ std::string render_page(const ResultFile& file, std::string_view source_name) {
   h += "<header><div class=\"inner\"><h1>SMLUVNI VYPOCET VYUZITI PREVODOVYCH STUPNU A SPEKTER ZATIZENI</h1>\n"
        "<p>Vozidlo <b>" +
        field_text(in.vehicle) + "</b> &middot; motor <b>" + field_text(in.engine) + "</b> &middot; prevodovka <b>" +
-       field_text(in.gearbox) + "</b> &middot; na vstupu do <b>" + field_text(in.aggregate_name) + "</b></p>\n<p>Soubor <b>" +
-       html_text(source_name) + "</b></p>\n<nav><a href=\"#vstup\">Vstupni data</a>";
+       field_text(in.gearbox) + "</b> &middot; na vstupu do <b>" + field_text(in.aggregate_name) +
+       "</b></p>\n<p>Soubor <b>" + html_text(source_name) + "</b></p>\n<nav><a href=\"#vstup\">Vstupni data</a>";
   for (const ReductionRun& run : file.runs) {
     const std::string r = std::to_string(run.reduction_stage);
     h += "<a href=\"#run" + r + "\">" + (run.NRED == 2 ? "Redukcni stupen " + r : std::string("Vysledky")) + "</a>";

@@ -140,8 +140,9 @@ ReductionRun read_part_two(Reader& reader, int ordinal, std::vector<MissingValue
     run.stage_count = Fields{cells, missing, {}}.required("pocet stupnu" + of_run, 1, kMaxStages);
   }
   for (int i = 1; i <= run.stage_count; ++i) {
-    const auto cells = reader.record(
-        layouts::kStage, "radek vyuziti stupne " + std::to_string(i) + " z " + std::to_string(run.stage_count) + of_run);
+    const auto cells =
+        reader.record(layouts::kStage, "radek vyuziti stupne " + std::to_string(i) + " z " +
+                                           std::to_string(run.stage_count) + of_run);
     StageRow stage;
     stage.line = cells.at(0).line;
     Fields f{cells, missing, {}};

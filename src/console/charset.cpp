@@ -28,16 +28,18 @@ struct Encoding {
   unsigned char byte;
 };
 
-constexpr std::size_t kAssigned =
-    static_cast<std::size_t>(std::count_if(kUpperHalf.begin(), kUpperHalf.end(), [](char32_t c) { return c != kNoCharacter; }));
+constexpr bool assigned(char32_t code_point) { return code_point != kNoCharacter; }
+
+constexpr auto kAssigned = static_cast<std::size_t>(std::count_if(kUpperHalf.begin(), kUpperHalf.end(), assigned));
 
 // The assigned bytes of the upper half by code point, for the way from UTF-8 back to the page.
 constexpr std::array<Encoding, kAssigned> reverse_table() {
   std::array<Encoding, kAssigned> table{};
   std::size_t n = 0;
   for (std::size_t i = 0; i < kUpperHalf.size(); ++i)
-    if (kUpperHalf[i] != kNoCharacter) table[n++] = {kUpperHalf[i], static_cast<unsigned char>(0x80 + i)};
-  std::sort(table.begin(), table.end(), [](const Encoding& a, const Encoding& b) { return a.code_point < b.code_point; });
+    if (assigned(kUpperHalf[i])) table[n++] = {kUpperHalf[i], static_cast<unsigned char>(0x80 + i)};
+  std::sort(table.begin(), table.end(),
+            [](const Encoding& a, const Encoding& b) { return a.code_point < b.code_point; });
   return table;
 }
 
@@ -140,8 +142,9 @@ bool utf8_locale(const char* lc_all, const char* lc_ctype, const char* lang) {
   std::string_view codeset = name.substr(dot + 1);
   codeset = codeset.substr(0, codeset.find('@'));
   auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; };
-  auto same = [&](std::string_view a, std::string_view b) {
-    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [&](char x, char y) { return lower(x) == y; });
+  auto same = [&](std::string_view a, std::string_view lower_case) {
+    return a.size() == lower_case.size() &&
+           std::equal(a.begin(), a.end(), lower_case.begin(), [&](char x, char y) { return lower(x) == y; });
   };
   return same(codeset, "utf-8") || same(codeset, "utf8");
 }
