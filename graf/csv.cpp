@@ -1,11 +1,12 @@
 #include "csv.hpp"
 
 #include <cerrno>
-#include <cstdio>
 #include <cstring>
 #include <fstream>
 #include <random>
 #include <system_error>
+
+#include "number_text.hpp"
 
 namespace vorta::graf {
 
@@ -13,25 +14,11 @@ namespace {
 
 constexpr const char* kEnd = "\r\n";
 
-std::string fixed(double v, int decimals) {
-  char buffer[64];
-  std::snprintf(buffer, sizeof buffer, "%.*f", decimals, v);
-  std::string s = buffer;
-  if (s[0] == '-' && s.find_first_not_of("-0.") == std::string::npos) s.erase(0, 1);
-  return s;
-}
-
 // A missing value is an empty field.
 std::string value(const Real& v, int decimals) { return v ? fixed(*v, decimals) : ""; }
 std::string value(const Whole& v) { return v ? std::to_string(*v) : ""; }
 
-std::string exponent(const Real& w) {
-  if (!w) return "?";
-  std::string s = fixed(*w, 4);
-  while (s.back() == '0') s.pop_back();
-  if (s.back() == '.') s.pop_back();
-  return s;
-}
+std::string exponent(const Real& w) { return w ? trimmed_number(*w, 4) : "?"; }
 
 }  // namespace
 

@@ -1,313 +1,42 @@
 #include "result_reader.hpp"
 
-#include <algorithm>
 #include <cerrno>
-#include <charconv>
 #include <cstring>
 #include <fstream>
 #include <sstream>
 #include <utility>
 
+#include "record_parser.hpp"
+#include "result_layouts.hpp"
+
 namespace vorta::graf {
 
 namespace {
 
-// The records, exactly as the program writes them.
-// Part one: the input.
-constexpr std::string_view kAggregateFlags = "4I5";
-constexpr std::string_view kAggregateName = "X3 'na vstupu do : ' A24 X3";
-constexpr std::string_view kConditionSetCount = "I2";
-constexpr std::string_view kConditionSet = "A1 I2 A40";
-constexpr std::string_view kFreeModel = "X3 'BETA   ' 6F7.3 / X3 'GAMA   ' 6F7.3 / X3 'DELTA  ' 6F7.3";
-constexpr std::string_view kDesignation = "20A1";
-constexpr std::string_view kEngineAndMasses = "7F9.2 X3 A1";
-constexpr std::string_view kCounts = "3I5 I6 I5";
-constexpr std::string_view kRatios = "3F8.3 / 20F8.3 / 2F8.3 2F6.3";
-constexpr std::string_view kDrivetrain = "F8.3 F8.3 F8.3 F8.3 F8.3 / F9.2 F8.3";
-constexpr std::string_view kTripLength = "F9.0 I3";
-constexpr std::string_view kWohlerExponents = "6F8.4";
-// Part two: the results of one reduction run.
-constexpr std::string_view kReduction = "2I3";
-constexpr std::string_view kStageCount = "I2";
-constexpr std::string_view kStage = "4A1 6F6.3 3F6.3 F6.3 I4 2F5.2 F6.3 F12.0 2F7.3 2F8.3";
-constexpr std::string_view kSummary = "X4 6F6.3 3F6.3 F6.3 I4 F5.2 F5.2 F6.3 F12.0 F7.3";
-constexpr std::string_view kLevelTorques = "X4 24F8.2";
-constexpr std::string_view kStageCycles = "4A1 24F8.0";
-constexpr std::string_view kTotalCycles = "X4 24F8.0";
-constexpr std::string_view kTrip = "F10.1 F8.2 F6.2 F8.0 F6.1";
-
-// ---- Layout notation ----------------------------------------------------------------------
-
-enum class Kind { Literal, Blank, Integer, Real, Text, NextLine };
-
-struct Item {
-  Kind kind = Kind::Blank;
-  int width = 0;
-  int decimals = 0;
-  std::string text;  // of a literal
-};
-
-int read_count(std::string_view s, size_t& i) {
-  int n = 0;
-  while (i < s.size() && s[i] >= '0' && s[i] <= '9') n = n * 10 + (s[i++] - '0');
-  return n;
-}
-
-// The items of a layout; "3F8.3" gives three items. Only the forms the result file uses.
-std::vector<Item> parse_layout(std::string_view layout) {
-  std::vector<Item> items;
-  size_t i = 0;
-  while (i < layout.size()) {
-    const char c = layout[i];
-    if (c == ' ') {
-      ++i;
-    } else if (c == '/') {
-      items.push_back({Kind::NextLine, 0, 0, {}});
-      ++i;
-    } else if (c == '\'') {
-      std::string text;
-      for (++i; i < layout.size(); ++i) {
-        if (layout[i] == '\'') {
-          if (i + 1 < layout.size() && layout[i + 1] == '\'') {
-            text += '\'';
-            ++i;
-          } else {
-            break;
-          }
-        } else {
-          text += layout[i];
-        }
-      }
-      ++i;
-      items.push_back({Kind::Literal, static_cast<int>(text.size()), 0, text});
-    } else if (c == 'X') {
-      ++i;
-      items.push_back({Kind::Blank, read_count(layout, i), 0, {}});
-    } else {
-      int repeat = 1;
-      if (c >= '0' && c <= '9') repeat = read_count(layout, i);
-      const char code = layout[i++];
-      const int width = read_count(layout, i);
-      int decimals = 0;
-      if (i < layout.size() && layout[i] == '.') {
-        ++i;
-        decimals = read_count(layout, i);
-      }
-      const Kind kind = code == 'I' ? Kind::Integer : code == 'F' ? Kind::Real : code == 'A' ? Kind::Text : Kind::Blank;
-      for (int k = 0; k < repeat; ++k) items.push_back({kind, width, decimals, {}});
-    }
-  }
-  return items;
-}
-
-// ---- Reading records ----------------------------------------------------------------------
-
-// A record that does not fit its layout; turned into the ReadError of the whole file.
-struct Failure {
-  int line;
-  std::string message;
-};
-
-// One data field of a record as read.
-struct Cell {
-  Kind kind = Kind::Text;
-  int line = 0;
-  int column = 0;  // 1-based
-  int width = 0;
-  std::string text;  // text fields: as written, padded with blanks to the width
-  Real real;
-  Whole whole;
-};
-
-std::string columns(int first, int width) {
-  return "sloupce " + std::to_string(first) + "-" + std::to_string(first + width - 1);
-}
-
-bool blank(std::string_view s) { return s.find_first_not_of(' ') == std::string_view::npos; }
-
-bool digits(std::string_view s) {
-  for (char c : s)
-    if (c < '0' || c > '9') return false;
-  return true;
-}
-
-// An Iw field: right-aligned digits with an optional minus sign, or w asterisks.
-bool parse_integer(std::string_view field, Whole& value) {
-  if (field.find_first_not_of('*') == std::string_view::npos) {
-    value.reset();
-    return true;
-  }
-  std::string_view s = field.substr(std::min(field.size(), field.find_first_not_of(' ')));
-  std::string_view magnitude = !s.empty() && s[0] == '-' ? s.substr(1) : s;
-  if (magnitude.empty() || !digits(magnitude)) return false;
-  int v = 0;
-  auto [end, ec] = std::from_chars(s.data(), s.data() + s.size(), v);
-  if (ec != std::errc() || end != s.data() + s.size()) return false;
-  value = v;
-  return true;
-}
-
-// An Fw.d field: right-aligned, a decimal point followed by exactly d digits (Fw.0 ends with
-// the point), the zero before the point optional; or w asterisks.
-bool parse_real(std::string_view field, int decimals, Real& value) {
-  if (field.find_first_not_of('*') == std::string_view::npos) {
-    value.reset();
-    return true;
-  }
-  std::string_view s = field.substr(std::min(field.size(), field.find_first_not_of(' ')));
-  std::string_view magnitude = !s.empty() && s[0] == '-' ? s.substr(1) : s;
-  const size_t point = magnitude.find('.');
-  if (point == std::string_view::npos) return false;
-  const std::string_view whole = magnitude.substr(0, point);
-  const std::string_view fraction = magnitude.substr(point + 1);
-  if (!digits(whole) || !digits(fraction) || static_cast<int>(fraction.size()) != decimals) return false;
-  if (whole.empty() && fraction.empty()) return false;
-  double v = 0;
-  auto [end, ec] = std::from_chars(s.data(), s.data() + s.size(), v);
-  if (ec != std::errc() || end != s.data() + s.size()) return false;
-  value = v;
-  return true;
-}
-
-std::string in_quotes(std::string_view s) { return "\"" + std::string(s) + "\""; }
-
-struct Reader {
-  std::vector<std::string_view> lines;
-  size_t next = 0;
-  std::vector<MissingValue>* missing = nullptr;
-
-  bool at_end() const {
-    for (size_t i = next; i < lines.size(); ++i)
-      if (!blank(lines[i])) return false;
-    return true;
-  }
-
-  // Reads one record (one line per '/' of the layout) and returns its data fields in order.
-  std::vector<Cell> record(std::string_view layout, const std::string& what) {
-    std::vector<Cell> cells;
-    const std::vector<Item> items = parse_layout(layout);
-    size_t i = 0;
-    while (i <= items.size()) {
-      if (next >= lines.size())
-        throw Failure{static_cast<int>(next) + 1, "soubor konci predcasne, chybi " + what};
-      const int line = static_cast<int>(next) + 1;
-      const std::string_view text = lines[next++];
-      size_t col = 0;
-      for (; i < items.size() && items[i].kind != Kind::NextLine; ++i) {
-        const Item& item = items[i];
-        const auto width = static_cast<size_t>(item.width);
-        const std::string_view present = col < text.size() ? text.substr(col, width) : std::string_view{};
-        std::string field(present);
-        field.resize(width, ' ');
-        const int first = static_cast<int>(col) + 1;
-        switch (item.kind) {
-          case Kind::Literal:
-            if (field != item.text)
-              throw Failure{line, what + ": " + columns(first, item.width) + " maji obsahovat " + in_quotes(item.text) +
-                                      ", obsahuji " + in_quotes(field)};
-            break;
-          case Kind::Blank:
-            if (!blank(field))
-              throw Failure{line, what + ": " + columns(first, item.width) + " maji byt prazdne, obsahuji " +
-                                      in_quotes(field)};
-            break;
-          case Kind::Text:
-            cells.push_back({Kind::Text, line, first, item.width, field, {}, {}});
-            break;
-          case Kind::Integer:
-          case Kind::Real: {
-            if (present.size() < width)
-              throw Failure{line, what + ": radek je kratky (" + std::to_string(text.size()) +
-                                      " znaku), cislo ma stat ve sloupcich " + std::to_string(first) + "-" +
-                                      std::to_string(first + item.width - 1)};
-            Cell cell{item.kind, line, first, item.width, field, {}, {}};
-            const bool ok = item.kind == Kind::Integer ? parse_integer(field, cell.whole)
-                                                       : parse_real(field, item.decimals, cell.real);
-            if (!ok) {
-              const std::string form = item.kind == Kind::Integer
-                                           ? "I" + std::to_string(item.width)
-                                           : "F" + std::to_string(item.width) + "." + std::to_string(item.decimals);
-              throw Failure{line, what + ": " + columns(first, item.width) + " " + in_quotes(field) +
-                                      " neni cislo ve tvaru " + form};
-            }
-            cells.push_back(std::move(cell));
-            break;
-          }
-          case Kind::NextLine:
-            break;
-        }
-        col += width;
-      }
-      if (col < text.size() && !blank(text.substr(col)))
-        throw Failure{line, what + ": za sloupcem " + std::to_string(col) + " je navic text " +
-                                in_quotes(text.substr(col))};
-      ++i;  // past the '/' (or the end of the layout)
-    }
-    return cells;
-  }
-};
-
-// Takes the values out of the cells of one record, noting every missing one by name.
-struct Fields {
-  const std::vector<Cell>& cells;
-  std::vector<MissingValue>& missing;
-  std::string suffix;  // stage and run, added to the name of a missing value
-  size_t next = 0;
-
-  const Cell& take() { return cells.at(next++); }
-
-  Real real(const std::string& name) {
-    const Cell& cell = take();
-    if (!cell.real) missing.push_back({cell.line, cell.column, cell.width, name + suffix});
-    return cell.real;
-  }
-
-  Whole whole(const std::string& name) {
-    const Cell& cell = take();
-    if (!cell.whole) missing.push_back({cell.line, cell.column, cell.width, name + suffix});
-    return cell.whole;
-  }
-
-  // An integer the rest of the file depends on: without it the file cannot be read further.
-  int required(const std::string& name, int low, int high) {
-    const Cell& cell = take();
-    if (!cell.whole || *cell.whole < low || *cell.whole > high)
-      throw Failure{cell.line, name + " (" + columns(cell.column, cell.width) + ") musi byt " +
-                                   std::to_string(low) + " az " + std::to_string(high) + ", je " +
-                                   in_quotes(cell.text)};
-    return *cell.whole;
-  }
-
-  std::string text(int count) {
-    std::string s;
-    for (int k = 0; k < count; ++k) s += take().text;
-    return s;
-  }
-
-  template <size_t N>
-  void reals(std::array<Real, N>& out, const std::string& name, int first_index = 1) {
-    for (size_t k = 0; k < N; ++k) out[k] = real(name + "(" + std::to_string(first_index + static_cast<int>(k)) + ")");
-  }
-};
+using parser::columns;
+using parser::Failure;
+using parser::Fields;
+using parser::in_quotes;
+using parser::Reader;
 
 void read_part_one(Reader& reader, InputData& in, std::vector<MissingValue>& missing) {
   {
-    const auto cells = reader.record(kAggregateFlags, "priznaky agregatu");
+    const auto cells = reader.record(layouts::kAggregateFlags, "priznaky agregatu");
     Fields f{cells, missing, {}};
     for (size_t k = 0; k < 4; ++k) in.aggregate_flags[k] = f.whole("priznak agregatu " + std::to_string(k + 1));
   }
   {
-    const auto cells = reader.record(kAggregateName, "jmeno agregatu");
+    const auto cells = reader.record(layouts::kAggregateName, "jmeno agregatu");
     in.aggregate_name = cells.at(0).text;
   }
   int sets = 0;
   {
-    const auto cells = reader.record(kConditionSetCount, "pocet sad provoznich podminek");
+    const auto cells = reader.record(layouts::kConditionSetCount, "pocet sad provoznich podminek");
     sets = Fields{cells, missing, {}}.required("pocet sad provoznich podminek", 1, 2);
   }
   for (int k = 1; k <= sets; ++k) {
     const std::string what = "provozni podminky " + std::to_string(k);
-    const auto cells = reader.record(kConditionSet, what);
+    const auto cells = reader.record(layouts::kConditionSet, what);
     Fields f{cells, missing, {}};
     ConditionSet set;
     set.letter = f.text(1)[0];
@@ -315,7 +44,7 @@ void read_part_one(Reader& reader, InputData& in, std::vector<MissingValue>& mis
     set.name = f.text(1);
     if (set.code == 0) {
       set.free_model = true;
-      const auto weights = reader.record(kFreeModel, "volny model prepravniho nasazeni " + std::to_string(k));
+      const auto weights = reader.record(layouts::kFreeModel, "volny model prepravniho nasazeni " + std::to_string(k));
       Fields w{weights, missing, {}};
       w.reals(set.BETA, "BETA");
       w.reals(set.GAMA, "GAMA");
@@ -323,11 +52,11 @@ void read_part_one(Reader& reader, InputData& in, std::vector<MissingValue>& mis
     }
     in.conditions.push_back(std::move(set));
   }
-  in.vehicle = Fields{reader.record(kDesignation, "jmeno vozidla"), missing, {}}.text(20);
-  in.engine = Fields{reader.record(kDesignation, "jmeno motoru"), missing, {}}.text(20);
-  in.gearbox = Fields{reader.record(kDesignation, "jmeno prevodovky"), missing, {}}.text(20);
+  in.vehicle = Fields{reader.record(layouts::kDesignation, "jmeno vozidla"), missing, {}}.text(20);
+  in.engine = Fields{reader.record(layouts::kDesignation, "jmeno motoru"), missing, {}}.text(20);
+  in.gearbox = Fields{reader.record(layouts::kDesignation, "jmeno prevodovky"), missing, {}}.text(20);
   {
-    const auto cells = reader.record(kEngineAndMasses, "hmotnosti a motor");
+    const auto cells = reader.record(layouts::kEngineAndMasses, "hmotnosti a motor");
     Fields f{cells, missing, {}};
     in.GP = f.real("GP");
     in.GN = f.real("GN");
@@ -339,7 +68,7 @@ void read_part_one(Reader& reader, InputData& in, std::vector<MissingValue>& mis
     in.engine_kind = f.text(1)[0];
   }
   {
-    const auto cells = reader.record(kCounts, "pocty stupnu");
+    const auto cells = reader.record(layouts::kCounts, "pocty stupnu");
     Fields f{cells, missing, {}};
     in.NP = f.whole("NP");
     in.NZ = f.whole("NZ");
@@ -348,7 +77,7 @@ void read_part_one(Reader& reader, InputData& in, std::vector<MissingValue>& mis
     in.NS = f.whole("NS");
   }
   {
-    const auto cells = reader.record(kRatios, "prevodove pomery");
+    const auto cells = reader.record(layouts::kRatios, "prevodove pomery");
     Fields f{cells, missing, {}};
     f.reals(in.UIS, "UIS");
     f.reals(in.UIG, "UIG");
@@ -356,7 +85,7 @@ void read_part_one(Reader& reader, InputData& in, std::vector<MissingValue>& mis
     f.reals(in.LAMD, "LAMD");
   }
   {
-    const auto cells = reader.record(kDrivetrain, "naprava a kola");
+    const auto cells = reader.record(layouts::kDrivetrain, "naprava a kola");
     Fields f{cells, missing, {}};
     in.DMD = f.real("DMD");
     in.UIK = f.real("UIK");
@@ -367,13 +96,13 @@ void read_part_one(Reader& reader, InputData& in, std::vector<MissingValue>& mis
     in.FI = f.real("FI");
   }
   {
-    const auto cells = reader.record(kTripLength, "celkova draha");
+    const auto cells = reader.record(layouts::kTripLength, "celkova draha");
     Fields f{cells, missing, {}};
     in.LC = f.real("LC");
     in.unloaded_switch = f.whole("prepinac EPSLC");
   }
   {
-    const auto cells = reader.record(kWohlerExponents, "exponenty W-krivky");
+    const auto cells = reader.record(layouts::kWohlerExponents, "exponenty W-krivky");
     Fields{cells, missing, {}}.reals(in.W, "W");
   }
 }
@@ -401,18 +130,19 @@ ReductionRun read_part_two(Reader& reader, int ordinal, std::vector<MissingValue
   run.first_line = static_cast<int>(reader.next) + 1;
   const std::string of_run = " (vysledky " + std::to_string(ordinal) + ")";
   {
-    const auto cells = reader.record(kReduction, "druh a pocet redukci" + of_run);
+    const auto cells = reader.record(layouts::kReduction, "druh a pocet redukci" + of_run);
     Fields f{cells, missing, {}};
     run.KRED = f.whole("KRED");
     run.NRED = f.whole("NRED");
   }
   {
-    const auto cells = reader.record(kStageCount, "pocet stupnu" + of_run);
+    const auto cells = reader.record(layouts::kStageCount, "pocet stupnu" + of_run);
     run.stage_count = Fields{cells, missing, {}}.required("pocet stupnu" + of_run, 1, kMaxStages);
   }
   for (int i = 1; i <= run.stage_count; ++i) {
-    const auto cells = reader.record(
-        kStage, "radek vyuziti stupne " + std::to_string(i) + " z " + std::to_string(run.stage_count) + of_run);
+    const auto cells =
+        reader.record(layouts::kStage, "radek vyuziti stupne " + std::to_string(i) + " z " +
+                                           std::to_string(run.stage_count) + of_run);
     StageRow stage;
     stage.line = cells.at(0).line;
     Fields f{cells, missing, {}};
@@ -435,7 +165,7 @@ ReductionRun read_part_two(Reader& reader, int ordinal, std::vector<MissingValue
     run.stages.push_back(std::move(stage));
   }
   {
-    const auto cells = reader.record(kSummary, "souhrnny radek vyuziti" + of_run);
+    const auto cells = reader.record(layouts::kSummary, "souhrnny radek vyuziti" + of_run);
     Fields f{cells, missing, {}};
     RunSummary& s = run.summary;
     for (size_t k = 0; k < 6; ++k) s.MIS[k] = f.real("MIS" + std::to_string(k + 1));
@@ -451,12 +181,12 @@ ReductionRun read_part_two(Reader& reader, int ordinal, std::vector<MissingValue
     s.ratio_range = f.real("rozsah prevodu");
   }
   {
-    const auto cells = reader.record(kLevelTorques, "relativni momenty hladin" + of_run);
+    const auto cells = reader.record(layouts::kLevelTorques, "relativni momenty hladin" + of_run);
     Fields f{cells, missing, {}};
     for (int l = 0; l < kLevels; ++l) run.level_torques[static_cast<size_t>(l)] = f.real(level_name("M/MM", l + 1));
   }
   for (StageRow& stage : run.stages) {
-    const auto cells = reader.record(kStageCycles, "spektrum cyklu stupne " + stage_name(stage) + of_run);
+    const auto cells = reader.record(layouts::kStageCycles, "spektrum cyklu stupne " + stage_name(stage) + of_run);
     Fields f{cells, missing, " stupne " + stage_name(stage)};
     const std::string label = f.text(4);
     if (label != stage.label)
@@ -466,13 +196,13 @@ ReductionRun read_part_two(Reader& reader, int ordinal, std::vector<MissingValue
     for (int l = 0; l < kLevels; ++l) stage.cycles[static_cast<size_t>(l)] = f.real(level_name("cykly", l + 1));
   }
   {
-    const auto cells = reader.record(kTotalCycles, "celkove cykly na hladinach" + of_run);
+    const auto cells = reader.record(layouts::kTotalCycles, "celkove cykly na hladinach" + of_run);
     Fields f{cells, missing, {}};
     for (int l = 0; l < kLevels; ++l)
       run.total_cycles[static_cast<size_t>(l)] = f.real(level_name("celkove cykly", l + 1));
   }
   {
-    const auto cells = reader.record(kTrip, "cas, draha a rychlost jizdy" + of_run);
+    const auto cells = reader.record(layouts::kTrip, "cas, draha a rychlost jizdy" + of_run);
     Fields f{cells, missing, {}};
     run.trip.time_s = f.real("cas jizdy [s]");
     run.trip.time_min = f.real("cas jizdy [min]");
@@ -489,26 +219,13 @@ ReductionRun read_part_two(Reader& reader, int ordinal, std::vector<MissingValue
   return run;
 }
 
-std::vector<std::string_view> split_lines(std::string_view text) {
-  std::vector<std::string_view> lines;
-  size_t start = 0;
-  while (start < text.size()) {
-    size_t end = text.find('\n', start);
-    if (end == std::string_view::npos) end = text.size();
-    std::string_view line = text.substr(start, end - start);
-    if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
-    lines.push_back(line);
-    start = end + 1;
-  }
-  return lines;
-}
 
 }  // namespace
 
 ReadOutcome parse_result_text(std::string_view text) {
   ReadOutcome outcome;
   Reader reader;
-  reader.lines = split_lines(text);
+  reader.lines = parser::split_lines(text);
   ResultFile& file = outcome.file;
   try {
     if (reader.at_end()) throw Failure{1, "soubor je prazdny"};

@@ -4,7 +4,7 @@
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 "$root/scripts/setup.sh"
-cmake -S "$root" -B "$root/build" -DVORTA_TESTS=OFF -DVORTA_BENCHMARKS=OFF > /dev/null
+"$root/scripts/configure.sh" "$root/build" -DVORTA_TESTS=OFF -DVORTA_BENCHMARKS=OFF > /dev/null
 cmake --build "$root/build" --target vorta -j"$(nproc)" > /dev/null
 cd "$root/examples"
 exec "$root/build/vorta"

@@ -1,14 +1,18 @@
 #!/usr/bin/env bash
-# Installs from Debian's packages what is missing: for building the program, or, with --test,
-# also for the whole test suite (GoogleTest, Google Benchmark, clang with libFuzzer, Chromium).
+# Installs from Debian's packages what is missing: for building the program (CMake, g++, Ninja,
+# ccache), or, with --test, also for the whole test suite (GoogleTest, Google Benchmark,
+# gfortran, clang with libFuzzer, Chromium).
 set -euo pipefail
 missing=()
 command -v cmake > /dev/null || missing+=(cmake)
 command -v g++ > /dev/null || missing+=(g++)
-command -v make > /dev/null || missing+=(make)
+command -v ninja > /dev/null || missing+=(ninja-build)
+command -v ccache > /dev/null || missing+=(ccache)
 if [ "${1:-}" = "--test" ]; then
   [ -f /usr/include/gtest/gtest.h ] || missing+=(libgtest-dev googletest)
   [ -f /usr/include/benchmark/benchmark.h ] || missing+=(libbenchmark-dev)
+  # The formatter's test compares its numbers with those of the Fortran compiler.
+  command -v gfortran > /dev/null || missing+=(gfortran)
   # The fuzz targets: clang with its libFuzzer runtime.
   command -v clang++ > /dev/null || missing+=(clang)
   ls /usr/lib/llvm-*/lib/clang/*/lib/linux/libclang_rt.fuzzer-x86_64.a > /dev/null 2>&1 || missing+=(libclang-rt-14-dev)

@@ -5,17 +5,19 @@ set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 "$root/scripts/setup.sh" --test
 jobs="$(nproc)"
-cmake -S "$root" -B "$root/build" -DVORTA_TESTS=ON -DVORTA_BENCHMARKS=ON
+"$root/scripts/configure.sh" "$root/build" -DVORTA_TESTS=ON -DVORTA_BENCHMARKS=ON
 cmake --build "$root/build" -j"$jobs"
 (cd "$root/build" && ctest --output-on-failure -j"$jobs")
-cmake -S "$root" -B "$root/build-sanitize" -DVORTA_TESTS=ON -DVORTA_SANITIZE=ON -DCMAKE_BUILD_TYPE=Debug
+"$root/scripts/configure.sh" "$root/build-sanitize" -DVORTA_TESTS=ON -DVORTA_SANITIZE=ON -DVORTA_BENCHMARKS=OFF \
+  -DCMAKE_BUILD_TYPE=Debug
 cmake --build "$root/build-sanitize" -j"$jobs"
 (cd "$root/build-sanitize" && ctest --output-on-failure -j"$jobs")
 
 # Each fuzz target for a short bounded time on a copy of its seed corpus (the README says how to
 # run them longer).
 if command -v clang++ > /dev/null; then
-  CC=clang CXX=clang++ cmake -S "$root" -B "$root/build-fuzz" -DVORTA_FUZZ=ON -DVORTA_TESTS=OFF -DVORTA_BENCHMARKS=OFF
+  CC=clang CXX=clang++ "$root/scripts/configure.sh" "$root/build-fuzz" -DVORTA_FUZZ=ON -DVORTA_TESTS=OFF \
+    -DVORTA_BENCHMARKS=OFF
   cmake --build "$root/build-fuzz" -j"$jobs"
   corpus="$(mktemp -d)"
   trap 'rm -rf "$corpus"' EXIT

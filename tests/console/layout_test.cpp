@@ -108,7 +108,8 @@ TEST(Layout, EveryLayoutOfTheProgramParses) {
 // An independent reference: the Fortran compiler's own formatted output of the same REAL*4
 // values. Values that round to zero are left out (we write them without a minus sign).
 TEST(RealField, AgreesWithFortranFormattedOutput) {
-  if (std::system("command -v gfortran > /dev/null 2>&1") != 0) GTEST_SKIP() << "gfortran is not installed";
+  ASSERT_EQ(std::system("command -v gfortran > /dev/null 2>&1"), 0)
+      << "gfortran is not installed (bash scripts/setup.sh --test installs it)";
   std::mt19937 random(1234);
   std::vector<float> values;
   std::uniform_real_distribution<float> uniform(-2000.0f, 2000.0f);

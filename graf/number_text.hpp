@@ -1,0 +1,14 @@
+// Numbers as the page and the CSV files write them.
+#pragma once
+
+#include <string>
+
+namespace vorta::graf {
+
+/// A number with a fixed count of decimals; a value that rounds to zero has no minus sign.
+std::string fixed(double v, int decimals);
+
+/// A number without the zeros that end its decimals: 4.5, 0.0045.
+std::string trimmed_number(double v, int decimals);
+
+}  // namespace vorta::graf

@@ -1,0 +1,78 @@
+// Reading of fixed-column records by the layouts that wrote them, in the program's notation:
+// literals in quotes, blanks (nX), texts (Aw), integers (Iw), reals (Fw.d) and "/" for the
+// next line of a record. A field of asterisks held a value too wide for it: it is read as a
+// missing value, never as zero. Only the forms the result file uses are known.
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "result_reader.hpp"
+
+namespace vorta::graf::parser {
+
+enum class Kind { Literal, Blank, Integer, Real, Text, NextLine };
+
+/// A record that does not fit its layout; turned into the ReadError of the whole file.
+struct Failure {
+  int line;
+  std::string message;
+};
+
+/// One data field of a record as read.
+struct Cell {
+  Kind kind = Kind::Text;
+  int line = 0;
+  int column = 0;  // 1-based
+  int width = 0;
+  std::string text;  // text fields: as written, padded with blanks to the width
+  Real real;
+  Whole whole;
+};
+
+/// The lines of a text without their line ends (LF or CR LF).
+std::vector<std::string_view> split_lines(std::string_view text);
+
+/// The lines of a file, read record after record.
+struct Reader {
+  std::vector<std::string_view> lines;
+  size_t next = 0;  // the first line not yet read
+
+  /// Nothing but blank lines is left.
+  bool at_end() const;
+
+  /// Reads one record (one line per "/" of the layout) and returns its data fields in order;
+  /// a line that does not fit throws a Failure naming `what`.
+  std::vector<Cell> record(std::string_view layout, const std::string& what);
+};
+
+/// Takes the values out of the cells of one record, noting every missing one by name.
+struct Fields {
+  const std::vector<Cell>& cells;
+  std::vector<MissingValue>& missing;
+  std::string suffix;  // stage and run, added to the name of a missing value
+  size_t next = 0;
+
+  const Cell& take();
+  Real real(const std::string& name);
+  Whole whole(const std::string& name);
+  /// An integer the rest of the file depends on: without it the file cannot be read further.
+  int required(const std::string& name, int low, int high);
+  /// `count` text fields joined.
+  std::string text(int count);
+
+  template <size_t N>
+  void reals(std::array<Real, N>& out, const std::string& name, int first_index = 1) {
+    for (size_t k = 0; k < N; ++k) out[k] = real(name + "(" + std::to_string(first_index + static_cast<int>(k)) + ")");
+  }
+};
+
+/// "sloupce 12-19": the columns of a field in a message.
+std::string columns(int first, int width);
+
+/// A text in double quotes, for a message.
+std::string in_quotes(std::string_view s);
+
+}  // namespace vorta::graf::parser
