@@ -67,25 +67,30 @@ Console::Console(std::istream& keyboard, std::ostream& screen)
 
 Console::~Console() { close_all(); }
 
-void Console::write(std::int16_t channel, const Layout& layout, std::span<const Value> values) {
-  Rendered r = render(layout, values);
+void Console::write(std::int16_t channel, Layout layout, std::span<const Value> values) {
+  render(layout, values, rendered_);
+  const std::string_view text = rendered_.text;
   if (channel == kTerminal) {
-    for (size_t k = 0; k < r.lines.size(); ++k)
-      write_terminal_line(r.lines[k], r.open && k + 1 == r.lines.size());
+    std::size_t start = 0;
+    const std::size_t lines = rendered_.line_ends.size();
+    for (std::size_t k = 0; k < lines; ++k) {
+      const std::size_t end = rendered_.line_ends[k];
+      write_terminal_line(text.substr(start, end - start), rendered_.open && k + 1 == lines);
+      start = end + 1;
+    }
     return;
   }
   if (!connected(channel) || channel_slot(channel)->reading) return;
-  for (size_t k = 0; k < r.lines.size(); ++k)
-    write_file_line(channel, r.lines[k], !(r.open && k + 1 == r.lines.size()));
+  write_file_text(channel, text);
 }
 
 void Console::notice(std::string_view text) { write_terminal_line(" " + std::string(text), false); }
 
-void Console::write_terminal_line(const std::string& line, bool open) {
+void Console::write_terminal_line(std::string_view line, bool open) {
   if (!cursor_at_line_start_) screen_ << '\n';
   // The first character is the line control: "$" keeps the cursor on the line.
   bool prompt = open || (!line.empty() && line[0] == '$');
-  std::string_view shown = line.empty() ? std::string_view() : std::string_view(line).substr(1);
+  std::string_view shown = line.empty() ? std::string_view() : line.substr(1);
   if (utf8_terminal)
     screen_ << cp1250_to_utf8(shown);
   else
@@ -240,12 +245,11 @@ bool Console::read_file_line(std::int16_t channel, std::string& line) {
   return true;
 }
 
-void Console::write_file_line(std::int16_t channel, const std::string& line, bool end) {
+void Console::write_file_text(std::int16_t channel, std::string_view text) {
   Channel* slot = channel_slot(channel);
-  bytes_written_ += static_cast<long long>(line.size()) + (end ? 1 : 0);
+  bytes_written_ += static_cast<long long>(text.size());
   const bool injected = fail_writes_after >= 0 && bytes_written_ > fail_writes_after;
-  if (injected || std::fwrite(line.data(), 1, line.size(), slot->file) != line.size() ||
-      (end && std::fputc('\n', slot->file) == EOF)) {
+  if (injected || std::fwrite(text.data(), 1, text.size(), slot->file) != text.size()) {
     int error = injected ? ENOSPC : errno;
     std::fclose(slot->file);
     slot->file = nullptr;

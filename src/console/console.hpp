@@ -65,8 +65,8 @@ class Console {
 
   // --- writing --------------------------------------------------------------------------
   /// Writes one layout with its values on a channel. An unconnected channel swallows it.
-  void write(std::int16_t channel, const Layout& layout, std::span<const Value> values = {});
-  void write(std::int16_t channel, const Layout& layout, std::initializer_list<Value> values) {
+  void write(std::int16_t channel, Layout layout, std::span<const Value> values = {});
+  void write(std::int16_t channel, Layout layout, std::initializer_list<Value> values) {
     write(channel, layout, std::span<const Value>(values.begin(), values.size()));
   }
   /// A notice without a layout: one blank, then the text.
@@ -105,8 +105,8 @@ class Console {
   void abandon_all();
 
  private:
-  void write_terminal_line(const std::string& line, bool open);
-  void write_file_line(std::int16_t channel, const std::string& line, bool end);
+  void write_terminal_line(std::string_view line, bool open);
+  void write_file_text(std::int16_t channel, std::string_view text);
   Channel* channel_slot(std::int16_t channel);
 
   std::istream& keyboard_;
@@ -114,6 +114,7 @@ class Console {
   bool cursor_at_line_start_ = true;
   long long bytes_written_ = 0;
   std::array<Channel, kChannelCount> channels_{};
+  RenderedText rendered_;  ///< the text of the current write, its storage kept between writes
 };
 
 }  // namespace vorta

@@ -1,271 +1,208 @@
 #include "console/layout.hpp"
 
-#include <algorithm>
-#include <cctype>
-#include <cmath>
+#include <array>
+#include <bit>
 #include <charconv>
-#include <cstdio>
+#include <cmath>
 
 namespace vorta {
 
 namespace {
 
-// Head of the list of living layouts. Constant-initialised, so it is there before any layout.
-const Layout* g_first_layout = nullptr;
-
-bool is_digit(char c) { return c >= '0' && c <= '9'; }
-
-class Parser {
- public:
-  explicit Parser(std::string_view text) : s_(text) {}
-
-  // Parses items up to the end, or up to a closing parenthesis when nested.
-  bool parse_sequence(std::vector<LayoutItem>& out, bool nested, bool& dollar) {
-    for (;;) {
-      skip_blanks();
-      if (pos_ >= s_.size()) {
-        if (nested) return fail("missing ')'");
-        return true;
-      }
-      if (dollar) return fail("'$' must be the last item");
-      char c = s_[pos_];
-      if (c == ')') {
-        if (!nested) return fail("unexpected ')'");
-        ++pos_;
-        return true;
-      }
-      if (c == '$') {
-        if (nested) return fail("'$' inside a group");
-        dollar = true;
-        ++pos_;
-        continue;
-      }
-      if (c == '/') {
-        out.push_back({LayoutItem::Kind::Slash, 0, 0, {}});
-        ++pos_;
-        continue;
-      }
-      if (c == '\'') {
-        std::string text;
-        if (!parse_literal(text)) return false;
-        out.push_back({LayoutItem::Kind::Literal, 0, 0, std::move(text)});
-        continue;
-      }
-      int count = 1;
-      bool counted = false;
-      if (is_digit(c)) {
-        if (!parse_number(count)) return false;
-        counted = true;
-        if (pos_ >= s_.size()) return fail("count without an item");
-        c = s_[pos_];
-      }
-      if (c == '(') {
-        ++pos_;
-        std::vector<LayoutItem> group;
-        bool inner_dollar = false;
-        if (!parse_sequence(group, true, inner_dollar)) return false;
-        for (int k = 0; k < count; ++k) out.insert(out.end(), group.begin(), group.end());
-        continue;
-      }
-      if (counted && count < 1) return fail("repeat count below 1");
-      ++pos_;
-      switch (std::toupper(static_cast<unsigned char>(c))) {
-        case 'X': {
-          int n = count;
-          if (!counted) {
-            if (pos_ >= s_.size() || !is_digit(s_[pos_])) return fail("X without a count");
-            if (!parse_number(n)) return false;
-          }
-          if (n < 1) return fail("X of no blanks");
-          out.push_back({LayoutItem::Kind::Literal, 0, 0, std::string(static_cast<size_t>(n), ' ')});
-          break;
-        }
-        case 'I':
-        case 'A': {
-          int w = 0;
-          if (!parse_number(w) || w < 1) return fail("field without a width");
-          auto kind = std::toupper(static_cast<unsigned char>(c)) == 'I' ? LayoutItem::Kind::Integer
-                                                                          : LayoutItem::Kind::Text;
-          for (int k = 0; k < count; ++k) out.push_back({kind, w, 0, {}});
-          break;
-        }
-        case 'F': {
-          int w = 0, d = 0;
-          if (!parse_number(w) || w < 1) return fail("F without a width");
-          if (pos_ >= s_.size() || s_[pos_] != '.') return fail("F without '.d'");
-          ++pos_;
-          if (!parse_number(d)) return fail("F without decimals");
-          if (d >= w) return fail("F with no room for the point");
-          for (int k = 0; k < count; ++k) out.push_back({LayoutItem::Kind::Real, w, d, {}});
-          break;
-        }
-        default:
-          return fail(std::string("unknown item '") + c + "'");
-      }
-      if (pos_ < s_.size() && s_[pos_] != ' ' && s_[pos_] != ')' && s_[pos_] != '\'' &&
-          s_[pos_] != '/' && s_[pos_] != '$')
-        return fail("items must be separated");
-    }
-  }
-
-  const std::string& error() const { return error_; }
-
- private:
-  void skip_blanks() {
-    while (pos_ < s_.size() && s_[pos_] == ' ') ++pos_;
-  }
-
-  bool parse_number(int& n) {
-    if (pos_ >= s_.size() || !is_digit(s_[pos_])) return fail("number expected");
-    n = 0;
-    while (pos_ < s_.size() && is_digit(s_[pos_])) {
-      n = n * 10 + (s_[pos_] - '0');
-      if (n > 10000) return fail("number too large");
-      ++pos_;
-    }
-    return true;
-  }
-
-  bool parse_literal(std::string& text) {
-    ++pos_;  // opening quote
-    for (;;) {
-      if (pos_ >= s_.size()) return fail("unterminated literal");
-      char c = s_[pos_++];
-      if (c == '\'') {
-        if (pos_ < s_.size() && s_[pos_] == '\'') {
-          text += '\'';
-          ++pos_;
-          continue;
-        }
-        return true;
-      }
-      text += c;
-    }
-  }
-
-  bool fail(std::string message) {
-    if (error_.empty()) error_ = message + " at column " + std::to_string(pos_ + 1);
-    return false;
-  }
-
-  std::string_view s_;
-  size_t pos_ = 0;
-  std::string error_;
-};
+__extension__ typedef unsigned __int128 Wide;
 
 long long g_nonfinite = 0;
 
-std::string asterisks(int width) { return std::string(static_cast<size_t>(width), '*'); }
+// Values far beyond any field are not worth printing digit by digit.
+constexpr double kTooLarge = 1e30;
+// The largest power of ten that, times a 53-bit mantissa, still fits below 2^127.
+constexpr int kMaxExactDecimals = 22;
 
-std::string right_align(const std::string& s, int width) {
-  if (static_cast<int>(s.size()) > width) return asterisks(width);
-  return std::string(static_cast<size_t>(width) - s.size(), ' ') + s;
+constexpr std::array<Wide, kMaxExactDecimals + 1> kPowersOfTen = [] {
+  std::array<Wide, kMaxExactDecimals + 1> p{};
+  p[0] = 1;
+  for (std::size_t k = 1; k < p.size(); ++k) p[k] = p[k - 1] * 10;
+  return p;
+}();
+
+void append_asterisks(std::string& line, int width) { line.append(static_cast<std::size_t>(width), '*'); }
+
+void append_blanks(std::string& line, int count) {
+  if (count > 0) line.append(static_cast<std::size_t>(count), ' ');
+}
+
+// Writes the decimal digits of n so that they end at `end`; returns where they begin.
+char* write_digits(char* end, unsigned long long n) {
+  do {
+    *--end = static_cast<char>('0' + n % 10);
+    n /= 10;
+  } while (n != 0);
+  return end;
+}
+
+char* write_digits(char* end, Wide n) {
+  constexpr unsigned long long kTenToThe19 = 10'000'000'000'000'000'000ull;
+  if (n <= ~0ull) return write_digits(end, static_cast<unsigned long long>(n));
+  // Nineteen low digits first, zeros included, then the rest.
+  auto low = static_cast<unsigned long long>(n % kTenToThe19);
+  char* begin = end - 19;
+  for (char* p = end; p != begin; low /= 10) *--p = static_cast<char>('0' + low % 10);
+  return write_digits(begin, n / kTenToThe19);
+}
+
+int bit_width(Wide n) {
+  const auto high = static_cast<std::uint64_t>(n >> 64);
+  return static_cast<int>(high != 0 ? 64 + std::bit_width(high) : std::bit_width(static_cast<std::uint64_t>(n)));
+}
+
+// round(|value| * 10^decimals), ties to even, computed exactly from the binary value. False
+// when the result might not fit in 127 bits (then the caller takes the general way).
+bool scaled_magnitude(double value, int decimals, Wide& result) {
+  if (decimals > kMaxExactDecimals) return false;
+  const auto bits = std::bit_cast<std::uint64_t>(value);
+  const auto biased_exponent = static_cast<int>((bits >> 52) & 0x7FF);
+  std::uint64_t mantissa = bits & ((std::uint64_t{1} << 52) - 1);
+  int exponent = -1074;  // |value| = mantissa * 2^exponent
+  if (biased_exponent != 0) {
+    mantissa |= std::uint64_t{1} << 52;
+    exponent = biased_exponent - 1075;
+  }
+  const Wide scaled = Wide{mantissa} * kPowersOfTen[static_cast<std::size_t>(decimals)];
+  if (exponent >= 0) {
+    if (bit_width(scaled) + exponent > 127) return false;
+    result = scaled << exponent;
+    return true;
+  }
+  const int shift = -exponent;
+  if (shift >= 128) {  // below half a unit of the last decimal
+    result = 0;
+    return true;
+  }
+  Wide quotient = scaled >> shift;
+  const Wide remainder = scaled & ((Wide{1} << shift) - 1);
+  const Wide half = Wide{1} << (shift - 1);
+  if (remainder > half || (remainder == half && (quotient & 1) != 0)) ++quotient;
+  result = quotient;
+  return true;
+}
+
+// The general way for fields the exact integer arithmetic cannot hold: the library's exact
+// conversion, written into the line and put into the field's form there.
+void append_real_by_library(std::string& line, double value, int width, int decimals) {
+  const std::size_t start = line.size();
+  line.resize(start + 34 + static_cast<std::size_t>(decimals));
+  char* first = line.data() + start;
+  const auto result =
+      std::to_chars(first, line.data() + line.size(), value, std::chars_format::fixed, decimals);
+  line.resize(static_cast<std::size_t>(result.ptr - line.data()));
+  std::string_view s(line.data() + start, line.size() - start);
+  // A value that rounds to zero is written without a minus sign.
+  if (s[0] == '-' && s.find_first_not_of("-0.") == std::string_view::npos) line.erase(start, 1);
+  if (decimals == 0) line += '.';
+  auto length = static_cast<int>(line.size() - start);
+  if (length > width && decimals > 0) {
+    s = std::string_view(line.data() + start, line.size() - start);
+    // The leading zero of "0.xx" is optional: drop it when the field has no room for it.
+    if (s.starts_with("0.")) {
+      line.erase(start, 1);
+    } else if (s.starts_with("-0.")) {
+      line.erase(start + 1, 1);
+    }
+    length = static_cast<int>(line.size() - start);
+  }
+  if (length > width) {
+    line.resize(start);
+    append_asterisks(line, width);
+  } else {
+    line.insert(start, static_cast<std::size_t>(width - length), ' ');
+  }
 }
 
 }  // namespace
 
-Layout::Layout(std::string_view notation) : notation_(notation) {
-  next_ = g_first_layout;
-  if (next_ != nullptr) const_cast<Layout*>(next_)->previous_ = this;
-  g_first_layout = this;
-}
-
-Layout::~Layout() {
-  if (previous_ != nullptr)
-    const_cast<Layout*>(previous_)->next_ = next_;
-  else
-    g_first_layout = next_;
-  if (next_ != nullptr) const_cast<Layout*>(next_)->previous_ = previous_;
-}
-
-const Layout& Layout::parsed() const {
-  if (parsed_) return *this;
-  parsed_ = true;
-  Parser parser(notation_);
-  bool dollar = false;
-  std::vector<LayoutItem> items;
-  if (!parser.parse_sequence(items, false, dollar)) {
-    error_ = parser.error();
-    return *this;
-  }
-  // Neighbouring literals are one piece of text: 199('-') becomes a single item.
-  for (LayoutItem& item : items) {
-    if (item.kind == LayoutItem::Kind::Literal && !items_.empty() && items_.back().kind == LayoutItem::Kind::Literal)
-      items_.back().text += item.text;
-    else
-      items_.push_back(std::move(item));
-  }
-  open_ = dollar;
-  return *this;
-}
-
-std::vector<const Layout*> Layout::registry() {
-  std::vector<const Layout*> layouts;
-  for (const Layout* layout = g_first_layout; layout != nullptr; layout = layout->next_) layouts.push_back(layout);
-  return layouts;
-}
-
 void append_chars(Values& values, std::string_view text) {
-  for (char c : text) values.emplace_back(std::string(1, c));
-}
-
-std::string format_integer(long long value, int width) {
-  return right_align(std::to_string(value), width);
+  values.reserve(values.size() + text.size());
+  for (char c : text) values.push_back(Value::character(c));
 }
 
 long long nonfinite_values_formatted() { return g_nonfinite; }
 
-std::string format_real(double value, int width, int decimals) {
+void append_integer(std::string& line, long long value, int width) {
+  char buffer[24];
+  char* end = buffer + sizeof buffer;
+  const bool negative = value < 0;
+  const auto magnitude =
+      negative ? 0ull - static_cast<unsigned long long>(value) : static_cast<unsigned long long>(value);
+  char* begin = write_digits(end, magnitude);
+  if (negative) *--begin = '-';
+  const auto length = static_cast<int>(end - begin);
+  if (length > width) return append_asterisks(line, width);
+  append_blanks(line, width - length);
+  line.append(begin, end);
+}
+
+void append_real(std::string& line, double value, int width, int decimals) {
   if (!std::isfinite(value)) {
     ++g_nonfinite;
-    return asterisks(width);
+    return append_asterisks(line, width);
   }
-  // Values far beyond any field are not worth printing digit by digit.
-  if (std::fabs(value) >= 1e30) return asterisks(width);
-  // The exact decimal value rounded to the field's decimals, as printf would write it.
-  char buffer[96];
-  auto result = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::fixed, decimals);
-  std::string s(buffer, result.ptr);
+  if (std::fabs(value) >= kTooLarge) return append_asterisks(line, width);
+  Wide scaled = 0;
+  if (!scaled_magnitude(value, decimals, scaled)) return append_real_by_library(line, value, width, decimals);
+
+  // The digits of the rounded value, at least one before the point.
+  char buffer[48];
+  char* end = buffer + sizeof buffer;
+  char* digits = write_digits(end, scaled);
+  while (end - digits < decimals + 1) *--digits = '0';
+  const auto count = static_cast<int>(end - digits);
+  const int whole = count - decimals;  // digits before the point
   // A value that rounds to zero is written without a minus sign.
-  if (s[0] == '-' && s.find_first_not_of("-0.") == std::string::npos) s.erase(0, 1);
-  if (decimals == 0) s += '.';
-  if (static_cast<int>(s.size()) > width && decimals > 0) {
-    // The leading zero of "0.xx" is optional: drop it when the field has no room for it.
-    if (s.rfind("0.", 0) == 0) {
-      s.erase(0, 1);
-    } else if (s.rfind("-0.", 0) == 0) {
-      s.erase(1, 1);
-    }
-  }
-  return right_align(s, width);
+  const bool negative = std::signbit(value) && scaled != 0;
+  int length = (negative ? 1 : 0) + count + 1;
+  // The leading zero of "0.xx" is optional: dropped when the field has no room for it.
+  const bool drop_zero = length > width && decimals > 0 && whole == 1 && digits[0] == '0';
+  if (drop_zero) --length;
+  if (length > width) return append_asterisks(line, width);
+  append_blanks(line, width - length);
+  if (negative) line += '-';
+  if (!drop_zero) line.append(digits, static_cast<std::size_t>(whole));
+  line += '.';
+  line.append(digits + whole, static_cast<std::size_t>(decimals));
 }
 
-std::string format_text(std::string_view value, int width) {
-  auto w = static_cast<size_t>(width);
-  if (value.size() >= w) return std::string(value.substr(0, w));
-  return std::string(w - value.size(), ' ') + std::string(value);
+void append_text(std::string& line, std::string_view value, int width) {
+  const auto w = static_cast<std::size_t>(width);
+  if (value.size() >= w) {
+    line.append(value.substr(0, w));
+    return;
+  }
+  // A shorter text stands at the right of its field.
+  line.append(w - value.size(), ' ');
+  line.append(value);
 }
 
-Rendered render(const Layout& layout, std::span<const Value> values) {
-  Rendered out;
-  if (!layout.ok()) {
-    out.lines.push_back(" LAYOUT ERROR: " + layout.error());
-    return out;
-  }
-  std::string line;
-  size_t next = 0;
+std::string format_real(double value, int width, int decimals) {
+  std::string s;
+  append_real(s, value, width, decimals);
+  return s;
+}
+
+void render(Layout layout, std::span<const Value> values, RenderedText& out) {
+  std::string& text = out.text;
+  text.clear();
+  out.line_ends.clear();
+  std::size_t next = 0;
   bool stopped = false;
   for (const LayoutItem& item : layout.items()) {
-    switch (item.kind) {
-      case LayoutItem::Kind::Literal:
-        line += item.text;
-        continue;
-      case LayoutItem::Kind::Slash:
-        out.lines.push_back(std::move(line));
-        line.clear();
-        continue;
-      default:
-        break;
+    if (item.kind == LayoutItem::Kind::Literal) {
+      text.append(layout.text(item));
+      continue;
+    }
+    if (item.kind == LayoutItem::Kind::Slash) {
+      out.line_ends.push_back(text.size());
+      text += '\n';
+      continue;
     }
     if (next >= values.size()) {
       stopped = true;
@@ -274,26 +211,34 @@ Rendered render(const Layout& layout, std::span<const Value> values) {
     const Value& v = values[next++];
     switch (item.kind) {
       case LayoutItem::Kind::Integer:
-        line += v.kind == Value::Kind::Integer ? format_integer(v.i, item.width) : asterisks(item.width);
+        if (v.kind == Value::Kind::Integer)
+          append_integer(text, v.i, item.width);
+        else
+          append_asterisks(text, item.width);
         break;
       case LayoutItem::Kind::Real:
         if (v.kind == Value::Kind::Real)
-          line += format_real(v.r, item.width, item.decimals);
+          append_real(text, v.r, item.width, item.decimals);
         else if (v.kind == Value::Kind::Integer)
-          line += format_real(static_cast<double>(v.i), item.width, item.decimals);
+          append_real(text, static_cast<double>(v.i), item.width, item.decimals);
         else
-          line += asterisks(item.width);
+          append_asterisks(text, item.width);
         break;
       case LayoutItem::Kind::Text:
-        line += v.kind == Value::Kind::Text ? format_text(v.s, item.width) : asterisks(item.width);
+        if (v.kind == Value::Kind::Text)
+          append_text(text, v.s, item.width);
+        else if (v.kind == Value::Kind::Character)
+          append_text(text, std::string_view(&v.c, 1), item.width);
+        else
+          append_asterisks(text, item.width);
         break;
       default:
         break;
     }
   }
-  out.lines.push_back(std::move(line));
+  out.line_ends.push_back(text.size());
   out.open = layout.open() && !stopped;
-  return out;
+  if (!out.open) text += '\n';
 }
 
 }  // namespace vorta

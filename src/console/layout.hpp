@@ -13,10 +13,18 @@
 //   kIw kFw.d kAw   k fields of that kind
 // Rendering: a value too wide for its field prints as w asterisks; writing stops at the first
 // data item (I, F, A) for which no value is left, the literals before it are still written.
+//
+// A layout is compiled from its notation by the compiler:
+//   constexpr auto kTitle = "X3 'VYUZITI PREVODOVYCH STUPNU' I2"_layout;
+// A malformed notation stops the build, the compiler naming the fault (see layout_fault).
+// The compiled layout holds its items and the characters of its literals; neighbouring literals
+// are one item, nX is a literal of n blanks and groups are written out. It converts to the
+// small view `Layout` that the formatter and Console::write take.
 #pragma once
 
+#include <array>
+#include <cstddef>
 #include <cstdint>
-#include <initializer_list>
 #include <span>
 #include <string>
 #include <string_view>
@@ -25,53 +33,294 @@
 namespace vorta {
 
 struct LayoutItem {
-  enum class Kind { Literal, Integer, Real, Text, Slash };
+  enum class Kind : std::uint8_t { Literal, Integer, Real, Text, Slash };
   Kind kind = Kind::Literal;
-  int width = 0;     ///< field width (I, F, A)
+  int width = 0;     ///< field width (I, F, A); number of characters (Literal)
   int decimals = 0;  ///< digits after the point (F)
-  std::string text;  ///< literal text, blanks included (Literal; nX is a literal of n blanks)
+  int offset = 0;    ///< where the literal's characters start among the layout's characters
 };
 
-/// A layout parsed once from its notation. Constant layouts register themselves so that one
-/// test can parse every layout the program holds.
+/// A compiled layout as the formatter sees it: its items and the characters of its literals.
+/// It does not own them; they belong to a compiled layout, which is a constant.
 class Layout {
  public:
-  explicit Layout(std::string_view notation);
-  ~Layout();
-  Layout(const Layout&) = delete;
-  Layout& operator=(const Layout&) = delete;
+  constexpr Layout(std::span<const LayoutItem> items, const char* characters, bool open)
+      : items_(items), characters_(characters), open_(open) {}
 
-  const std::string& notation() const { return notation_; }
-  const std::vector<LayoutItem>& items() const { return parsed().items_; }
-  bool open() const { return parsed().open_; }  ///< ends with $: the cursor stays on the line
-  bool ok() const { return parsed().error_.empty(); }
-  const std::string& error() const { return parsed().error_; }
-
-  /// Every layout alive now: the program's constant layouts and any a caller holds.
-  static std::vector<const Layout*> registry();
+  constexpr std::span<const LayoutItem> items() const { return items_; }
+  /// The text of a literal item.
+  constexpr std::string_view text(const LayoutItem& literal) const {
+    return {characters_ + literal.offset, static_cast<std::size_t>(literal.width)};
+  }
+  constexpr bool open() const { return open_; }  ///< ends with $: the cursor stays on the line
 
  private:
-  // A layout is parsed when it is first used, so that starting the program costs nothing
-  // for the many layouts a session never writes.
-  const Layout& parsed() const;
-
-  std::string notation_;
-  mutable bool parsed_ = false;
-  mutable std::vector<LayoutItem> items_;
-  mutable bool open_ = false;
-  mutable std::string error_;
-  // The registry is a list through the layouts themselves.
-  const Layout* previous_ = nullptr;
-  const Layout* next_ = nullptr;
+  std::span<const LayoutItem> items_;
+  const char* characters_;
+  bool open_;
 };
+
+/// A layout compiled from its notation: ItemCount items, CharCount characters of literals.
+template <std::size_t ItemCount, std::size_t CharCount>
+struct CompiledLayout {
+  std::array<LayoutItem, ItemCount> items{};
+  std::array<char, CharCount> characters{};
+  bool open = false;
+
+  constexpr operator Layout() const { return Layout(items, characters.data(), open); }
+};
+
+/// The notation text of a layout, as a template argument.
+template <std::size_t N>
+struct Notation {
+  char text[N];
+  consteval Notation(const char (&notation)[N]) {
+    for (std::size_t k = 0; k < N; ++k) text[k] = notation[k];
+  }
+  consteval std::string_view view() const { return {text, N - 1}; }
+};
+
+// The faults a notation can have. None of these functions is constexpr: reaching one while a
+// layout is compiled stops the build, and the compiler's message names the fault.
+namespace layout_fault {
+inline void missing_closing_parenthesis() {}
+inline void closing_parenthesis_without_group() {}
+inline void dollar_not_the_last_item() {}
+inline void dollar_inside_a_group() {}
+inline void unterminated_literal() {}
+inline void count_without_an_item() {}
+inline void repeat_count_below_one() {}
+inline void blanks_without_a_count() {}
+inline void field_without_a_width() {}
+inline void real_without_decimals() {}
+inline void real_with_no_room_for_the_point() {}
+inline void unknown_item() {}
+inline void items_not_separated() {}
+inline void number_too_large() {}
+}  // namespace layout_fault
+
+namespace layout_compiler {
+
+constexpr bool is_digit(char c) { return c >= '0' && c <= '9'; }
+constexpr char upper(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
+constexpr int kMaxNumber = 10000;
+
+// Counts the items and characters a notation compiles to.
+struct Measure {
+  std::size_t items = 0;
+  std::size_t characters = 0;
+  bool in_literal = false;
+  bool open = false;
+
+  constexpr void character(char) {
+    if (!in_literal) ++items;
+    in_literal = true;
+    ++characters;
+  }
+  constexpr void item(LayoutItem::Kind, int, int) {
+    ++items;
+    in_literal = false;
+  }
+};
+
+// Writes the items and characters into a compiled layout of the measured size.
+template <std::size_t ItemCount, std::size_t CharCount>
+struct Build {
+  CompiledLayout<ItemCount, CharCount> layout{};
+  std::size_t items = 0;
+  std::size_t characters = 0;
+  bool in_literal = false;
+  bool open = false;
+
+  constexpr void character(char c) {
+    if (!in_literal) layout.items[items++] = {LayoutItem::Kind::Literal, 0, 0, static_cast<int>(characters)};
+    in_literal = true;
+    ++layout.items[items - 1].width;
+    layout.characters[characters++] = c;
+  }
+  constexpr void item(LayoutItem::Kind kind, int width, int decimals) {
+    layout.items[items++] = {kind, width, decimals, 0};
+    in_literal = false;
+  }
+};
+
+// Reads a notation from left to right and hands its items to a sink (Measure or Build). A group
+// k( ... ) is read k times, so that its items reach the sink written out.
+template <class Sink>
+class Reader {
+ public:
+  constexpr Reader(std::string_view notation, Sink& sink) : s_(notation), sink_(sink) {}
+
+  constexpr void read() {
+    bool dollar = false;
+    sequence(false, dollar, true);
+    sink_.open = dollar;
+  }
+
+ private:
+  // Items up to the end, or up to the closing parenthesis of a group.
+  constexpr void sequence(bool nested, bool& dollar, bool emit) {
+    for (;;) {
+      skip_blanks();
+      if (pos_ >= s_.size()) {
+        if (nested) layout_fault::missing_closing_parenthesis();
+        return;
+      }
+      if (dollar) layout_fault::dollar_not_the_last_item();
+      char c = s_[pos_];
+      if (c == ')') {
+        if (!nested) layout_fault::closing_parenthesis_without_group();
+        ++pos_;
+        return;
+      }
+      if (c == '$') {
+        if (nested) layout_fault::dollar_inside_a_group();
+        dollar = true;
+        ++pos_;
+        continue;
+      }
+      if (c == '/') {
+        if (emit) sink_.item(LayoutItem::Kind::Slash, 0, 0);
+        ++pos_;
+        continue;
+      }
+      if (c == '\'') {
+        literal(emit);
+        continue;
+      }
+      int count = 1;
+      bool counted = false;
+      if (is_digit(c)) {
+        count = number();
+        counted = true;
+        if (pos_ >= s_.size()) layout_fault::count_without_an_item();
+        c = s_[pos_];
+      }
+      if (c == '(') {
+        ++pos_;
+        const std::size_t start = pos_;
+        // A group repeated no times is still read once, for its faults and its end.
+        for (int k = 0; k < (count > 0 ? count : 1); ++k) {
+          pos_ = start;
+          bool inner_dollar = false;
+          sequence(true, inner_dollar, emit && count > 0);
+        }
+        continue;
+      }
+      if (counted && count < 1) layout_fault::repeat_count_below_one();
+      ++pos_;
+      switch (upper(c)) {
+        case 'X': {
+          int n = count;
+          if (!counted) {
+            if (pos_ >= s_.size() || !is_digit(s_[pos_])) layout_fault::blanks_without_a_count();
+            n = number();
+          }
+          if (n < 1) layout_fault::blanks_without_a_count();
+          if (emit)
+            for (int k = 0; k < n; ++k) sink_.character(' ');
+          break;
+        }
+        case 'I':
+        case 'A': {
+          const int w = field_width();
+          const auto kind = upper(c) == 'I' ? LayoutItem::Kind::Integer : LayoutItem::Kind::Text;
+          if (emit)
+            for (int k = 0; k < count; ++k) sink_.item(kind, w, 0);
+          break;
+        }
+        case 'F': {
+          const int w = field_width();
+          if (pos_ >= s_.size() || s_[pos_] != '.') layout_fault::real_without_decimals();
+          ++pos_;
+          if (pos_ >= s_.size() || !is_digit(s_[pos_])) layout_fault::real_without_decimals();
+          const int d = number();
+          if (d >= w) layout_fault::real_with_no_room_for_the_point();
+          if (emit)
+            for (int k = 0; k < count; ++k) sink_.item(LayoutItem::Kind::Real, w, d);
+          break;
+        }
+        default:
+          layout_fault::unknown_item();
+      }
+      if (pos_ < s_.size() && s_[pos_] != ' ' && s_[pos_] != ')' && s_[pos_] != '\'' && s_[pos_] != '/' &&
+          s_[pos_] != '$')
+        layout_fault::items_not_separated();
+    }
+  }
+
+  constexpr void skip_blanks() {
+    while (pos_ < s_.size() && s_[pos_] == ' ') ++pos_;
+  }
+
+  constexpr int number() {
+    int n = 0;
+    while (pos_ < s_.size() && is_digit(s_[pos_])) {
+      n = n * 10 + (s_[pos_] - '0');
+      if (n > kMaxNumber) layout_fault::number_too_large();
+      ++pos_;
+    }
+    return n;
+  }
+
+  constexpr int field_width() {
+    if (pos_ >= s_.size() || !is_digit(s_[pos_])) layout_fault::field_without_a_width();
+    const int w = number();
+    if (w < 1) layout_fault::field_without_a_width();
+    return w;
+  }
+
+  // 'text': a doubled quote inside stands for one.
+  constexpr void literal(bool emit) {
+    ++pos_;  // opening quote
+    for (;;) {
+      if (pos_ >= s_.size()) layout_fault::unterminated_literal();
+      const char c = s_[pos_++];
+      if (c == '\'') {
+        if (pos_ >= s_.size() || s_[pos_] != '\'') return;
+        ++pos_;
+      }
+      if (emit) sink_.character(c);
+    }
+  }
+
+  std::string_view s_;
+  Sink& sink_;
+  std::size_t pos_ = 0;
+};
+
+consteval Measure measure(std::string_view notation) {
+  Measure m;
+  Reader<Measure>(notation, m).read();
+  return m;
+}
+
+template <Notation N>
+consteval auto compile() {
+  constexpr Measure size = measure(N.view());
+  Build<size.items, size.characters> build;
+  Reader<Build<size.items, size.characters>>(N.view(), build).read();
+  build.layout.open = build.open;
+  return build.layout;
+}
+
+}  // namespace layout_compiler
+
+/// Compiles a layout: "X3 'VYUZITI' I2"_layout. The notation may be split over several
+/// string literals, which are joined before the suffix applies.
+template <Notation N>
+consteval auto operator""_layout() {
+  return layout_compiler::compile<N>();
+}
 
 /// One value handed to a layout's data item.
 struct Value {
-  enum class Kind { Integer, Real, Text };
+  enum class Kind : std::uint8_t { Integer, Real, Text, Character };
   Kind kind;
-  long long i = 0;
-  double r = 0.0;
-  std::string s;
+  char c = 0;        ///< Character: one character, for nA1 items
+  long long i = 0;   ///< Integer
+  double r = 0.0;    ///< Real
+  std::string s;     ///< Text
 
   Value(int v) : kind(Kind::Integer), i(v) {}
   Value(long v) : kind(Kind::Integer), i(v) {}
@@ -82,6 +331,13 @@ struct Value {
   Value(std::string v) : kind(Kind::Text), s(std::move(v)) {}
   Value(std::string_view v) : kind(Kind::Text), s(v) {}
   Value(const char* v) : kind(Kind::Text), s(v) {}
+
+  static Value character(char v) {
+    Value value(0);
+    value.kind = Kind::Character;
+    value.c = v;
+    return value;
+  }
 };
 
 using Values = std::vector<Value>;
@@ -89,21 +345,27 @@ using Values = std::vector<Value>;
 /// Appends each character of a text as its own value, for nA1 items.
 void append_chars(Values& values, std::string_view text);
 
-/// The lines of one write. `open` is true when the last line stays open for an answer.
-struct Rendered {
-  std::vector<std::string> lines;
-  bool open = false;
+/// The text of one write. Each line is followed by a line end, except a last line that stays
+/// open for the answer. The storage is kept from one write to the next.
+struct RenderedText {
+  std::string text;
+  std::vector<std::size_t> line_ends;  ///< where the characters of each line end in `text`
+  bool open = false;                   ///< the last line stays open for an answer
 };
 
-Rendered render(const Layout& layout, std::span<const Value> values);
+/// Renders a layout with its values, replacing what `out` held.
+void render(Layout layout, std::span<const Value> values, RenderedText& out);
 
 /// How many non-finite reals the formatter was ever handed (each printed as asterisks). Every
 /// accepted input keeps this at 0; the fuzz targets and tests watch it.
 long long nonfinite_values_formatted();
 
-// Single fields, exposed for tests and for the few places that need one field alone.
-std::string format_integer(long long value, int width);
+// Single fields, appended to a line.
+void append_integer(std::string& line, long long value, int width);
+void append_real(std::string& line, double value, int width, int decimals);
+void append_text(std::string& line, std::string_view value, int width);
+
+/// One real field alone, as text.
 std::string format_real(double value, int width, int decimals);
-std::string format_text(std::string_view value, int width);
 
 }  // namespace vorta
