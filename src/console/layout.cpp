@@ -1,5 +1,6 @@
 #include "console/layout.hpp"
 
+#include <algorithm>
 #include <array>
 #include <bit>
 #include <charconv>
@@ -25,10 +26,13 @@ constexpr std::array<Wide, kMaxExactDecimals + 1> kPowersOfTen = [] {
   return p;
 }();
 
-void append_asterisks(std::string& line, int width) { line.append(static_cast<std::size_t>(width), '*'); }
+// Room a real field may need beyond its width while the library's conversion is put into
+// the field's form: the digits before the point of a value below 10^30, a sign and a point.
+constexpr std::size_t kWorkRoom = 34;
 
-void append_blanks(std::string& line, int count) {
-  if (count > 0) line.append(static_cast<std::size_t>(count), ' ');
+char* fill(char* first, char* last, char c) {
+  while (first != last) *first++ = c;
+  return last;
 }
 
 // Writes the decimal digits of n so that they end at `end`; returns where they begin.
@@ -48,6 +52,11 @@ char* write_digits(char* end, Wide n) {
   char* begin = end - 19;
   for (char* p = end; p != begin; low /= 10) *--p = static_cast<char>('0' + low % 10);
   return write_digits(begin, n / kTenToThe19);
+}
+
+char* copy(char* out, const char* first, const char* last) {
+  while (first != last) *out++ = *first++;
+  return out;
 }
 
 int bit_width(Wide n) {
@@ -87,35 +96,107 @@ bool scaled_magnitude(double value, int decimals, Wide& result) {
 }
 
 // The general way for fields the exact integer arithmetic cannot hold: the library's exact
-// conversion, written into the line and put into the field's form there.
-void append_real_by_library(std::string& line, double value, int width, int decimals) {
-  const std::size_t start = line.size();
-  line.resize(start + 34 + static_cast<std::size_t>(decimals));
-  char* first = line.data() + start;
-  const auto result =
-      std::to_chars(first, line.data() + line.size(), value, std::chars_format::fixed, decimals);
-  line.resize(static_cast<std::size_t>(result.ptr - line.data()));
-  std::string_view s(line.data() + start, line.size() - start);
+// conversion, written where the field stands (with kWorkRoom behind it) and put into the
+// field's form there.
+char* put_real_by_library(char* out, double value, int width, int decimals) {
+  char* const end = out + width;
+  char* last = std::to_chars(out, end + kWorkRoom, value, std::chars_format::fixed, decimals).ptr;
+  const std::string_view s(out, static_cast<std::size_t>(last - out));
   // A value that rounds to zero is written without a minus sign.
-  if (s[0] == '-' && s.find_first_not_of("-0.") == std::string_view::npos) line.erase(start, 1);
-  if (decimals == 0) line += '.';
-  auto length = static_cast<int>(line.size() - start);
-  if (length > width && decimals > 0) {
-    s = std::string_view(line.data() + start, line.size() - start);
+  if (s[0] == '-' && s.find_first_not_of("-0.") == std::string_view::npos) last = copy(out, out + 1, last);
+  if (decimals == 0) *last++ = '.';
+  if (last - out > width && decimals > 0) {
     // The leading zero of "0.xx" is optional: drop it when the field has no room for it.
-    if (s.starts_with("0.")) {
-      line.erase(start, 1);
-    } else if (s.starts_with("-0.")) {
-      line.erase(start + 1, 1);
-    }
-    length = static_cast<int>(line.size() - start);
+    if (out[0] == '0' && out[1] == '.')
+      last = copy(out, out + 1, last);
+    else if (out[0] == '-' && out[1] == '0' && out[2] == '.')
+      last = copy(out + 1, out + 2, last);
   }
-  if (length > width) {
-    line.resize(start);
-    append_asterisks(line, width);
-  } else {
-    line.insert(start, static_cast<std::size_t>(width - length), ' ');
+  if (last - out > width) return fill(out, end, '*');
+  std::copy_backward(out, last, end);
+  fill(out, end - (last - out), ' ');
+  return end;
+}
+
+// A rounded value of 64 bits or more: its digits are gathered first, then put in the field.
+char* put_wide_real(char* out, Wide scaled, bool negative, int width, int decimals) {
+  char* const end = out + width;
+  char buffer[48];
+  char* const digits_end = buffer + sizeof buffer;
+  char* digits = write_digits(digits_end, scaled);
+  while (digits_end - digits < decimals + 1) *--digits = '0';
+  char* const point = digits_end - decimals;
+  auto length = (negative ? 1 : 0) + (digits_end - digits) + 1;
+  // The zero before the point is dropped when the field has no room for it.
+  if (length > width && decimals > 0 && point - digits == 1 && digits[0] == '0') {
+    ++digits;
+    --length;
   }
+  if (length > width) return fill(out, end, '*');
+  char* p = fill(out, end - length, ' ');
+  if (negative) *p++ = '-';
+  p = copy(p, digits, point);
+  *p++ = '.';
+  return copy(p, point, digits_end);
+}
+
+// Fw.d: the value rounded to d decimals (d < w), right-aligned; w asterisks when it does not fit.
+char* put_real(char* out, double value, int width, int decimals) {
+  char* const end = out + width;
+  if (!std::isfinite(value)) {
+    ++g_nonfinite;
+    return fill(out, end, '*');
+  }
+  if (std::fabs(value) >= kTooLarge) return fill(out, end, '*');
+  Wide scaled = 0;
+  if (!scaled_magnitude(value, decimals, scaled)) return put_real_by_library(out, value, width, decimals);
+  // A value that rounds to zero is written without a minus sign.
+  const bool negative = std::signbit(value) && scaled != 0;
+  if (scaled > ~0ull) return put_wide_real(out, scaled, negative, width, decimals);
+
+  // Written from the right: the decimals, the point, the digits before it.
+  auto n = static_cast<unsigned long long>(scaled);
+  char* p = end;
+  for (int k = 0; k < decimals; ++k, n /= 10) *--p = static_cast<char>('0' + n % 10);
+  *--p = '.';
+  const int sign = negative ? 1 : 0;
+  if (n == 0) {
+    // The zero before the point is dropped when the field has no room for it.
+    if (p - out >= sign + 1)
+      *--p = '0';
+    else if (decimals == 0 || p - out < sign)
+      return fill(out, end, '*');
+  }
+  for (; n != 0; n /= 10) {
+    if (p == out) return fill(out, end, '*');
+    *--p = static_cast<char>('0' + n % 10);
+  }
+  if (negative) {
+    if (p == out) return fill(out, end, '*');
+    *--p = '-';
+  }
+  fill(out, p, ' ');
+  return end;
+}
+
+char* put_integer(char* out, long long value, int width) {
+  char* const end = out + width;
+  char buffer[24];
+  char* const digits_end = buffer + sizeof buffer;
+  const bool negative = value < 0;
+  const auto magnitude =
+      negative ? 0ull - static_cast<unsigned long long>(value) : static_cast<unsigned long long>(value);
+  char* digits = write_digits(digits_end, magnitude);
+  if (negative) *--digits = '-';
+  if (digits_end - digits > width) return fill(out, end, '*');
+  return copy(fill(out, end - (digits_end - digits), ' '), digits, digits_end);
+}
+
+// A text fills its field from the left when it is long enough; a shorter one stands at the right.
+char* put_text(char* out, std::string_view value, int width) {
+  const auto w = static_cast<std::size_t>(width);
+  if (value.size() >= w) return copy(out, value.data(), value.data() + w);
+  return copy(fill(out, out + (w - value.size()), ' '), value.data(), value.data() + value.size());
 }
 
 }  // namespace
@@ -127,81 +208,30 @@ void append_chars(Values& values, std::string_view text) {
 
 long long nonfinite_values_formatted() { return g_nonfinite; }
 
-void append_integer(std::string& line, long long value, int width) {
-  char buffer[24];
-  char* end = buffer + sizeof buffer;
-  const bool negative = value < 0;
-  const auto magnitude =
-      negative ? 0ull - static_cast<unsigned long long>(value) : static_cast<unsigned long long>(value);
-  char* begin = write_digits(end, magnitude);
-  if (negative) *--begin = '-';
-  const auto length = static_cast<int>(end - begin);
-  if (length > width) return append_asterisks(line, width);
-  append_blanks(line, width - length);
-  line.append(begin, end);
-}
-
-void append_real(std::string& line, double value, int width, int decimals) {
-  if (!std::isfinite(value)) {
-    ++g_nonfinite;
-    return append_asterisks(line, width);
-  }
-  if (std::fabs(value) >= kTooLarge) return append_asterisks(line, width);
-  Wide scaled = 0;
-  if (!scaled_magnitude(value, decimals, scaled)) return append_real_by_library(line, value, width, decimals);
-
-  // The digits of the rounded value, at least one before the point.
-  char buffer[48];
-  char* end = buffer + sizeof buffer;
-  char* digits = write_digits(end, scaled);
-  while (end - digits < decimals + 1) *--digits = '0';
-  const auto count = static_cast<int>(end - digits);
-  const int whole = count - decimals;  // digits before the point
-  // A value that rounds to zero is written without a minus sign.
-  const bool negative = std::signbit(value) && scaled != 0;
-  int length = (negative ? 1 : 0) + count + 1;
-  // The leading zero of "0.xx" is optional: dropped when the field has no room for it.
-  const bool drop_zero = length > width && decimals > 0 && whole == 1 && digits[0] == '0';
-  if (drop_zero) --length;
-  if (length > width) return append_asterisks(line, width);
-  append_blanks(line, width - length);
-  if (negative) line += '-';
-  if (!drop_zero) line.append(digits, static_cast<std::size_t>(whole));
-  line += '.';
-  line.append(digits + whole, static_cast<std::size_t>(decimals));
-}
-
-void append_text(std::string& line, std::string_view value, int width) {
-  const auto w = static_cast<std::size_t>(width);
-  if (value.size() >= w) {
-    line.append(value.substr(0, w));
-    return;
-  }
-  // A shorter text stands at the right of its field.
-  line.append(w - value.size(), ' ');
-  line.append(value);
-}
-
 std::string format_real(double value, int width, int decimals) {
-  std::string s;
-  append_real(s, value, width, decimals);
+  std::string s(static_cast<std::size_t>(width) + kWorkRoom, ' ');
+  s.resize(static_cast<std::size_t>(put_real(s.data(), value, width, decimals) - s.data()));
   return s;
 }
 
 void render(Layout layout, std::span<const Value> values, RenderedText& out) {
+  // Every item writes exactly its width, so the text is written into room measured beforehand.
   std::string& text = out.text;
-  text.clear();
+  text.resize(layout.longest_text() + kWorkRoom);
+  char* const begin = text.data();
+  char* p = begin;
   out.line_ends.clear();
   std::size_t next = 0;
   bool stopped = false;
   for (const LayoutItem& item : layout.items()) {
     if (item.kind == LayoutItem::Kind::Literal) {
-      text.append(layout.text(item));
+      const std::string_view literal = layout.text(item);
+      p = copy(p, literal.data(), literal.data() + literal.size());
       continue;
     }
     if (item.kind == LayoutItem::Kind::Slash) {
-      out.line_ends.push_back(text.size());
-      text += '\n';
+      out.line_ends.push_back(static_cast<std::size_t>(p - begin));
+      *p++ = '\n';
       continue;
     }
     if (next >= values.size()) {
@@ -211,34 +241,32 @@ void render(Layout layout, std::span<const Value> values, RenderedText& out) {
     const Value& v = values[next++];
     switch (item.kind) {
       case LayoutItem::Kind::Integer:
-        if (v.kind == Value::Kind::Integer)
-          append_integer(text, v.i, item.width);
-        else
-          append_asterisks(text, item.width);
+        p = v.kind == Value::Kind::Integer ? put_integer(p, v.i, item.width) : fill(p, p + item.width, '*');
         break;
       case LayoutItem::Kind::Real:
         if (v.kind == Value::Kind::Real)
-          append_real(text, v.r, item.width, item.decimals);
+          p = put_real(p, v.r, item.width, item.decimals);
         else if (v.kind == Value::Kind::Integer)
-          append_real(text, static_cast<double>(v.i), item.width, item.decimals);
+          p = put_real(p, static_cast<double>(v.i), item.width, item.decimals);
         else
-          append_asterisks(text, item.width);
+          p = fill(p, p + item.width, '*');
         break;
       case LayoutItem::Kind::Text:
         if (v.kind == Value::Kind::Text)
-          append_text(text, v.s, item.width);
+          p = put_text(p, v.s, item.width);
         else if (v.kind == Value::Kind::Character)
-          append_text(text, std::string_view(&v.c, 1), item.width);
+          p = put_text(p, std::string_view(&v.c, 1), item.width);
         else
-          append_asterisks(text, item.width);
+          p = fill(p, p + item.width, '*');
         break;
       default:
         break;
     }
   }
-  out.line_ends.push_back(text.size());
+  out.line_ends.push_back(static_cast<std::size_t>(p - begin));
   out.open = layout.open() && !stopped;
-  if (!out.open) text += '\n';
+  if (!out.open) *p++ = '\n';
+  text.resize(static_cast<std::size_t>(p - begin));
 }
 
 }  // namespace vorta

@@ -44,8 +44,8 @@ struct LayoutItem {
 /// It does not own them; they belong to a compiled layout, which is a constant.
 class Layout {
  public:
-  constexpr Layout(std::span<const LayoutItem> items, const char* characters, bool open)
-      : items_(items), characters_(characters), open_(open) {}
+  constexpr Layout(std::span<const LayoutItem> items, const char* characters, std::size_t longest_text, bool open)
+      : items_(items), characters_(characters), longest_text_(longest_text), open_(open) {}
 
   constexpr std::span<const LayoutItem> items() const { return items_; }
   /// The text of a literal item.
@@ -53,10 +53,13 @@ class Layout {
     return {characters_ + literal.offset, static_cast<std::size_t>(literal.width)};
   }
   constexpr bool open() const { return open_; }  ///< ends with $: the cursor stays on the line
+  /// The length of the text of a write with every data item given a value, line ends included.
+  constexpr std::size_t longest_text() const { return longest_text_; }
 
  private:
   std::span<const LayoutItem> items_;
   const char* characters_;
+  std::size_t longest_text_;
   bool open_;
 };
 
@@ -65,9 +68,10 @@ template <std::size_t ItemCount, std::size_t CharCount>
 struct CompiledLayout {
   std::array<LayoutItem, ItemCount> items{};
   std::array<char, CharCount> characters{};
+  std::size_t longest_text = 0;
   bool open = false;
 
-  constexpr operator Layout() const { return Layout(items, characters.data(), open); }
+  constexpr operator Layout() const { return Layout(items, characters.data(), longest_text, open); }
 };
 
 /// The notation text of a layout, as a template argument.
@@ -122,6 +126,14 @@ struct Measure {
     in_literal = false;
   }
 };
+
+// Every field writes exactly its width, every line end one character.
+template <std::size_t ItemCount, std::size_t CharCount>
+constexpr std::size_t longest_text(const CompiledLayout<ItemCount, CharCount>& layout) {
+  std::size_t length = 1;
+  for (const LayoutItem& item : layout.items) length += item.kind == LayoutItem::Kind::Slash ? 1 : static_cast<std::size_t>(item.width);
+  return length;
+}
 
 // Writes the items and characters into a compiled layout of the measured size.
 template <std::size_t ItemCount, std::size_t CharCount>
@@ -301,6 +313,7 @@ consteval auto compile() {
   Build<size.items, size.characters> build;
   Reader<Build<size.items, size.characters>>(N.view(), build).read();
   build.layout.open = build.open;
+  build.layout.longest_text = longest_text(build.layout);
   return build.layout;
 }
 
@@ -359,11 +372,6 @@ void render(Layout layout, std::span<const Value> values, RenderedText& out);
 /// How many non-finite reals the formatter was ever handed (each printed as asterisks). Every
 /// accepted input keeps this at 0; the fuzz targets and tests watch it.
 long long nonfinite_values_formatted();
-
-// Single fields, appended to a line.
-void append_integer(std::string& line, long long value, int width);
-void append_real(std::string& line, double value, int width, int decimals);
-void append_text(std::string& line, std::string_view value, int width);
 
 /// One real field alone, as text.
 std::string format_real(double value, int width, int decimals);
