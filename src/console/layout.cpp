@@ -5,6 +5,7 @@
 #include <bit>
 #include <charconv>
 #include <cmath>
+#include <cstring>
 
 namespace vorta {
 
@@ -59,6 +60,16 @@ char* copy(char* out, const char* first, const char* last) {
   return out;
 }
 
+char* copy(char* out, std::string_view text) {
+  std::memcpy(out, text.data(), text.size());
+  return out + text.size();
+}
+
+constexpr char kDigitPairs[] =
+    "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
+    "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
+    "8081828384858687888990919293949596979899";
+
 int bit_width(Wide n) {
   const auto high = static_cast<std::uint64_t>(n >> 64);
   return static_cast<int>(high != 0 ? 64 + std::bit_width(high) : std::bit_width(static_cast<std::uint64_t>(n)));
@@ -76,6 +87,15 @@ bool scaled_magnitude(double value, int decimals, Wide& result) {
     mantissa |= std::uint64_t{1} << 52;
     exponent = biased_exponent - 1075;
   }
+  if (mantissa == 0) {
+    result = 0;
+    return true;
+  }
+  // Trailing zero bits of the mantissa carry nothing (a single-precision real has at most 24
+  // significant bits), and without them the product mostly stays within 64 bits.
+  const int zeros = std::countr_zero(mantissa);
+  mantissa >>= zeros;
+  exponent += zeros;
   const Wide scaled = Wide{mantissa} * kPowersOfTen[static_cast<std::size_t>(decimals)];
   if (exponent >= 0) {
     if (bit_width(scaled) + exponent > 127) return false;
@@ -85,6 +105,15 @@ bool scaled_magnitude(double value, int decimals, Wide& result) {
   const int shift = -exponent;
   if (shift >= 128) {  // below half a unit of the last decimal
     result = 0;
+    return true;
+  }
+  if (shift < 64 && (scaled >> 64) == 0) {
+    const auto small = static_cast<std::uint64_t>(scaled);
+    std::uint64_t quotient = small >> shift;
+    const std::uint64_t remainder = small & ((std::uint64_t{1} << shift) - 1);
+    const std::uint64_t half = std::uint64_t{1} << (shift - 1);
+    if (remainder > half || (remainder == half && (quotient & 1) != 0)) ++quotient;
+    result = quotient;
     return true;
   }
   Wide quotient = scaled >> shift;
@@ -157,7 +186,16 @@ char* put_real(char* out, double value, int width, int decimals) {
   // Written from the right: the decimals, the point, the digits before it.
   auto n = static_cast<unsigned long long>(scaled);
   char* p = end;
-  for (int k = 0; k < decimals; ++k, n /= 10) *--p = static_cast<char>('0' + n % 10);
+  int k = decimals;
+  for (; k >= 2; k -= 2, n /= 100) {
+    const char* pair = kDigitPairs + 2 * (n % 100);
+    *--p = pair[1];
+    *--p = pair[0];
+  }
+  if (k == 1) {
+    *--p = static_cast<char>('0' + n % 10);
+    n /= 10;
+  }
   *--p = '.';
   const int sign = negative ? 1 : 0;
   if (n == 0) {
@@ -195,14 +233,17 @@ char* put_integer(char* out, long long value, int width) {
 // A text fills its field from the left when it is long enough; a shorter one stands at the right.
 char* put_text(char* out, std::string_view value, int width) {
   const auto w = static_cast<std::size_t>(width);
-  if (value.size() >= w) return copy(out, value.data(), value.data() + w);
-  return copy(fill(out, out + (w - value.size()), ' '), value.data(), value.data() + value.size());
+  if (value.size() >= w) return copy(out, value.substr(0, w));
+  return copy(fill(out, out + (w - value.size()), ' '), value);
 }
 
 }  // namespace
 
 void append_chars(Values& values, std::string_view text) {
-  values.reserve(values.size() + text.size());
+  // The characters usually open a table row whose figures follow: room for a whole row at once.
+  constexpr std::size_t kRow = 32;
+  const std::size_t needed = values.size() + text.size();
+  if (needed > values.capacity()) values.reserve(std::max({needed, 2 * values.capacity(), kRow}));
   for (char c : text) values.push_back(Value::character(c));
 }
 
@@ -225,8 +266,7 @@ void render(Layout layout, std::span<const Value> values, RenderedText& out) {
   bool stopped = false;
   for (const LayoutItem& item : layout.items()) {
     if (item.kind == LayoutItem::Kind::Literal) {
-      const std::string_view literal = layout.text(item);
-      p = copy(p, literal.data(), literal.data() + literal.size());
+      p = copy(p, layout.text(item));
       continue;
     }
     if (item.kind == LayoutItem::Kind::Slash) {
