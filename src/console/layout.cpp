@@ -31,6 +31,13 @@ constexpr std::array<Wide, kMaxExactDecimals + 1> kPowersOfTen = [] {
 // the field's form: the digits before the point of a value below 10^30, a sign and a point.
 constexpr std::size_t kWorkRoom = 34;
 
+// Blanks a field before its characters are written from the right. Every field has room
+// behind it (kWorkRoom), so short fields are blanked in whole pieces of 16 characters.
+void blank(char* out, int width) {
+  static constexpr char kBlanks[] = "                ";
+  for (char* p = out; p < out + width; p += 16) std::memcpy(p, kBlanks, 16);
+}
+
 char* fill(char* first, char* last, char c) {
   while (first != last) *first++ = c;
   return last;
@@ -185,6 +192,7 @@ char* put_real(char* out, double value, int width, int decimals) {
 
   // Written from the right: the decimals, the point, the digits before it.
   auto n = static_cast<unsigned long long>(scaled);
+  blank(out, width);
   char* p = end;
   int k = decimals;
   for (; k >= 2; k -= 2, n /= 100) {
@@ -213,7 +221,6 @@ char* put_real(char* out, double value, int width, int decimals) {
     if (p == out) return fill(out, end, '*');
     *--p = '-';
   }
-  fill(out, p, ' ');
   return end;
 }
 
@@ -227,14 +234,17 @@ char* put_integer(char* out, long long value, int width) {
   char* digits = write_digits(digits_end, magnitude);
   if (negative) *--digits = '-';
   if (digits_end - digits > width) return fill(out, end, '*');
-  return copy(fill(out, end - (digits_end - digits), ' '), digits, digits_end);
+  blank(out, width);
+  copy(end - (digits_end - digits), digits, digits_end);
+  return end;
 }
 
 // A text fills its field from the left when it is long enough; a shorter one stands at the right.
 char* put_text(char* out, std::string_view value, int width) {
   const auto w = static_cast<std::size_t>(width);
   if (value.size() >= w) return copy(out, value.substr(0, w));
-  return copy(fill(out, out + (w - value.size()), ' '), value);
+  blank(out, width);
+  return copy(out + (w - value.size()), value);
 }
 
 }  // namespace
