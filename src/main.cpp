@@ -7,10 +7,12 @@
 #include <clocale>
 #include <cstdlib>
 #include <cstring>
-#include <iostream>
+#include <istream>
+#include <ostream>
 #include <string_view>
 
 #include "console/console.hpp"
+#include "console/descriptor_stream.hpp"
 #include "session/program_flow.hpp"
 
 namespace {
@@ -51,8 +53,11 @@ bool terminal_speaks_utf8() {
 }  // namespace
 
 int main() {
-  std::ios::sync_with_stdio(false);
-  vorta::Console console(std::cin, std::cout);
+  vorta::DescriptorBuffer keyboard_buffer(STDIN_FILENO);
+  vorta::DescriptorBuffer screen_buffer(STDOUT_FILENO);
+  std::istream keyboard(&keyboard_buffer);
+  std::ostream screen(&screen_buffer);
+  vorta::Console console(keyboard, screen);
   console.echo_answers = isatty(STDIN_FILENO) == 0;
   console.utf8_terminal = terminal_speaks_utf8();
   return vorta::run_program(console);
