@@ -249,6 +249,25 @@ char* put_text(char* out, std::string_view value, int width) {
 
 }  // namespace
 
+Value::Value(std::string_view v)
+    : kind_(Kind::Text), size_(static_cast<std::uint32_t>(v.size())), payload_{.text = new char[v.size()]} {
+  std::memcpy(payload_.text, v.data(), v.size());
+}
+
+Value::Value(const Value& other)
+    : kind_(other.kind_), character_(other.character_), size_(other.size_), payload_(other.payload_) {
+  if (kind_ != Kind::Text) return;
+  payload_.text = new char[size_];
+  std::memcpy(payload_.text, other.payload_.text, size_);
+}
+
+Value Value::character(char c) {
+  Value value(0);
+  value.kind_ = Kind::Character;
+  value.character_ = c;
+  return value;
+}
+
 void append_chars(Values& values, std::string_view text) {
   // The characters usually open a table row whose figures follow: room for a whole row at once.
   constexpr std::size_t kRow = 32;
@@ -291,21 +310,19 @@ void render(Layout layout, std::span<const Value> values, RenderedText& out) {
     const Value& v = values[next++];
     switch (item.kind) {
       case LayoutItem::Kind::Integer:
-        p = v.kind == Value::Kind::Integer ? put_integer(p, v.i, item.width) : fill(p, p + item.width, '*');
+        p = v.kind() == Value::Kind::Integer ? put_integer(p, v.integer(), item.width) : fill(p, p + item.width, '*');
         break;
       case LayoutItem::Kind::Real:
-        if (v.kind == Value::Kind::Real)
-          p = put_real(p, v.r, item.width, item.decimals);
-        else if (v.kind == Value::Kind::Integer)
-          p = put_real(p, static_cast<double>(v.i), item.width, item.decimals);
+        if (v.kind() == Value::Kind::Real)
+          p = put_real(p, v.real(), item.width, item.decimals);
+        else if (v.kind() == Value::Kind::Integer)
+          p = put_real(p, static_cast<double>(v.integer()), item.width, item.decimals);
         else
           p = fill(p, p + item.width, '*');
         break;
       case LayoutItem::Kind::Text:
-        if (v.kind == Value::Kind::Text)
-          p = put_text(p, v.s, item.width);
-        else if (v.kind == Value::Kind::Character)
-          p = put_text(p, std::string_view(&v.c, 1), item.width);
+        if (v.kind() == Value::Kind::Text || v.kind() == Value::Kind::Character)
+          p = put_text(p, v.text(), item.width);
         else
           p = fill(p, p + item.width, '*');
         break;

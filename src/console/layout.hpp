@@ -28,6 +28,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace vorta {
@@ -326,31 +327,57 @@ consteval auto operator""_layout() {
   return layout_compiler::compile<N>();
 }
 
-/// One value handed to a layout's data item.
-struct Value {
+/// One value handed to a layout's data item: a number, a text or a single character. A value
+/// holds its own copy of a text. It is small, so that a row of values is cheap to build.
+class Value {
+ public:
   enum class Kind : std::uint8_t { Integer, Real, Text, Character };
-  Kind kind;
-  char c = 0;        ///< Character: one character, for nA1 items
-  long long i = 0;   ///< Integer
-  double r = 0.0;    ///< Real
-  std::string s;     ///< Text
 
-  Value(int v) : kind(Kind::Integer), i(v) {}
-  Value(long v) : kind(Kind::Integer), i(v) {}
-  Value(long long v) : kind(Kind::Integer), i(v) {}
-  Value(std::int16_t v) : kind(Kind::Integer), i(v) {}
-  Value(float v) : kind(Kind::Real), r(v) {}
-  Value(double v) : kind(Kind::Real), r(v) {}
-  Value(std::string v) : kind(Kind::Text), s(std::move(v)) {}
-  Value(std::string_view v) : kind(Kind::Text), s(v) {}
-  Value(const char* v) : kind(Kind::Text), s(v) {}
+  Value(int v) : kind_(Kind::Integer), payload_{.integer = v} {}
+  Value(long v) : kind_(Kind::Integer), payload_{.integer = v} {}
+  Value(long long v) : kind_(Kind::Integer), payload_{.integer = v} {}
+  Value(std::int16_t v) : kind_(Kind::Integer), payload_{.integer = v} {}
+  Value(float v) : kind_(Kind::Real), payload_{.real = v} {}
+  Value(double v) : kind_(Kind::Real), payload_{.real = v} {}
+  Value(std::string_view v);
+  Value(const std::string& v) : Value(std::string_view(v)) {}
+  Value(const char* v) : Value(std::string_view(v)) {}
+  /// One character, for an nA1 item.
+  static Value character(char c);
 
-  static Value character(char v) {
-    Value value(0);
-    value.kind = Kind::Character;
-    value.c = v;
-    return value;
+  Value(const Value& other);
+  Value(Value&& other) noexcept
+      : kind_(other.kind_), character_(other.character_), size_(other.size_), payload_(other.payload_) {
+    other.kind_ = Kind::Integer;  // the text, if any, now belongs to this value
   }
+  Value& operator=(Value other) noexcept {
+    std::swap(kind_, other.kind_);
+    std::swap(character_, other.character_);
+    std::swap(size_, other.size_);
+    std::swap(payload_, other.payload_);
+    return *this;
+  }
+  ~Value() {
+    if (kind_ == Kind::Text) delete[] payload_.text;
+  }
+
+  Kind kind() const { return kind_; }
+  long long integer() const { return payload_.integer; }
+  double real() const { return payload_.real; }
+  /// The text of a Text or Character value.
+  std::string_view text() const {
+    return kind_ == Kind::Character ? std::string_view(&character_, 1) : std::string_view(payload_.text, size_);
+  }
+
+ private:
+  Kind kind_;
+  char character_ = 0;
+  std::uint32_t size_ = 0;  ///< length of the text
+  union Payload {
+    long long integer;
+    double real;
+    char* text;  ///< owned by the value
+  } payload_;
 };
 
 using Values = std::vector<Value>;

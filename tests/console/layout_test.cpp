@@ -132,6 +132,26 @@ TEST(TextField, CharactersOfATextFillSingleColumnFields) {
   EXPECT_EQ(r.text, "!T 8x!dlouhy!**!\n");  // a number handed to a text field
 }
 
+// Values hold their own texts: rows built from temporaries, grown, copied and reassigned still
+// render what was handed over.
+TEST(TextField, ValuesOwnTheirTexts) {
+  Values row;
+  for (int k = 0; k < 40; ++k) row.emplace_back(std::string(30, static_cast<char>('a' + k % 26)) + std::to_string(k));
+  row.emplace_back(std::string_view("x"));
+  Values copy = row;
+  Values assigned{1.5};
+  assigned = copy;
+  row.clear();
+  row.shrink_to_fit();
+  copy[0] = copy[39];
+  copy[1] = Value(2);
+  RenderedText r;
+  render("A3 A3 A32 A1 A2"_layout, assigned, r);
+  EXPECT_EQ(r.text, "aaabbb " + std::string(30, 'c') + "2dee\n");
+  render("A32 I2 A3"_layout, copy, r);
+  EXPECT_EQ(r.text, std::string(30, 'n') + "39 2ccc\n");
+}
+
 // The field as the C library's printf writes the exact value, put into the field's form.
 std::string reference_real(double value, int width, int decimals) {
   if (!std::isfinite(value) || std::fabs(value) >= 1e30) return std::string(static_cast<size_t>(width), '*');
