@@ -7,12 +7,9 @@
 #include <clocale>
 #include <cstdlib>
 #include <cstring>
-#include <istream>
-#include <ostream>
 #include <string_view>
 
 #include "console/console.hpp"
-#include "console/descriptor_stream.hpp"
 #include "session/program_flow.hpp"
 
 namespace {
@@ -53,11 +50,7 @@ bool terminal_speaks_utf8() {
 }  // namespace
 
 int main() {
-  vorta::DescriptorBuffer keyboard_buffer(STDIN_FILENO);
-  vorta::DescriptorBuffer screen_buffer(STDOUT_FILENO);
-  std::istream keyboard(&keyboard_buffer);
-  std::ostream screen(&screen_buffer);
-  vorta::Console console(keyboard, screen);
+  vorta::Console console(STDIN_FILENO, STDOUT_FILENO);
   console.echo_answers = isatty(STDIN_FILENO) == 0;
   console.utf8_terminal = terminal_speaks_utf8();
   return vorta::run_program(console);

@@ -51,6 +51,26 @@ bool get_line(std::streambuf* buffer, std::string& line) {
   return true;
 }
 
+bool ascii(std::string_view text) {
+  for (char c : text)
+    if (static_cast<unsigned char>(c) >= 0x80) return false;
+  return true;
+}
+
+// Writes all of a text to a descriptor. A screen that cannot be written to loses the text, as
+// a failed standard stream would.
+void write_all(int descriptor, std::string_view text) {
+  while (!text.empty()) {
+    const ssize_t written = ::write(descriptor, text.data(), text.size());
+    if (written < 0 && errno == EINTR) continue;
+    if (written <= 0) return;
+    text.remove_prefix(static_cast<std::size_t>(written));
+  }
+}
+
+// What the screen buffer may hold before it is written out unasked.
+constexpr std::size_t kScreenBuffer = 8192;
+
 [[noreturn]] void file_fault(std::string_view name, int error) {
   stop_program({}, kExitFileFault,
                "VORTA? CHYBA SOUBORU " + std::string(name) + ": " + std::strerror(error));
@@ -63,9 +83,54 @@ void stop_program(std::string stop_text, int exit_status, std::string message) {
 }
 
 Console::Console(std::istream& keyboard, std::ostream& screen)
-    : clock(local_date), keyboard_(keyboard), screen_(screen) {}
+    : clock(local_date), keyboard_(&keyboard), screen_(&screen) {}
+
+Console::Console(int keyboard_descriptor, int screen_descriptor)
+    : clock(local_date), keyboard_descriptor_(keyboard_descriptor), screen_descriptor_(screen_descriptor) {}
 
 Console::~Console() { close_all(); }
+
+void Console::show(std::string_view text) {
+  if (screen_ != nullptr) {
+    screen_->write(text.data(), static_cast<std::streamsize>(text.size()));
+    return;
+  }
+  if (screen_buffer_.size() + text.size() > kScreenBuffer) flush_screen();
+  screen_buffer_.append(text);
+}
+
+void Console::flush_screen() {
+  if (screen_ != nullptr) {
+    screen_->flush();
+    return;
+  }
+  write_all(screen_descriptor_, screen_buffer_);
+  screen_buffer_.clear();
+}
+
+bool Console::read_keyboard_line(std::string& line) {
+  if (keyboard_ != nullptr) return get_line(keyboard_->rdbuf(), line);
+  line.clear();
+  bool got = false;
+  for (;;) {
+    if (keyboard_next_ == keyboard_buffer_.size()) {
+      keyboard_buffer_.resize(4096);
+      ssize_t n = 0;
+      do {
+        n = ::read(keyboard_descriptor_, keyboard_buffer_.data(), keyboard_buffer_.size());
+      } while (n < 0 && errno == EINTR);
+      keyboard_buffer_.resize(n > 0 ? static_cast<std::size_t>(n) : 0);
+      keyboard_next_ = 0;
+      if (n <= 0) break;
+    }
+    got = true;
+    const char c = keyboard_buffer_[keyboard_next_++];
+    if (c == '\n') break;
+    if (line.size() < kMaxLine) line += c;
+  }
+  if (got) clean_line(line);
+  return got;
+}
 
 void Console::write(std::int16_t channel, Layout layout, std::span<const Value> values) {
   render(layout, values, rendered_);
@@ -87,30 +152,31 @@ void Console::write(std::int16_t channel, Layout layout, std::span<const Value> 
 void Console::notice(std::string_view text) { write_terminal_line(" " + std::string(text), false); }
 
 void Console::write_terminal_line(std::string_view line, bool open) {
-  if (!cursor_at_line_start_) screen_ << '\n';
+  if (!cursor_at_line_start_) show("\n");
   // The first character is the line control: "$" keeps the cursor on the line.
   bool prompt = open || (!line.empty() && line[0] == '$');
   std::string_view shown = line.empty() ? std::string_view() : line.substr(1);
-  if (utf8_terminal)
-    screen_ << cp1250_to_utf8(shown);
+  if (utf8_terminal && !ascii(shown))
+    show(cp1250_to_utf8(shown));
   else
-    screen_ << shown;
+    show(shown);
   if (prompt) {
-    screen_.flush();
+    flush_screen();
     cursor_at_line_start_ = false;
   } else {
-    screen_ << '\n';
+    show("\n");
     cursor_at_line_start_ = true;
   }
 }
 
 bool Console::read_line(std::string& line) {
-  screen_.flush();
-  bool got = get_line(keyboard_.rdbuf(), line);
+  flush_screen();
+  bool got = read_keyboard_line(line);
   if (!got) return false;
   if (echo_answers) {
-    screen_ << line << '\n';
-    screen_.flush();
+    show(line);
+    show("\n");
+    flush_screen();
   }
   // After an answer the user's Enter has moved the cursor to a new line.
   cursor_at_line_start_ = true;
@@ -266,7 +332,7 @@ void Console::abandon_all() {
     slot.file = nullptr;
     if (!slot.reading) ::unlink(slot.temp_name.c_str());
   }
-  screen_.flush();
+  flush_screen();
 }
 
 void Console::close_all() {
@@ -278,7 +344,7 @@ void Console::close_all() {
     slot.file = nullptr;
     if (!slot.reading) std::rename(slot.temp_name.c_str(), slot.name.c_str());
   }
-  screen_.flush();
+  flush_screen();
 }
 
 }  // namespace vorta
