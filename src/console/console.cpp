@@ -173,10 +173,10 @@ bool Console::read_line(std::string& line) {
   flush_screen();
   bool got = read_keyboard_line(line);
   if (!got) return false;
+  // The echo goes out with the next prompt.
   if (echo_answers) {
     show(line);
     show("\n");
-    flush_screen();
   }
   // After an answer the user's Enter has moved the cursor to a new line.
   cursor_at_line_start_ = true;

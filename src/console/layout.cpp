@@ -43,6 +43,9 @@ char* fill(char* first, char* last, char c) {
   return last;
 }
 
+// A field too narrow for its value.
+[[gnu::noinline, gnu::cold]] char* asterisks(char* out, int width) { return fill(out, out + width, '*'); }
+
 // Writes the decimal digits of n so that they end at `end`; returns where they begin.
 char* write_digits(char* end, unsigned long long n) {
   do {
@@ -134,7 +137,7 @@ bool scaled_magnitude(double value, int decimals, Wide& result) {
 // The general way for fields the exact integer arithmetic cannot hold: the library's exact
 // conversion, written where the field stands (with kWorkRoom behind it) and put into the
 // field's form there.
-char* put_real_by_library(char* out, double value, int width, int decimals) {
+[[gnu::noinline, gnu::cold]] char* put_real_by_library(char* out, double value, int width, int decimals) {
   char* const end = out + width;
   char* last = std::to_chars(out, end + kWorkRoom, value, std::chars_format::fixed, decimals).ptr;
   const std::string_view s(out, static_cast<std::size_t>(last - out));
@@ -155,7 +158,7 @@ char* put_real_by_library(char* out, double value, int width, int decimals) {
 }
 
 // A rounded value of 64 bits or more: its digits are gathered first, then put in the field.
-char* put_wide_real(char* out, Wide scaled, bool negative, int width, int decimals) {
+[[gnu::noinline, gnu::cold]] char* put_wide_real(char* out, Wide scaled, bool negative, int width, int decimals) {
   char* const end = out + width;
   char buffer[48];
   char* const digits_end = buffer + sizeof buffer;
@@ -181,9 +184,9 @@ char* put_real(char* out, double value, int width, int decimals) {
   char* const end = out + width;
   if (!std::isfinite(value)) {
     ++g_nonfinite;
-    return fill(out, end, '*');
+    return asterisks(out, width);
   }
-  if (std::fabs(value) >= kTooLarge) return fill(out, end, '*');
+  if (std::fabs(value) >= kTooLarge) return asterisks(out, width);
   Wide scaled = 0;
   if (!scaled_magnitude(value, decimals, scaled)) return put_real_by_library(out, value, width, decimals);
   // A value that rounds to zero is written without a minus sign.
@@ -211,14 +214,14 @@ char* put_real(char* out, double value, int width, int decimals) {
     if (p - out >= sign + 1)
       *--p = '0';
     else if (decimals == 0 || p - out < sign)
-      return fill(out, end, '*');
+      return asterisks(out, width);
   }
   for (; n != 0; n /= 10) {
-    if (p == out) return fill(out, end, '*');
+    if (p == out) return asterisks(out, width);
     *--p = static_cast<char>('0' + n % 10);
   }
   if (negative) {
-    if (p == out) return fill(out, end, '*');
+    if (p == out) return asterisks(out, width);
     *--p = '-';
   }
   return end;
