@@ -27,6 +27,15 @@ constexpr std::array<Wide, kMaxExactDecimals + 1> kPowersOfTen = [] {
   return p;
 }();
 
+// The powers of ten below 2^64 and how many bits each takes.
+constexpr int kSmallPowerCount = 20;
+constexpr std::array<int, kSmallPowerCount> kSmallPowerBits = [] {
+  std::array<int, kSmallPowerCount> bits{};
+  for (std::size_t k = 0; k < bits.size(); ++k)
+    bits[k] = static_cast<int>(std::bit_width(static_cast<std::uint64_t>(kPowersOfTen[k])));
+  return bits;
+}();
+
 // Room a real field may need beyond its width while the library's conversion is put into
 // the field's form: the digits before the point of a value below 10^30, a sign and a point.
 constexpr std::size_t kWorkRoom = 34;
@@ -106,6 +115,22 @@ bool scaled_magnitude(double value, int decimals, Wide& result) {
   const int zeros = std::countr_zero(mantissa);
   mantissa >>= zeros;
   exponent += zeros;
+  // Most fields: the product and its rounding fit in 64 bits.
+  if (decimals < kSmallPowerCount && exponent > -64 &&
+      static_cast<int>(std::bit_width(mantissa)) + kSmallPowerBits[static_cast<std::size_t>(decimals)] + std::max(exponent, 0) <= 64) {
+    const std::uint64_t product = mantissa * static_cast<std::uint64_t>(kPowersOfTen[static_cast<std::size_t>(decimals)]);
+    if (exponent >= 0) {
+      result = product << exponent;
+      return true;
+    }
+    const int shift = -exponent;
+    std::uint64_t quotient = product >> shift;
+    const std::uint64_t remainder = product & ((std::uint64_t{1} << shift) - 1);
+    const std::uint64_t half = std::uint64_t{1} << (shift - 1);
+    if (remainder > half || (remainder == half && (quotient & 1) != 0)) ++quotient;
+    result = quotient;
+    return true;
+  }
   const Wide scaled = Wide{mantissa} * kPowersOfTen[static_cast<std::size_t>(decimals)];
   if (exponent >= 0) {
     if (bit_width(scaled) + exponent > 127) return false;
@@ -115,15 +140,6 @@ bool scaled_magnitude(double value, int decimals, Wide& result) {
   const int shift = -exponent;
   if (shift >= 128) {  // below half a unit of the last decimal
     result = 0;
-    return true;
-  }
-  if (shift < 64 && (scaled >> 64) == 0) {
-    const auto small = static_cast<std::uint64_t>(scaled);
-    std::uint64_t quotient = small >> shift;
-    const std::uint64_t remainder = small & ((std::uint64_t{1} << shift) - 1);
-    const std::uint64_t half = std::uint64_t{1} << (shift - 1);
-    if (remainder > half || (remainder == half && (quotient & 1) != 0)) ++quotient;
-    result = quotient;
     return true;
   }
   Wide quotient = scaled >> shift;
@@ -216,9 +232,15 @@ char* put_real(char* out, double value, int width, int decimals) {
     else if (decimals == 0 || p - out < sign)
       return asterisks(out, width);
   }
-  for (; n != 0; n /= 10) {
+  for (; n >= 10; n /= 100) {
+    if (p - out < 2) return asterisks(out, width);
+    const char* pair = kDigitPairs + 2 * (n % 100);
+    *--p = pair[1];
+    *--p = pair[0];
+  }
+  if (n != 0) {
     if (p == out) return asterisks(out, width);
-    *--p = static_cast<char>('0' + n % 10);
+    *--p = static_cast<char>('0' + n);
   }
   if (negative) {
     if (p == out) return asterisks(out, width);
