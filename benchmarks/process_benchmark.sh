@@ -6,6 +6,9 @@
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 runs="${1:-200}"
+# The program to time, named before the script changes directory (a relative name works).
+bin="${VORTA_BIN:-$root/build/vorta}"
+bin="$(cd "$(dirname "$bin")" && pwd)/$(basename "$bin")"
 work="$(mktemp -d)"
 trap 'rm -rf "$work"' EXIT
 
@@ -22,7 +25,7 @@ cd "$work"
 # Microseconds from the shell's own clock, so that no timing process is counted.
 for ((k = 0; k < runs; ++k)); do
   rm -f print.txt VORTA.TXT
-  t0=${EPOCHREALTIME/./}; "${VORTA_BIN:-$root/build/vorta}" < answers > /dev/null; t1=${EPOCHREALTIME/./}
+  t0=${EPOCHREALTIME/./}; "$bin" < answers > /dev/null; t1=${EPOCHREALTIME/./}
   "$work/hello" > /dev/null; t2=${EPOCHREALTIME/./}
   vorta_times+=($((t1 - t0)))
   hello_times+=($((t2 - t1)))
@@ -36,6 +39,6 @@ echo "median wall, hello-world: $mh us"
 awk -v a="$mv" -v b="$mh" 'BEGIN {printf "ratio: %.2f\n", a / b}'
 if [ -x /usr/bin/time ]; then
   rm -f print.txt VORTA.TXT
-  /usr/bin/time -f 'peak resident memory, computation: %M KiB' "${VORTA_BIN:-$root/build/vorta}" < answers > /dev/null
+  /usr/bin/time -f 'peak resident memory, computation: %M KiB' "$bin" < answers > /dev/null
   /usr/bin/time -f 'peak resident memory, hello-world: %M KiB' "$work/hello" > /dev/null
 fi

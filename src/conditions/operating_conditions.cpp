@@ -9,18 +9,18 @@ namespace vorta {
 
 namespace {
 
-const Layout kOneQuestion{"/ '$VORTA? PROVOZNI PODMINKY             (0,1-' I1 ',11-' I2 ') : ' $"};
-const Layout kBlankLine{"' '"};
-const Layout kStageQuestion{"'$VORTA? PROVOZNI PODMINKY PRO ' I1 '. RED. STUPEN (1-' I1 ',11-' I2 ')' ' : ' $"};
-const Layout kNotAdmitted{"' VORTA: SPATNE ZADANE PROVOZNI PODMINKY' / '        PRO DANOU HMOTNOST A VYKON VOZIDLA !'"};
-const Layout kSpecificMass{"'        P= ' F5.1 ' [kg/kW]'"};
-const Layout kNoFreeModel{
-    "/ ' VORTA: pri zadanem vyuziti redukcnich stupnu nelze' / ' pouzit volny model prepravniho nasazeni'"};
-const Layout kBeta{"/ '$PROVOZNI PODMINKY S = ' I1 / '$POMERNA DRAHA JIZDY S NAKLADEM      BETA(' I1 ') : '"};
-const Layout kGama{"'$VYUZITI NOSNOSTI                    GAMA(' I1 ') : '"};
-const Layout kDelta{"'$DRAHOVE VYUZITI V PROV. PODMINKACH  DELTA(' I1 '): '"};
-const Layout kDeltaSum{
-    "/ ' VORTA: chybny soucet drahoveho vyuziti v provoznich podminkach:' / '        SUMA DELTA =' F8.4 /"};
+constexpr auto kOneQuestion = "/ '$VORTA? PROVOZNI PODMINKY             (0,1-' I1 ',11-' I2 ') : ' $"_layout;
+constexpr auto kBlankLine = "' '"_layout;
+constexpr auto kStageQuestion = "'$VORTA? PROVOZNI PODMINKY PRO ' I1 '. RED. STUPEN (1-' I1 ',11-' I2 ')' ' : ' $"_layout;
+constexpr auto kNotAdmitted = "' VORTA: SPATNE ZADANE PROVOZNI PODMINKY' / '        PRO DANOU HMOTNOST A VYKON VOZIDLA !'"_layout;
+constexpr auto kSpecificMass = "'        P= ' F5.1 ' [kg/kW]'"_layout;
+constexpr auto kNoFreeModel =
+    "/ ' VORTA: pri zadanem vyuziti redukcnich stupnu nelze' / ' pouzit volny model prepravniho nasazeni'"_layout;
+constexpr auto kBeta = "/ '$PROVOZNI PODMINKY S = ' I1 / '$POMERNA DRAHA JIZDY S NAKLADEM      BETA(' I1 ') : '"_layout;
+constexpr auto kGama = "'$VYUZITI NOSNOSTI                    GAMA(' I1 ') : '"_layout;
+constexpr auto kDelta = "'$DRAHOVE VYUZITI V PROV. PODMINKACH  DELTA(' I1 '): '"_layout;
+constexpr auto kDeltaSum =
+    "/ ' VORTA: chybny soucet drahoveho vyuziti v provoznich podminkach:' / '        SUMA DELTA =' F8.4 /"_layout;
 
 // The free model: three figures for every admitted class until the distance shares sum to 1.
 bool free_model(Console& console, float P, Conditions& c) {

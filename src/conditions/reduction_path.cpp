@@ -7,11 +7,11 @@ namespace vorta {
 
 namespace {
 
-const Layout kNotice{"/ ' VORTA: redukce typu silnice-teren'"};
-const Layout kPrompt{"/ ' VORTA? DRAHOVE VYUZITI RED. STUPNU' '  LAMD(1), LAMD(2): ' $"};
+constexpr auto kNotice = "/ ' VORTA: redukce typu silnice-teren'"_layout;
+constexpr auto kPrompt = "/ ' VORTA? DRAHOVE VYUZITI RED. STUPNU' '  LAMD(1), LAMD(2): ' $"_layout;
 // The list builder's own records begin directly with the V of the program's name.
-const Layout kListPrompt{"'VORTA? DRAHOVE VYUZITI RED. STUPNU  LAMD(1), LAMD(2): ' $"};
-const Layout kListSum{"'VORTA:  SOUCET VYUZITI RED. STUPNU NENI = 1'"};
+constexpr auto kListPrompt = "'VORTA? DRAHOVE VYUZITI RED. STUPNU  LAMD(1), LAMD(2): ' $"_layout;
+constexpr auto kListSum = "'VORTA:  SOUCET VYUZITI RED. STUPNU NENI = 1'"_layout;
 
 // Reads the two shares; false at the end of input. An unreadable answer asks again.
 bool read_shares(Console& console, const Layout& prompt, std::array<float, 2>& LAMD) {

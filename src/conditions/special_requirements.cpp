@@ -7,20 +7,20 @@ namespace vorta {
 
 namespace {
 
-const Layout kQuestion{"/ '$VORTA? ZVLASTNI POZADAVKY NA SPEKTRA     (A/N)'' /N/ ? ' $"};
-const Layout kIntro{"/ / '$Odpoved \"/\" ponecha puvodni hodnotu (radek),' / ' zadana hodnota ji prepise:' /"};
-const Layout kLC{"'$celkova ujeta draha           /Lc =' F8.1 '/ [km] :' $"};
-const Layout kLAMD{"'$drahove vyuziti red. stupnu' '   /LAMD(1)=' F5.3 ' LAMD(2)=' F5.3 '/ [1]  :' $"};
-const Layout kLAMDSum{"/ ' VORTA: SOUCET VYUZITI RED.STUPNU NENI ROVEN 1' /"};
-const Layout kZPAT{"'$pomerne drahove vyuziti zpatecky /ZPAT =' F5.3 '/  [1] :' $"};
-const Layout kPLIZ{"'$pomerne drahove vyuziti crawleru /PLIZ =' F5.3 '/  [1] :' $"};
-const Layout kNY{"'$otackove vyuziti             /NY(' 2A1 ') =' F5.3 '/  [1] :' $"};
-const Layout kTR{"'$doba razeni                  /TR(' 2A1 ') =' F5.3 '/  [s] :' $"};
-const Layout kETA{"'$ucinnost                    /ETA(' 2A1 ') =' F5.3 '/  [1] :' $"};
-const Layout kFI{"'$soucinitel adheze                /FI =' F5.3 '/  [1] :' $"};
-const Layout kW{"'$exponent W-krivky            /W(' I2 ') =' F7.4 '/' X4 ':' $"};
-const Layout kUnloaded{"'$respektovat drahu nezatizeneho hnaciho ustroji (A/N)'' /A/ ? ' $"};
-const Layout kAgain{"/ '$VORTA? DALSI ZVLASTNI POZADAVKY NA SPEKTRA     (A/N)'' /N/ ? ' $"};
+constexpr auto kQuestion = "/ '$VORTA? ZVLASTNI POZADAVKY NA SPEKTRA     (A/N)'' /N/ ? ' $"_layout;
+constexpr auto kIntro = "/ / '$Odpoved \"/\" ponecha puvodni hodnotu (radek),' / ' zadana hodnota ji prepise:' /"_layout;
+constexpr auto kLC = "'$celkova ujeta draha           /Lc =' F8.1 '/ [km] :' $"_layout;
+constexpr auto kLAMD = "'$drahove vyuziti red. stupnu' '   /LAMD(1)=' F5.3 ' LAMD(2)=' F5.3 '/ [1]  :' $"_layout;
+constexpr auto kLAMDSum = "/ ' VORTA: SOUCET VYUZITI RED.STUPNU NENI ROVEN 1' /"_layout;
+constexpr auto kZPAT = "'$pomerne drahove vyuziti zpatecky /ZPAT =' F5.3 '/  [1] :' $"_layout;
+constexpr auto kPLIZ = "'$pomerne drahove vyuziti crawleru /PLIZ =' F5.3 '/  [1] :' $"_layout;
+constexpr auto kNY = "'$otackove vyuziti             /NY(' 2A1 ') =' F5.3 '/  [1] :' $"_layout;
+constexpr auto kTR = "'$doba razeni                  /TR(' 2A1 ') =' F5.3 '/  [s] :' $"_layout;
+constexpr auto kETA = "'$ucinnost                    /ETA(' 2A1 ') =' F5.3 '/  [1] :' $"_layout;
+constexpr auto kFI = "'$soucinitel adheze                /FI =' F5.3 '/  [1] :' $"_layout;
+constexpr auto kW = "'$exponent W-krivky            /W(' I2 ') =' F7.4 '/' X4 ':' $"_layout;
+constexpr auto kUnloaded = "'$respektovat drahu nezatizeneho hnaciho ustroji (A/N)'' /A/ ? ' $"_layout;
+constexpr auto kAgain = "/ '$VORTA? DALSI ZVLASTNI POZADAVKY NA SPEKTRA     (A/N)'' /N/ ? ' $"_layout;
 
 enum class Walk { Done, Again, Ended };
 

@@ -95,7 +95,7 @@ Answer ask_numbers(Console& console, std::span<const NumberRef> targets) {
   return read_numbers([&console](std::string& line) { return console.read_line(line); }, targets);
 }
 
-bool ask_numbers_until(Console& console, const Layout& prompt, const std::function<Values()>& shown,
+bool ask_numbers_until(Console& console, Layout prompt, const std::function<Values()>& shown,
                        std::initializer_list<NumberRef> targets, const std::function<bool()>& valid) {
   for (;;) {
     if (shown)

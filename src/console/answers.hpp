@@ -37,7 +37,7 @@ inline Answer ask_numbers(Console& console, std::initializer_list<NumberRef> tar
 
 /// Writes the prompt (with the values `shown` gives, as they stand at each asking) and reads
 /// the numbers until they are readable and `valid` accepts them. False at the end of input.
-bool ask_numbers_until(Console& console, const Layout& prompt, const std::function<Values()>& shown,
+bool ask_numbers_until(Console& console, Layout prompt, const std::function<Values()>& shown,
                        std::initializer_list<NumberRef> targets, const std::function<bool()>& valid);
 
 /// The free-form reading over any source of lines (the keyboard, a basic data file).

@@ -51,6 +51,26 @@ bool get_line(std::streambuf* buffer, std::string& line) {
   return true;
 }
 
+bool ascii(std::string_view text) {
+  for (char c : text)
+    if (static_cast<unsigned char>(c) >= 0x80) return false;
+  return true;
+}
+
+// Writes all of a text to a descriptor. A screen that cannot be written to loses the text, as
+// a failed standard stream would.
+void write_all(int descriptor, std::string_view text) {
+  while (!text.empty()) {
+    const ssize_t written = ::write(descriptor, text.data(), text.size());
+    if (written < 0 && errno == EINTR) continue;
+    if (written <= 0) return;
+    text.remove_prefix(static_cast<std::size_t>(written));
+  }
+}
+
+// What the screen buffer may hold before it is written out unasked.
+constexpr std::size_t kScreenBuffer = 8192;
+
 [[noreturn]] void file_fault(std::string_view name, int error) {
   stop_program({}, kExitFileFault,
                "VORTA? CHYBA SOUBORU " + std::string(name) + ": " + std::strerror(error));
@@ -63,49 +83,100 @@ void stop_program(std::string stop_text, int exit_status, std::string message) {
 }
 
 Console::Console(std::istream& keyboard, std::ostream& screen)
-    : clock(local_date), keyboard_(keyboard), screen_(screen) {}
+    : clock(local_date), keyboard_(&keyboard), screen_(&screen) {}
+
+Console::Console(int keyboard_descriptor, int screen_descriptor)
+    : clock(local_date), keyboard_descriptor_(keyboard_descriptor), screen_descriptor_(screen_descriptor) {}
 
 Console::~Console() { close_all(); }
 
-void Console::write(std::int16_t channel, const Layout& layout, std::span<const Value> values) {
-  Rendered r = render(layout, values);
+void Console::show(std::string_view text) {
+  if (screen_ != nullptr) {
+    screen_->write(text.data(), static_cast<std::streamsize>(text.size()));
+    return;
+  }
+  if (screen_buffer_.size() + text.size() > kScreenBuffer) flush_screen();
+  screen_buffer_.append(text);
+}
+
+void Console::flush_screen() {
+  if (screen_ != nullptr) {
+    screen_->flush();
+    return;
+  }
+  write_all(screen_descriptor_, screen_buffer_);
+  screen_buffer_.clear();
+}
+
+bool Console::read_keyboard_line(std::string& line) {
+  if (keyboard_ != nullptr) return get_line(keyboard_->rdbuf(), line);
+  line.clear();
+  bool got = false;
+  for (;;) {
+    if (keyboard_next_ == keyboard_buffer_.size()) {
+      keyboard_buffer_.resize(4096);
+      ssize_t n = 0;
+      do {
+        n = ::read(keyboard_descriptor_, keyboard_buffer_.data(), keyboard_buffer_.size());
+      } while (n < 0 && errno == EINTR);
+      keyboard_buffer_.resize(n > 0 ? static_cast<std::size_t>(n) : 0);
+      keyboard_next_ = 0;
+      if (n <= 0) break;
+    }
+    got = true;
+    const char c = keyboard_buffer_[keyboard_next_++];
+    if (c == '\n') break;
+    if (line.size() < kMaxLine) line += c;
+  }
+  if (got) clean_line(line);
+  return got;
+}
+
+void Console::write(std::int16_t channel, Layout layout, std::span<const Value> values) {
+  render(layout, values, rendered_);
+  const std::string_view text = rendered_.text;
   if (channel == kTerminal) {
-    for (size_t k = 0; k < r.lines.size(); ++k)
-      write_terminal_line(r.lines[k], r.open && k + 1 == r.lines.size());
+    std::size_t start = 0;
+    const std::size_t lines = rendered_.line_ends.size();
+    for (std::size_t k = 0; k < lines; ++k) {
+      const std::size_t end = rendered_.line_ends[k];
+      write_terminal_line(text.substr(start, end - start), rendered_.open && k + 1 == lines);
+      start = end + 1;
+    }
     return;
   }
   if (!connected(channel) || channel_slot(channel)->reading) return;
-  for (size_t k = 0; k < r.lines.size(); ++k)
-    write_file_line(channel, r.lines[k], !(r.open && k + 1 == r.lines.size()));
+  write_file_text(channel, text);
 }
 
 void Console::notice(std::string_view text) { write_terminal_line(" " + std::string(text), false); }
 
-void Console::write_terminal_line(const std::string& line, bool open) {
-  if (!cursor_at_line_start_) screen_ << '\n';
+void Console::write_terminal_line(std::string_view line, bool open) {
+  if (!cursor_at_line_start_) show("\n");
   // The first character is the line control: "$" keeps the cursor on the line.
   bool prompt = open || (!line.empty() && line[0] == '$');
-  std::string_view shown = line.empty() ? std::string_view() : std::string_view(line).substr(1);
-  if (utf8_terminal)
-    screen_ << cp1250_to_utf8(shown);
+  std::string_view shown = line.empty() ? std::string_view() : line.substr(1);
+  if (utf8_terminal && !ascii(shown))
+    show(cp1250_to_utf8(shown));
   else
-    screen_ << shown;
+    show(shown);
   if (prompt) {
-    screen_.flush();
+    flush_screen();
     cursor_at_line_start_ = false;
   } else {
-    screen_ << '\n';
+    show("\n");
     cursor_at_line_start_ = true;
   }
 }
 
 bool Console::read_line(std::string& line) {
-  screen_.flush();
-  bool got = get_line(keyboard_.rdbuf(), line);
+  flush_screen();
+  bool got = read_keyboard_line(line);
   if (!got) return false;
+  // The echo goes out with the next prompt.
   if (echo_answers) {
-    screen_ << line << '\n';
-    screen_.flush();
+    show(line);
+    show("\n");
   }
   // After an answer the user's Enter has moved the cursor to a new line.
   cursor_at_line_start_ = true;
@@ -240,12 +311,11 @@ bool Console::read_file_line(std::int16_t channel, std::string& line) {
   return true;
 }
 
-void Console::write_file_line(std::int16_t channel, const std::string& line, bool end) {
+void Console::write_file_text(std::int16_t channel, std::string_view text) {
   Channel* slot = channel_slot(channel);
-  bytes_written_ += static_cast<long long>(line.size()) + (end ? 1 : 0);
+  bytes_written_ += static_cast<long long>(text.size());
   const bool injected = fail_writes_after >= 0 && bytes_written_ > fail_writes_after;
-  if (injected || std::fwrite(line.data(), 1, line.size(), slot->file) != line.size() ||
-      (end && std::fputc('\n', slot->file) == EOF)) {
+  if (injected || std::fwrite(text.data(), 1, text.size(), slot->file) != text.size()) {
     int error = injected ? ENOSPC : errno;
     std::fclose(slot->file);
     slot->file = nullptr;
@@ -262,7 +332,7 @@ void Console::abandon_all() {
     slot.file = nullptr;
     if (!slot.reading) ::unlink(slot.temp_name.c_str());
   }
-  screen_.flush();
+  flush_screen();
 }
 
 void Console::close_all() {
@@ -274,7 +344,7 @@ void Console::close_all() {
     slot.file = nullptr;
     if (!slot.reading) std::rename(slot.temp_name.c_str(), slot.name.c_str());
   }
-  screen_.flush();
+  flush_screen();
 }
 
 }  // namespace vorta

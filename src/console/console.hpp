@@ -37,10 +37,14 @@ struct Channel {
 };
 
 /// Terminal, keyboard, files and clock of one program run. Tests build one over string
-/// streams and a fixed date; the program builds one over the process's standard streams.
+/// streams and a fixed date; the program builds one over the descriptors of its standard input
+/// and output.
 class Console {
  public:
   Console(std::istream& keyboard, std::ostream& screen);
+  /// Reads and writes the descriptors directly: starting the standard streams would cost more
+  /// than a whole computation.
+  Console(int keyboard_descriptor, int screen_descriptor);
   ~Console();
   Console(const Console&) = delete;
   Console& operator=(const Console&) = delete;
@@ -63,8 +67,8 @@ class Console {
 
   // --- writing --------------------------------------------------------------------------
   /// Writes one layout with its values on a channel. An unconnected channel swallows it.
-  void write(std::int16_t channel, const Layout& layout, std::span<const Value> values = {});
-  void write(std::int16_t channel, const Layout& layout, std::initializer_list<Value> values) {
+  void write(std::int16_t channel, Layout layout, std::span<const Value> values = {});
+  void write(std::int16_t channel, Layout layout, std::initializer_list<Value> values) {
     write(channel, layout, std::span<const Value>(values.begin(), values.size()));
   }
   /// A notice without a layout: one blank, then the text.
@@ -103,15 +107,25 @@ class Console {
   void abandon_all();
 
  private:
-  void write_terminal_line(const std::string& line, bool open);
-  void write_file_line(std::int16_t channel, const std::string& line, bool end);
+  void write_terminal_line(std::string_view line, bool open);
+  void show(std::string_view text);
+  void flush_screen();
+  bool read_keyboard_line(std::string& line);
+  void write_file_text(std::int16_t channel, std::string_view text);
   Channel* channel_slot(std::int16_t channel);
 
-  std::istream& keyboard_;
-  std::ostream& screen_;
+  // The keyboard and the screen: streams, or descriptors with the console's own buffers.
+  std::istream* keyboard_ = nullptr;
+  std::ostream* screen_ = nullptr;
+  int keyboard_descriptor_ = -1;
+  int screen_descriptor_ = -1;
+  std::string keyboard_buffer_;
+  std::size_t keyboard_next_ = 0;
+  std::string screen_buffer_;
   bool cursor_at_line_start_ = true;
   long long bytes_written_ = 0;
   std::array<Channel, kChannelCount> channels_{};
+  RenderedText rendered_;  ///< the text of the current write, its storage kept between writes
 };
 
 }  // namespace vorta

@@ -7,22 +7,22 @@ namespace vorta {
 
 namespace {
 
-const Layout kReadNamePrompt{
+constexpr auto kReadNamePrompt =
     "/ '$VORTA? VSTUP:' X30 '1...............................34' / "
-    "' VORTA? JMENO SOUBORU ?                   : ' $"};
-const Layout kNoSuchFile{"/ ' VORTA: SOUBOR NEEXISTUJE'"};
-const Layout kSaveNamePrompt{
+    "' VORTA? JMENO SOUBORU ?                   : ' $"_layout;
+constexpr auto kNoSuchFile = "/ ' VORTA: SOUBOR NEEXISTUJE'"_layout;
+constexpr auto kSaveNamePrompt =
     "/ '$VORTA? ULOZENI DAT:' X24 '1...............................34' / "
-    "' VORTA? JMENO SOUBORU ?                   : ' $"};
-const Layout kOverwrite{"' VORTA: SOUBOR EXISTUJE. PREPSAT? (A/N)  /N/: ' $"};
+    "' VORTA? JMENO SOUBORU ?                   : ' $"_layout;
+constexpr auto kOverwrite = "' VORTA: SOUBOR EXISTUJE. PREPSAT? (A/N)  /N/: ' $"_layout;
 
-const Layout kDesignationLine{"20A1"};
-const Layout kEngineKindLine{"X1 A1"};
-const Layout kEngineLine{"4F9.2 2F9.0 F9.2"};
-const Layout kSplitterLine{"3F8.3"};
-const Layout kCountsLine{"3I3"};
-const Layout kRatioLine{"F8.3"};
-const Layout kAxleLine{"7F8.3 F9.0"};
+constexpr auto kDesignationLine = "20A1"_layout;
+constexpr auto kEngineKindLine = "X1 A1"_layout;
+constexpr auto kEngineLine = "4F9.2 2F9.0 F9.2"_layout;
+constexpr auto kSplitterLine = "3F8.3"_layout;
+constexpr auto kCountsLine = "3I3"_layout;
+constexpr auto kRatioLine = "F8.3"_layout;
+constexpr auto kAxleLine = "7F8.3 F9.0"_layout;
 
 constexpr const char* kDefaultName = "vorta.dat";
 

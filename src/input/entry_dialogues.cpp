@@ -10,69 +10,69 @@ namespace vorta {
 namespace {
 
 // --- creation ------------------------------------------------------------------------------
-const Layout kCreateRuler{"/ '              1.................20'"};
-const Layout kCreateVehicle{"' VOZIDLO    : ' $"};
-const Layout kCreateEngine{"' MOTOR      : ' $"};
-const Layout kCreateGearbox{"' PREVODOVKA : ' $"};
-const Layout kCreateKind{"' DRUH MOTORU   /V = vznetovy, Z = zazehovy/         : ' $"};
-const Layout kCreateMM{"' MM - MAX.MOMENT MOTORU                       [N.m] : ' $"};
-const Layout kCreateNM{"' NM - OTACKY PRI MAX.MOMENTU                [1/min] : ' $"};
-const Layout kCreateLW{"' LW - MAX.VYKON MOTORU                         [kW] : ' $"};
-const Layout kCreateNL{"' NL - OTACKY MOTORU PRI MAX. VYKONU         [1/min] : ' $"};
-const Layout kCreateGP{"' GP - POHOTOVOSTNI HMOTNOST VOZIDLA (SOUPRAVY) [kg] : ' $"};
-const Layout kCreateGN{"' GN - NOSNOST VOZIDLA (SOUPRAVY)               [kg] : ' $"};
-const Layout kCreateMS{"' MS - PROKLUZOVY MOMENT SPOJKY                [N.m] : ' $"};
-const Layout kCreateUIS{"' UIS(IS) - PREVODOVE POMERY V DELICI (SPLITU)  (3R) : ' $"};
-const Layout kCreateNP{"' NP - POCET PREV.STUPNU VPRED     1<=x<=20          : ' $"};
-const Layout kCreateNZ{"' NZ - POCET PREV.STUPNU VZAD      0<=x<=2           : ' $"};
-const Layout kCreateNC{"' NC - POCET PLIZIVYCH STUPNU      0<=x<=1           : ' $"};
-const Layout kCreateCountFault{"/ '$*****  CHYBNY CELKOVY POCET PREV. STUPNU' /"};
-const Layout kCreateUIG{"' UIG(' I2 ') - PREVODOVY POMER V PREVODOVCE        ' '(1R) : ' $"};
-const Layout kCreateUIGC{"' UIG(C1) - PREVODOVY POMER PLIZIVEHO STUPNE    (1R) : ' $"};
-const Layout kCreateUID{"' UID(IP) - PREVODOVE POMERY V PRID. PREVODOVCE (2R) : ' $"};
-const Layout kCreateDMD{
-    "' DMD - PODIL VYKONU VE VETVI ZA MEZINAPRAVOVYM' / '       DIFERENCIALEM                            [1] : ' $"};
-const Layout kCreateUIK{"' UIK - PREVODOVY POMER V ROZVODOVCE                 : ' $"};
-const Layout kCreateDND{
-    "' DND - PODIL VYKONU VE VETVI ZA NAPRAVOVYM ' / '       DIFERENCIALEM                            [1] : ' $"};
-const Layout kCreateUIR{"' UIR - PREVODOVY POMER REDUKCE V KOLE               : ' $"};
-const Layout kCreateRD{"' RD  - DYNAMICKY POLOMER HNACICH KOL            [m] : ' $"};
-const Layout kCreateGK{"' GK  - ZATIZENI HNACICH KOL                    [kg] : ' $"};
+constexpr auto kCreateRuler = "/ '              1.................20'"_layout;
+constexpr auto kCreateVehicle = "' VOZIDLO    : ' $"_layout;
+constexpr auto kCreateEngine = "' MOTOR      : ' $"_layout;
+constexpr auto kCreateGearbox = "' PREVODOVKA : ' $"_layout;
+constexpr auto kCreateKind = "' DRUH MOTORU   /V = vznetovy, Z = zazehovy/         : ' $"_layout;
+constexpr auto kCreateMM = "' MM - MAX.MOMENT MOTORU                       [N.m] : ' $"_layout;
+constexpr auto kCreateNM = "' NM - OTACKY PRI MAX.MOMENTU                [1/min] : ' $"_layout;
+constexpr auto kCreateLW = "' LW - MAX.VYKON MOTORU                         [kW] : ' $"_layout;
+constexpr auto kCreateNL = "' NL - OTACKY MOTORU PRI MAX. VYKONU         [1/min] : ' $"_layout;
+constexpr auto kCreateGP = "' GP - POHOTOVOSTNI HMOTNOST VOZIDLA (SOUPRAVY) [kg] : ' $"_layout;
+constexpr auto kCreateGN = "' GN - NOSNOST VOZIDLA (SOUPRAVY)               [kg] : ' $"_layout;
+constexpr auto kCreateMS = "' MS - PROKLUZOVY MOMENT SPOJKY                [N.m] : ' $"_layout;
+constexpr auto kCreateUIS = "' UIS(IS) - PREVODOVE POMERY V DELICI (SPLITU)  (3R) : ' $"_layout;
+constexpr auto kCreateNP = "' NP - POCET PREV.STUPNU VPRED     1<=x<=20          : ' $"_layout;
+constexpr auto kCreateNZ = "' NZ - POCET PREV.STUPNU VZAD      0<=x<=2           : ' $"_layout;
+constexpr auto kCreateNC = "' NC - POCET PLIZIVYCH STUPNU      0<=x<=1           : ' $"_layout;
+constexpr auto kCreateCountFault = "/ '$*****  CHYBNY CELKOVY POCET PREV. STUPNU' /"_layout;
+constexpr auto kCreateUIG = "' UIG(' I2 ') - PREVODOVY POMER V PREVODOVCE        ' '(1R) : ' $"_layout;
+constexpr auto kCreateUIGC = "' UIG(C1) - PREVODOVY POMER PLIZIVEHO STUPNE    (1R) : ' $"_layout;
+constexpr auto kCreateUID = "' UID(IP) - PREVODOVE POMERY V PRID. PREVODOVCE (2R) : ' $"_layout;
+constexpr auto kCreateDMD =
+    "' DMD - PODIL VYKONU VE VETVI ZA MEZINAPRAVOVYM' / '       DIFERENCIALEM                            [1] : ' $"_layout;
+constexpr auto kCreateUIK = "' UIK - PREVODOVY POMER V ROZVODOVCE                 : ' $"_layout;
+constexpr auto kCreateDND =
+    "' DND - PODIL VYKONU VE VETVI ZA NAPRAVOVYM ' / '       DIFERENCIALEM                            [1] : ' $"_layout;
+constexpr auto kCreateUIR = "' UIR - PREVODOVY POMER REDUKCE V KOLE               : ' $"_layout;
+constexpr auto kCreateRD = "' RD  - DYNAMICKY POLOMER HNACICH KOL            [m] : ' $"_layout;
+constexpr auto kCreateGK = "' GK  - ZATIZENI HNACICH KOL                    [kg] : ' $"_layout;
 
 // --- correction ----------------------------------------------------------------------------
-const Layout kCorrectIntro{"/ / '$Odpoved \"/\" ponecha puvodni hodnotu (radek),' / ' zadana hodnota ji prepise:' /"};
-const Layout kCorrectRuler{"/ X39 '1.................20'"};
-const Layout kCorrectVehicle{"'$VOZIDLO    : /' 20A1 '/ : ' $"};
-const Layout kCorrectEngine{"'$MOTOR      : /' 20A1 '/ : ' $"};
-const Layout kCorrectGearbox{"'$PREVODOVKA : /' 20A1 '/ : ' $"};
-const Layout kCorrectKind{"'$DRUH MOTORU   /V = vznetovy, Z = zazehovy/         : ' '      /' A1 '/ : ' $"};
-const Layout kCorrectMM{"'$MM - MAX.MOMENT MOTORU                       [N.m] : /' F7.2 '/ : ' $"};
-const Layout kCorrectNM{"'$NM - OTACKY PRI MAX.MOMENTU                [1/min] : /' F7.2 '/ : ' $"};
-const Layout kCorrectLW{"'$LW - MAX.VYKON MOTORU                         [kW] : /' F7.2 '/ : ' $"};
-const Layout kCorrectNL{"'$NL - OTACKY MOTORU PRI MAX. VYKONU         [1/min] : /' F7.2 '/ : ' $"};
-const Layout kCorrectGP{"'$GP - POHOTOVOSTNI HMOTNOST VOZIDLA (SOUPRAVY) [kg] : /' F7.0 '/ : ' $"};
-const Layout kCorrectGN{"'$GN - NOSNOST VOZIDLA (SOUPRAVY)               [kg] : /' F7.0 '/ : ' $"};
-const Layout kCorrectMS{"'$MS - PROKLUZOVY MOMENT SPOJKY                [N.m] : /' F7.2 '/ : ' $"};
-const Layout kCorrectUIS{"'$UIS(IS) - PREVODOVE POMERY V DELICI (SPLITU)' / X11 '(3R)' X13 '/' 3F7.3 '/ : ' $"};
-const Layout kCorrectNP{"'$NP - POCET PREV.STUPNU VPRED     1<=x<=20          : ' '     /' I2 '/ : ' $"};
-const Layout kCorrectNZ{"'$NZ - POCET PREV.STUPNU VZAD      0<=x<=2           : ' '     /' I2 '/ : ' $"};
-const Layout kCorrectNC{"'$NC - POCET PLIZIVYCH STUPNU      0<=x<=1           : ' '     /' I2 '/ : ' $"};
-const Layout kCorrectCountFault{"'$CHYBNY CELKOVY POCET PREV. STUPNU'"};
-const Layout kCorrectUIG{"'$UIG(' I2 ') - PREVODOVY POMER V PREVODOVCE        (1R)' ' : /' F7.3 '/ : ' $"};
-const Layout kCorrectUIGC{"'$UIG(C1) - PREVODOVY POMER PLIZIVEHO STUPNE         : /' F7.3 '/ : ' $"};
-const Layout kAfreshUIG{"'$UIG(' I2 ') - PREVODOVY POMER V PREVODOVCE        ' '(1R)' X12 ' : ' $"};
-const Layout kAfreshUIGC{"'$UIG(C1)  - PREVODOVY POMER PLIZIVEHO STUPNE' X20 ': ' $"};
-const Layout kCorrectUID{"'$UID(IP) - PREVODOVE POMERY V PRID. PREVODOVCE' / X11 '(2R)' X13 X7 '/' 2F7.3 '/ : ' $"};
-const Layout kCorrectDMD{
+constexpr auto kCorrectIntro = "/ / '$Odpoved \"/\" ponecha puvodni hodnotu (radek),' / ' zadana hodnota ji prepise:' /"_layout;
+constexpr auto kCorrectRuler = "/ X39 '1.................20'"_layout;
+constexpr auto kCorrectVehicle = "'$VOZIDLO    : /' 20A1 '/ : ' $"_layout;
+constexpr auto kCorrectEngine = "'$MOTOR      : /' 20A1 '/ : ' $"_layout;
+constexpr auto kCorrectGearbox = "'$PREVODOVKA : /' 20A1 '/ : ' $"_layout;
+constexpr auto kCorrectKind = "'$DRUH MOTORU   /V = vznetovy, Z = zazehovy/         : ' '      /' A1 '/ : ' $"_layout;
+constexpr auto kCorrectMM = "'$MM - MAX.MOMENT MOTORU                       [N.m] : /' F7.2 '/ : ' $"_layout;
+constexpr auto kCorrectNM = "'$NM - OTACKY PRI MAX.MOMENTU                [1/min] : /' F7.2 '/ : ' $"_layout;
+constexpr auto kCorrectLW = "'$LW - MAX.VYKON MOTORU                         [kW] : /' F7.2 '/ : ' $"_layout;
+constexpr auto kCorrectNL = "'$NL - OTACKY MOTORU PRI MAX. VYKONU         [1/min] : /' F7.2 '/ : ' $"_layout;
+constexpr auto kCorrectGP = "'$GP - POHOTOVOSTNI HMOTNOST VOZIDLA (SOUPRAVY) [kg] : /' F7.0 '/ : ' $"_layout;
+constexpr auto kCorrectGN = "'$GN - NOSNOST VOZIDLA (SOUPRAVY)               [kg] : /' F7.0 '/ : ' $"_layout;
+constexpr auto kCorrectMS = "'$MS - PROKLUZOVY MOMENT SPOJKY                [N.m] : /' F7.2 '/ : ' $"_layout;
+constexpr auto kCorrectUIS = "'$UIS(IS) - PREVODOVE POMERY V DELICI (SPLITU)' / X11 '(3R)' X13 '/' 3F7.3 '/ : ' $"_layout;
+constexpr auto kCorrectNP = "'$NP - POCET PREV.STUPNU VPRED     1<=x<=20          : ' '     /' I2 '/ : ' $"_layout;
+constexpr auto kCorrectNZ = "'$NZ - POCET PREV.STUPNU VZAD      0<=x<=2           : ' '     /' I2 '/ : ' $"_layout;
+constexpr auto kCorrectNC = "'$NC - POCET PLIZIVYCH STUPNU      0<=x<=1           : ' '     /' I2 '/ : ' $"_layout;
+constexpr auto kCorrectCountFault = "'$CHYBNY CELKOVY POCET PREV. STUPNU'"_layout;
+constexpr auto kCorrectUIG = "'$UIG(' I2 ') - PREVODOVY POMER V PREVODOVCE        (1R)' ' : /' F7.3 '/ : ' $"_layout;
+constexpr auto kCorrectUIGC = "'$UIG(C1) - PREVODOVY POMER PLIZIVEHO STUPNE         : /' F7.3 '/ : ' $"_layout;
+constexpr auto kAfreshUIG = "'$UIG(' I2 ') - PREVODOVY POMER V PREVODOVCE        ' '(1R)' X12 ' : ' $"_layout;
+constexpr auto kAfreshUIGC = "'$UIG(C1)  - PREVODOVY POMER PLIZIVEHO STUPNE' X20 ': ' $"_layout;
+constexpr auto kCorrectUID = "'$UID(IP) - PREVODOVE POMERY V PRID. PREVODOVCE' / X11 '(2R)' X13 X7 '/' 2F7.3 '/ : ' $"_layout;
+constexpr auto kCorrectDMD =
     "'$DMD - PODIL VYKONU VE VETVI ZA MEZINAPRAVOVYM' / '       DIFERENCIALEM                            [1] : /' "
-    "F7.3 '/ : ' $"};
-const Layout kCorrectUIK{"'$UIK - PREVODOVY POMER V ROZVODOVCE                 : /' F7.3 '/ : ' $"};
-const Layout kCorrectDND{
+    "F7.3 '/ : ' $"_layout;
+constexpr auto kCorrectUIK = "'$UIK - PREVODOVY POMER V ROZVODOVCE                 : /' F7.3 '/ : ' $"_layout;
+constexpr auto kCorrectDND =
     "'$DND - PODIL VYKONU VE VETVI ZA NAPRAVOVYM ' / '       DIFERENCIALEM                            [1] : /' "
-    "F7.3 '/ : ' $"};
-const Layout kCorrectUIR{"'$UIR - PREVODOVY POMER REDUKCE V KOLE               : /' F7.3 '/ : ' $"};
-const Layout kCorrectRD{"'$RD  - DYNAMICKY POLOMER HNACICH KOL            [m] : /' F7.3 '/ : ' $"};
-const Layout kCorrectGK{"'$GK  - ZATIZENI HNACICH KOL                    [kg] : /' F7.0 '/ : ' $"};
+    "F7.3 '/ : ' $"_layout;
+constexpr auto kCorrectUIR = "'$UIR - PREVODOVY POMER REDUKCE V KOLE               : /' F7.3 '/ : ' $"_layout;
+constexpr auto kCorrectRD = "'$RD  - DYNAMICKY POLOMER HNACICH KOL            [m] : /' F7.3 '/ : ' $"_layout;
+constexpr auto kCorrectGK = "'$GK  - ZATIZENI HNACICH KOL                    [kg] : /' F7.0 '/ : ' $"_layout;
 
 bool positive(float v) { return v > 0.0f; }
 bool non_negative(float v) { return v >= 0.0f; }

@@ -10,7 +10,7 @@ namespace vorta {
 
 namespace {
 
-const Layout kBlank{"' '"};
+constexpr auto kBlank = "' '"_layout;
 
 }  // namespace
 

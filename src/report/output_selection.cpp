@@ -8,17 +8,17 @@ namespace vorta {
 
 namespace {
 
-const Layout kPrintQuestion{"/ ' VORTA? TISK VYUZITI A SPEKTER :'"};
-const Layout kAtInputOf{"'       na vstupu do ' A24 ' <A/N>, /N/ : ' $"};
-const Layout kNoOutput{"/ ' VORTA? NENI POZADOVAN ZADNY VYSTUP !!!'"};
-const Layout kPrintRuler{"/ ' VORTA? VYSTUP:' X29 '1...............................34'"};
-const Layout kPrintName{"'$VORTA? JMENO SOUBORU ?  /N = bez vystupu/: '"};
-const Layout kOverwrite{"' VORTA: SOUBOR EXISTUJE. PREPSAT? (A/N)  /N/: ' $"};
-const Layout kTerminalQuestion{"/ ' VORTA? VYSTUP NA TERMINAL?   (A/N)  /N/: ' $"};
-const Layout kResultName{
+constexpr auto kPrintQuestion = "/ ' VORTA? TISK VYUZITI A SPEKTER :'"_layout;
+constexpr auto kAtInputOf = "'       na vstupu do ' A24 ' <A/N>, /N/ : ' $"_layout;
+constexpr auto kNoOutput = "/ ' VORTA? NENI POZADOVAN ZADNY VYSTUP !!!'"_layout;
+constexpr auto kPrintRuler = "/ ' VORTA? VYSTUP:' X29 '1...............................34'"_layout;
+constexpr auto kPrintName = "'$VORTA? JMENO SOUBORU ?  /N = bez vystupu/: '"_layout;
+constexpr auto kOverwrite = "' VORTA: SOUBOR EXISTUJE. PREPSAT? (A/N)  /N/: ' $"_layout;
+constexpr auto kTerminalQuestion = "/ ' VORTA? VYSTUP NA TERMINAL?   (A/N)  /N/: ' $"_layout;
+constexpr auto kResultName =
     "/ ' VORTA? SOUBOR PRO NAVAZUJICI PROGRAMY' X6 '1...............................34' / "
-    "'            /VORTA.TXT, ''N''=bez vystupu/  : ' $"};
-const Layout kTableQuestion{"/ ' VORTA? VYSTUP TABULKY VYUZITI?   (A/N)  /A/: ' $"};
+    "'            /VORTA.TXT, ''N''=bez vystupu/  : ' $"_layout;
+constexpr auto kTableQuestion = "/ ' VORTA? VYSTUP TABULKY VYUZITI?   (A/N)  /A/: ' $"_layout;
 
 constexpr const char* kDefaultResultName = "VORTA.TXT";
 

@@ -8,17 +8,17 @@ namespace vorta {
 
 namespace {
 
-const Layout kTitle{"/ X3 'VYUZITI PREVODOVYCH STUPNU' X81 '       POCET STUPNU: ' I2"};
-const Layout kEngine{"X3 'MM =' F8.2 ' [N.m]      NL=' F7.1 ' [ot/min]'"};
-const Layout kEngineAndRun{"X3 'MM =' F8.2 ' [N.m]      NL=' F7.1 ' [ot/min]' X68 'REDUKCNI STUPEN: ' I2"};
-const Layout kRule{"X1 134( '-' )"};
-const Layout kColumnTitles{"' !    !' X5 'MOMENTOVE VYUZITI   (k MM)' X6 '!' X6 'VYUZITI' X6 '!RAZOVY !POC.RAZ! DOBA ! UCIN-!MER.HN.! POCET CYKLU ! PREVOD ! PREVOD !' / ' ! PR.!' 37( '-' ) '!' 19( '-' ) '! SOUC. ! 100KM ! RAZ. ! NOST ! SILA  ! TAHU MOTORU !   V    !' ' CELKOVY!'"};
-const Layout kWohlerExponents{"' ! ST.!' 6F6.3 ' !  CAS. DRAH. OTAC. !' '-------!' '-------!' 2( '------!' ) '-------!-------------! PREVO- !' X8 '!'"};
-const Layout kColumnNames{"' !    !  MI1   MI2   MI3   MI4   MI5' '   MI6  !  TAU   LAM   NY   ! DZETA !  NRAZ !  TR  !  ETA !' '  PSI  !      C      ! DOVCE  !        !'"};
-const Layout kDoubleRule{"' !====!' 37( '=' ) '!' 19( '=' ) '!' '=======!' '=======!' 2( '======!' ) '=======!=============!========!========!'"};
-const Layout kStageRow{"' !' 4A1 '!' 6F6.3 ' !' 3F6.3 ' !' F6.3 ' ! ' I4 '  !' 2( F5.2 ' !' ) F6.3 ' !' F12.0 ' !' F7.3 ' !' F7.3 ' !'"};
-const Layout kSummaryTitles{"' !    !    POMERNE EKVIVALENTNI MOMENTY     !' '  TAUC  LAMC  NYC  ! DZETC ! NRAZC !  PDR ! ETAC ! EPSLC !     CC      !' '  ROZSAH PREVODU ' '!'"};
-const Layout kSummaryRow{"' !    !' 6F6.3 ' !' 3F6.3 ' !' F6.3 ' ! ' I4 '  !' F5.2 ' !' F5.2 ' !' F6.3 ' !' F12.0 ' !' X5 F7.3 X5 '!'"};
+constexpr auto kTitle = "/ X3 'VYUZITI PREVODOVYCH STUPNU' X81 '       POCET STUPNU: ' I2"_layout;
+constexpr auto kEngine = "X3 'MM =' F8.2 ' [N.m]      NL=' F7.1 ' [ot/min]'"_layout;
+constexpr auto kEngineAndRun = "X3 'MM =' F8.2 ' [N.m]      NL=' F7.1 ' [ot/min]' X68 'REDUKCNI STUPEN: ' I2"_layout;
+constexpr auto kRule = "X1 134( '-' )"_layout;
+constexpr auto kColumnTitles = "' !    !' X5 'MOMENTOVE VYUZITI   (k MM)' X6 '!' X6 'VYUZITI' X6 '!RAZOVY !POC.RAZ! DOBA ! UCIN-!MER.HN.! POCET CYKLU ! PREVOD ! PREVOD !' / ' ! PR.!' 37( '-' ) '!' 19( '-' ) '! SOUC. ! 100KM ! RAZ. ! NOST ! SILA  ! TAHU MOTORU !   V    !' ' CELKOVY!'"_layout;
+constexpr auto kWohlerExponents = "' ! ST.!' 6F6.3 ' !  CAS. DRAH. OTAC. !' '-------!' '-------!' 2( '------!' ) '-------!-------------! PREVO- !' X8 '!'"_layout;
+constexpr auto kColumnNames = "' !    !  MI1   MI2   MI3   MI4   MI5' '   MI6  !  TAU   LAM   NY   ! DZETA !  NRAZ !  TR  !  ETA !' '  PSI  !      C      ! DOVCE  !        !'"_layout;
+constexpr auto kDoubleRule = "' !====!' 37( '=' ) '!' 19( '=' ) '!' '=======!' '=======!' 2( '======!' ) '=======!=============!========!========!'"_layout;
+constexpr auto kStageRow = "' !' 4A1 '!' 6F6.3 ' !' 3F6.3 ' !' F6.3 ' ! ' I4 '  !' 2( F5.2 ' !' ) F6.3 ' !' F12.0 ' !' F7.3 ' !' F7.3 ' !'"_layout;
+constexpr auto kSummaryTitles = "' !    !    POMERNE EKVIVALENTNI MOMENTY     !' '  TAUC  LAMC  NYC  ! DZETC ! NRAZC !  PDR ! ETAC ! EPSLC !     CC      !' '  ROZSAH PREVODU ' '!'"_layout;
+constexpr auto kSummaryRow = "' !    !' 6F6.3 ' !' 3F6.3 ' !' F6.3 ' ! ' I4 '  !' F5.2 ' !' F5.2 ' !' F6.3 ' !' F12.0 ' !' X5 F7.3 X5 '!'"_layout;
 
 // Gearbox ratio of a stage as the table shows it: a reduction that the list folded into the
 // gearbox ratios (half-step, range group, Fuller kind) is taken out again.

@@ -9,7 +9,7 @@ namespace {
 // deeper for the details of an item. Lines are at most 79 columns wide on the screen.
 
 // Group 1: where the basic data come from and what every field of the record means.
-const Layout kHelpPage1{
+constexpr auto kHelpPage1 =
     R"(/ )"
     R"(X5 'ZAKLADNI VSTUPNI DATA' / )"
     R"(X5 '---------------------' / )"
@@ -76,11 +76,11 @@ const Layout kHelpPage1{
     R"(X5 'vytvori jednu souvislou radu stupnu (plazivy stupen a zpatecky jen' / )"
     R"(X5 'v pomalem rozsahu); redukce typu silnice-teren - pak pocita dve rady,' / )"
     R"(X5 'pro kazdy redukcni stupen zvlast, a pozada o drahove vyuziti' / )"
-    R"(X5 'redukcnich stupnu LAMD(1), LAMD(2) se souctem 1.')"};
+    R"(X5 'redukcnich stupnu LAMD(1), LAMD(2) se souctem 1.')"_layout;
 
 // Group 2: what is asked before every computation: operating conditions, the aggregate and
 // the outputs.
-const Layout kHelpPage2{
+constexpr auto kHelpPage2 =
     R"(/ )"
     R"(X5 'INTERAKTIVNE SE ZADAVA:' / )"
     R"(X5 '-----------------------' / )"
@@ -144,11 +144,11 @@ const Layout kHelpPage2{
     R"(X10 '(existujici VORTA.TXT se prepise bez dotazu), N = bez vystupu' / )"
     R"(X7 'Jmena souboru maji nejvyse 34 znaku vcetne cesty (pravitko' / )"
     R"(X7 '1...34 nad odpovedi). Jiny existujici soubor se prepise jen po' / )"
-    R"(X7 'odpovedi A na dotaz VORTA: SOUBOR EXISTUJE. PREPSAT?')"};
+    R"(X7 'odpovedi A na dotaz VORTA: SOUBOR EXISTUJE. PREPSAT?')"_layout;
 
 // Group 3: the special requirements on spectra with their defaults; the page begins with ten
 // empty lines.
-const Layout kHelpPage3{
+constexpr auto kHelpPage3 =
     R"(/ / / / / / / / / / )"
     R"(X5 'ZVLASTNI POZADAVKY NA SPEKTRA' / )"
     R"(X5 '-----------------------------' / )"
@@ -191,11 +191,11 @@ const Layout kHelpPage3{
     R"(X15 'N: spektra pro celou drahu LC (trvaly tah motoru)' / )"
     R"(/ )"
     R"(X5 'Odpoved A na dotaz VORTA? DALSI ZVLASTNI POZADAVKY NA SPEKTRA opakuje' / )"
-    R"(X5 'cely blok, s hodnotami zadanymi naposledy.')"};
+    R"(X5 'cely blok, s hodnotami zadanymi naposledy.')"_layout;
 
 // Group 4: what the report, the spectrum tables and the result file hold; the page begins
 // with three empty lines.
-const Layout kHelpPage4{
+constexpr auto kHelpPage4 =
     R"(/ / / )"
     R"(X5 'VYSTUPNI HODNOTY' / )"
     R"(X5 '----------------' / )"
@@ -247,14 +247,14 @@ const Layout kHelpPage4{
     R"(X7 'Cisla v pevnych sloupcich bez popisnych textu: agregat, provozni' / )"
     R"(X7 'podminky, zakladni data a zvlastni pozadavky; pro kazdy redukcni' / )"
     R"(X7 'stupen tabulka vyuziti, spektrum v cyklech a hodnoty jizdy. Soubor' / )"
-    R"(X7 'se pise vzdy od zacatku, obsahuje tedy vzdy posledni vypocet.')"};
+    R"(X7 'se pise vzdy od zacatku, obsahuje tedy vzdy posledni vypocet.')"_layout;
 
 }  // namespace
 
 void show_help_page(Console& console, int group) {
-  static const Layout* const kPages[] = {&kHelpPage1, &kHelpPage2, &kHelpPage3, &kHelpPage4};
+  static constexpr Layout kPages[] = {kHelpPage1, kHelpPage2, kHelpPage3, kHelpPage4};
   if (group < 1 || group > 4) return;
-  console.write(kTerminal, *kPages[group - 1]);
+  console.write(kTerminal, kPages[group - 1]);
 }
 
 }  // namespace vorta

@@ -9,18 +9,18 @@ namespace vorta {
 
 namespace {
 
-const Layout kActivityMenu{
+constexpr auto kActivityMenu =
     "/ '     Cinnosti programu: ' / / X15 '1  -  vytvareni souboru vstupnich dat' / "
     "X15 '2  -  oprava souboru vstupnich dat' / "
     "X15 '3  -  vypocet spekter a vyuziti z pripraveneho souboru dat' / X15 '4  -  napoveda' / / "
-    "X15 '0  -  konec cinnosti' / / X5 'Cinnost: ' $"};
-const Layout kHelpMenu{
+    "X15 '0  -  konec cinnosti' / / X5 'Cinnost: ' $"_layout;
+constexpr auto kHelpMenu =
     "/ / '   POPIS VSTUPNICH a VYSTUPNICH DAT: ' / / X5 '1  -  zakladni vstupni data' / "
     "X5 '2  -  interaktivni vstupni data' / X5 '3  -  zvlastni pozadavky na spektra' / "
-    "X5 '4  -  vystupni hodnoty' / X5 '0  -  navrat na menu Cinnosti programu' / / X5 'Skupina dat: ' $"};
-const Layout kFurtherCorrections{"/ '$VORTA? DALSI OPRAVY VSTUPNICH DAT        (A/N) /N/'' ? ' $"};
-const Layout kSave{"/ '$VORTA? ULOZIT DATA DO SOUBORU            (A/N) /A/' ' ? ' $"};
-const Layout kContinue{"/ '$VORTA? POKRACOVAT VE VYPOCTU             (A/N) /A/'' ? ' $"};
+    "X5 '4  -  vystupni hodnoty' / X5 '0  -  navrat na menu Cinnosti programu' / / X5 'Skupina dat: ' $"_layout;
+constexpr auto kFurtherCorrections = "/ '$VORTA? DALSI OPRAVY VSTUPNICH DAT        (A/N) /N/'' ? ' $"_layout;
+constexpr auto kSave = "/ '$VORTA? ULOZIT DATA DO SOUBORU            (A/N) /A/' ' ? ' $"_layout;
+constexpr auto kContinue = "/ '$VORTA? POKRACOVAT VE VYPOCTU             (A/N) /A/'' ? ' $"_layout;
 
 bool yes(char c) { return c == 'A' || c == 'a'; }
 bool yes_by_default(char c) { return c == ' ' || yes(c); }

@@ -18,9 +18,9 @@ namespace vorta {
 
 namespace {
 
-const Layout kTerminalLead{"/ / ' '"};
-const Layout kBlank{"' '"};
-const Layout kNoOutputNotice{"' VORTA! NENI POZADOVAN ZADNY VYSTUP'"};
+constexpr auto kTerminalLead = "/ / ' '"_layout;
+constexpr auto kBlank = "' '"_layout;
+constexpr auto kNoOutputNotice = "' VORTA! NENI POZADOVAN ZADNY VYSTUP'"_layout;
 
 // The result-code rule after a dialogue: a fault is reported; true when the run must go back
 // to the main menu.

@@ -99,8 +99,8 @@ TEST(TextAnswers, Utf8TerminalTypesCodePage1250) {
 
 TEST(Terminal, FirstColumnControlsTheLine) {
   Keyboard k("5\n");
-  Layout prompt("/ '$NP - POCET' '  /' I2 '/ : ' $");
-  Layout line("' VORTA: hotovo'");
+  constexpr auto prompt = "/ '$NP - POCET' '  /' I2 '/ : ' $"_layout;
+  constexpr auto line = "' VORTA: hotovo'"_layout;
   k.console.echo_answers = true;
   k.console.write(kTerminal, prompt, {3});
   std::int16_t np = 0;
@@ -112,7 +112,7 @@ TEST(Terminal, FirstColumnControlsTheLine) {
 
 TEST(Terminal, AnEndedPromptStillLeavesTheNextLineOnItsOwn) {
   Keyboard k("");
-  Layout prompt("' Cinnost: ' $");
+  constexpr auto prompt = "' Cinnost: ' $"_layout;
   k.console.write(kTerminal, prompt);
   std::int16_t choice = 0;
   EXPECT_EQ(ask_numbers(k.console, {choice}), Answer::EndOfInput);

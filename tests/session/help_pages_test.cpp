@@ -53,19 +53,6 @@ TEST(HelpPages, EachPageStartsWithItsTitleAndFitsTheScreen) {
   }
 }
 
-TEST(HelpPages, PageLayoutsParse) {
-  for (const PageCase& page : kPages) {
-    std::string title_item = std::string("X5 '") + (page.title + 4) + "'";
-    int found = 0;
-    for (const Layout* layout : Layout::registry()) {
-      if (layout->notation().find(title_item) == std::string::npos) continue;
-      ++found;
-      EXPECT_TRUE(layout->ok()) << page.title << ": " << layout->error();
-    }
-    EXPECT_EQ(found, 1) << page.title;
-  }
-}
-
 TEST(HelpPages, OtherGroupsWriteNothing) {
   EXPECT_TRUE(shown_page(0).empty());
   EXPECT_TRUE(shown_page(5).empty());
