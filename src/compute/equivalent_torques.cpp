@@ -6,6 +6,7 @@
 #include <limits>
 #include <vector>
 
+#include "compute/request_rules.hpp"
 #include "compute/stored_real.hpp"
 
 namespace vorta {
@@ -20,6 +21,15 @@ LevelPowers level_powers(const std::array<float, kExponents>& W) {
   for (size_t k = 0; k < kExponents; ++k)
     for (int L = 1; L <= kLevels; ++L) powers[k][static_cast<size_t>(L - 1)] = std::pow(L / 10.0, W[k]);
   return powers;
+}
+
+// The level powers of a computation's exponents. Almost every computation keeps the default
+// exponents, whose powers are worked out once in the life of the program.
+const LevelPowers& level_powers_of(const std::array<float, kExponents>& W, LevelPowers& other) {
+  static const LevelPowers kDefault = level_powers(kDefaultWohlerExponents);
+  if (W == kDefaultWohlerExponents) return kDefault;
+  other = level_powers(W);
+  return other;
 }
 
 // For every exponent the sum over the levels of ((L/10) x MOMENTOVY)^W x n / CYKLOVY. The
@@ -72,7 +82,8 @@ bool usable(double sum) { return std::isfinite(sum) && sum > 0.0; }
 void equivalent_torques(RunResults& run, const std::array<float, kExponents>& W) {
   // The level powers (L/10)^W, and per stage the power sums of the equivalent torques, serve
   // both the stages and the whole run.
-  const LevelPowers powers = level_powers(W);
+  LevelPowers other;
+  const LevelPowers& powers = level_powers_of(W, other);
   std::array<std::array<double, kExponents>, kMaxStages> sums{};
   const int rows = std::clamp<int>(run.NR, 0, kMaxStages);
 

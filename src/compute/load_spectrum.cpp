@@ -50,21 +50,20 @@ std::array<double, 11> steady_exceedance(double q, int KDZ) {
 std::array<double, 16> shock_exceedance(double z, int KDZ) {
   std::array<double, 16> G{};
   G[0] = 100.0;  // level 9
-  for (int L = 10; L <= 24; ++L) {
-    double g = 0.0;
-    if (L < KDZ && z != 1.0) {
-      // z = 1 exactly has no spread: every shock cycle stays on level 10, the limit from
-      // both sides.
-      double v = std::min((L + 0.5) / 10.0, z);
-      double y = (v - 1.0) / (z - 1.0);
-      if (y <= 0.0) {
-        g = 100.0;
-      } else {
-        y = std::min(y, 1.0);
-        g = y == 1.0 ? 0.0 : 100.0 * (1.0 - model::kShockLinear * y + model::kShockSquare * y * y);
-      }
+  // z = 1 exactly has no spread: every shock cycle stays on level 10, the limit from both
+  // sides. Above level KDZ - 1 nothing is left.
+  if (z == 1.0) return G;
+  for (int L = 10; L <= 24 && L < KDZ; ++L) {
+    const double v = std::min((L + 0.5) / 10.0, z);
+    double y = (v - 1.0) / (z - 1.0);
+    if (y <= 0.0) {
+      G[static_cast<size_t>(L - 9)] = 100.0;
+      continue;
     }
-    G[static_cast<size_t>(L - 9)] = g;
+    y = std::min(y, 1.0);
+    // Once the level reaches the shock torque, this and every higher level lie above all shocks.
+    if (y == 1.0) break;
+    G[static_cast<size_t>(L - 9)] = 100.0 * (1.0 - model::kShockLinear * y + model::kShockSquare * y * y);
   }
   return G;
 }

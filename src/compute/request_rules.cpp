@@ -63,7 +63,7 @@ void set_special_defaults(SpecialRequirements& s, const BasicData& d) {
     s.ETA[i] = car ? 0.95f : 0.9f;
   }
   s.FI = 0.8f;
-  s.W = {2.0f, 3.0f, 10.0f / 3.0f, 6.0f, 9.0f, 10.0f};
+  s.W = kDefaultWohlerExponents;
   s.respect_unloaded = 1;
 }
 

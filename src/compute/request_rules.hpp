@@ -24,6 +24,9 @@ bool spark_ignition(const BasicData& data);
 
 // --- special requirements ------------------------------------------------------------------
 
+/// The Wohler-curve exponents W(1..6) of the defaults; 10/3 as the nearest single-precision value.
+inline constexpr std::array<float, kExponents> kDefaultWohlerExponents{2.0f, 3.0f, 10.0f / 3.0f, 6.0f, 9.0f, 10.0f};
+
 /// Every item at its default for the vehicle: total mass and engine kind decide.
 void set_special_defaults(SpecialRequirements& special, const BasicData& data);
 
