@@ -8,68 +8,6 @@ namespace vorta::graf::parser {
 
 namespace {
 
-// ---- Layout notation ----------------------------------------------------------------------
-
-struct Item {
-  Kind kind = Kind::Blank;
-  int width = 0;
-  int decimals = 0;
-  std::string text;  // of a literal
-};
-
-int read_count(std::string_view s, size_t& i) {
-  int n = 0;
-  while (i < s.size() && s[i] >= '0' && s[i] <= '9') n = n * 10 + (s[i++] - '0');
-  return n;
-}
-
-// The items of a layout; "3F8.3" gives three items. Only the forms the result file uses.
-std::vector<Item> parse_layout(std::string_view layout) {
-  std::vector<Item> items;
-  size_t i = 0;
-  while (i < layout.size()) {
-    const char c = layout[i];
-    if (c == ' ') {
-      ++i;
-    } else if (c == '/') {
-      items.push_back({Kind::NextLine, 0, 0, {}});
-      ++i;
-    } else if (c == '\'') {
-      std::string text;
-      for (++i; i < layout.size(); ++i) {
-        if (layout[i] == '\'') {
-          if (i + 1 < layout.size() && layout[i + 1] == '\'') {
-            text += '\'';
-            ++i;
-          } else {
-            break;
-          }
-        } else {
-          text += layout[i];
-        }
-      }
-      ++i;
-      items.push_back({Kind::Literal, static_cast<int>(text.size()), 0, text});
-    } else if (c == 'X') {
-      ++i;
-      items.push_back({Kind::Blank, read_count(layout, i), 0, {}});
-    } else {
-      int repeat = 1;
-      if (c >= '0' && c <= '9') repeat = read_count(layout, i);
-      const char code = layout[i++];
-      const int width = read_count(layout, i);
-      int decimals = 0;
-      if (i < layout.size() && layout[i] == '.') {
-        ++i;
-        decimals = read_count(layout, i);
-      }
-      const Kind kind = code == 'I' ? Kind::Integer : code == 'F' ? Kind::Real : code == 'A' ? Kind::Text : Kind::Blank;
-      for (int k = 0; k < repeat; ++k) items.push_back({kind, width, decimals, {}});
-    }
-  }
-  return items;
-}
-
 // ---- Fields -------------------------------------------------------------------------------
 
 bool blank(std::string_view s) { return s.find_first_not_of(' ') == std::string_view::npos; }
@@ -148,9 +86,30 @@ bool Reader::at_end() const {
   return true;
 }
 
-std::vector<Cell> Reader::record(std::string_view layout, const std::string& what) {
+namespace {
+
+// A literal of the layout checked against its columns: its leading blanks (nX before a text)
+// and the text after them are named apart in a message, as they stand in the notation.
+void check_literal(std::string_view expected, std::string_view field, int first, int line, const std::string& what) {
+  const size_t lead = std::min(expected.find_first_not_of(' '), expected.size());
+  const std::string_view blanks = field.substr(0, lead);
+  if (!blank(blanks))
+    throw Failure{line, what + ": " + columns(first, static_cast<int>(lead)) + " maji byt prazdne, obsahuji " +
+                            in_quotes(blanks)};
+  const std::string_view text = expected.substr(lead);
+  if (text.empty()) return;
+  const std::string_view got = field.substr(lead);
+  if (got != text)
+    throw Failure{line, what + ": " + columns(first + static_cast<int>(lead), static_cast<int>(text.size())) +
+                            " maji obsahovat " + in_quotes(text) + ", obsahuji " + in_quotes(got)};
+}
+
+}  // namespace
+
+std::vector<Cell> Reader::record(const Layout& layout, const std::string& what) {
+  using Item = LayoutItem::Kind;
   std::vector<Cell> cells;
-  const std::vector<Item> items = parse_layout(layout);
+  const auto items = layout.items();
   size_t i = 0;
   while (i <= items.size()) {
     if (next >= lines.size())
@@ -158,38 +117,32 @@ std::vector<Cell> Reader::record(std::string_view layout, const std::string& wha
     const int line = static_cast<int>(next) + 1;
     const std::string_view text = lines[next++];
     size_t col = 0;
-    for (; i < items.size() && items[i].kind != Kind::NextLine; ++i) {
-      const Item& item = items[i];
+    for (; i < items.size() && items[i].kind != Item::Slash; ++i) {
+      const LayoutItem& item = items[i];
       const auto width = static_cast<size_t>(item.width);
       const std::string_view present = col < text.size() ? text.substr(col, width) : std::string_view{};
       std::string field(present);
       field.resize(width, ' ');
       const int first = static_cast<int>(col) + 1;
       switch (item.kind) {
-        case Kind::Literal:
-          if (field != item.text)
-            throw Failure{line, what + ": " + columns(first, item.width) + " maji obsahovat " + in_quotes(item.text) +
-                                    ", obsahuji " + in_quotes(field)};
+        case Item::Literal:
+          check_literal(layout.text(item), field, first, line, what);
           break;
-        case Kind::Blank:
-          if (!blank(field))
-            throw Failure{line, what + ": " + columns(first, item.width) + " maji byt prazdne, obsahuji " +
-                                    in_quotes(field)};
-          break;
-        case Kind::Text:
+        case Item::Text:
           cells.push_back({Kind::Text, line, first, item.width, field, {}, {}});
           break;
-        case Kind::Integer:
-        case Kind::Real: {
+        case Item::Integer:
+        case Item::Real: {
           if (present.size() < width)
             throw Failure{line, what + ": radek je kratky (" + std::to_string(text.size()) +
                                     " znaku), cislo ma stat ve sloupcich " + std::to_string(first) + "-" +
                                     std::to_string(first + item.width - 1)};
-          Cell cell{item.kind, line, first, item.width, field, {}, {}};
-          const bool ok = item.kind == Kind::Integer ? parse_integer(field, cell.whole)
-                                                     : parse_real(field, item.decimals, cell.real);
+          const Kind kind = item.kind == Item::Integer ? Kind::Integer : Kind::Real;
+          Cell cell{kind, line, first, item.width, field, {}, {}};
+          const bool ok = kind == Kind::Integer ? parse_integer(field, cell.whole)
+                                                : parse_real(field, item.decimals, cell.real);
           if (!ok) {
-            const std::string form = item.kind == Kind::Integer
+            const std::string form = kind == Kind::Integer
                                          ? "I" + std::to_string(item.width)
                                          : "F" + std::to_string(item.width) + "." + std::to_string(item.decimals);
             throw Failure{line, what + ": " + columns(first, item.width) + " " + in_quotes(field) +
@@ -198,7 +151,7 @@ std::vector<Cell> Reader::record(std::string_view layout, const std::string& wha
           cells.push_back(std::move(cell));
           break;
         }
-        case Kind::NextLine:
+        case Item::Slash:
           break;
       }
       col += width;

@@ -1,7 +1,7 @@
-// Reading of fixed-column records by the layouts that wrote them, in the program's notation:
-// literals in quotes, blanks (nX), texts (Aw), integers (Iw), reals (Fw.d) and "/" for the
-// next line of a record. A field of asterisks held a value too wide for it: it is read as a
-// missing value, never as zero. Only the forms the result file uses are known.
+// Reading of fixed-column records by the program's own compiled layouts that wrote them:
+// literals (texts and blanks), texts (Aw), integers (Iw), reals (Fw.d) and "/" for the next
+// line of a record. A field of asterisks held a value too wide for it: it is read as a missing
+// value, never as zero.
 #pragma once
 
 #include <cstddef>
@@ -9,11 +9,13 @@
 #include <string_view>
 #include <vector>
 
+#include "console/layout.hpp"
 #include "result_reader.hpp"
 
 namespace vorta::graf::parser {
 
-enum class Kind { Literal, Blank, Integer, Real, Text, NextLine };
+/// What a data field of a record holds.
+enum class Kind { Integer, Real, Text };
 
 /// A record that does not fit its layout; turned into the ReadError of the whole file.
 struct Failure {
@@ -45,7 +47,7 @@ struct Reader {
 
   /// Reads one record (one line per "/" of the layout) and returns its data fields in order;
   /// a line that does not fit throws a Failure naming `what`.
-  std::vector<Cell> record(std::string_view layout, const std::string& what);
+  std::vector<Cell> record(const Layout& layout, const std::string& what);
 };
 
 /// Takes the values out of the cells of one record, noting every missing one by name.

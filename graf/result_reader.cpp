@@ -7,7 +7,7 @@
 #include <utility>
 
 #include "record_parser.hpp"
-#include "result_layouts.hpp"
+#include "report/result_file_layouts.hpp"
 
 namespace vorta::graf {
 
@@ -21,22 +21,22 @@ using parser::Reader;
 
 void read_part_one(Reader& reader, InputData& in, std::vector<MissingValue>& missing) {
   {
-    const auto cells = reader.record(layouts::kAggregateFlags, "priznaky agregatu");
+    const auto cells = reader.record(vorta::result_file::kAggregateFlags, "priznaky agregatu");
     Fields f{cells, missing, {}};
     for (size_t k = 0; k < 4; ++k) in.aggregate_flags[k] = f.whole("priznak agregatu " + std::to_string(k + 1));
   }
   {
-    const auto cells = reader.record(layouts::kAggregateName, "jmeno agregatu");
+    const auto cells = reader.record(vorta::result_file::kAggregateName, "jmeno agregatu");
     in.aggregate_name = cells.at(0).text;
   }
   int sets = 0;
   {
-    const auto cells = reader.record(layouts::kConditionSetCount, "pocet sad provoznich podminek");
+    const auto cells = reader.record(vorta::result_file::kConditionSetCount, "pocet sad provoznich podminek");
     sets = Fields{cells, missing, {}}.required("pocet sad provoznich podminek", 1, 2);
   }
   for (int k = 1; k <= sets; ++k) {
     const std::string what = "provozni podminky " + std::to_string(k);
-    const auto cells = reader.record(layouts::kConditionSet, what);
+    const auto cells = reader.record(vorta::result_file::kConditionSet, what);
     Fields f{cells, missing, {}};
     ConditionSet set;
     set.letter = f.text(1)[0];
@@ -44,7 +44,7 @@ void read_part_one(Reader& reader, InputData& in, std::vector<MissingValue>& mis
     set.name = f.text(1);
     if (set.code == 0) {
       set.free_model = true;
-      const auto weights = reader.record(layouts::kFreeModel, "volny model prepravniho nasazeni " + std::to_string(k));
+      const auto weights = reader.record(vorta::result_file::kFreeModel, "volny model prepravniho nasazeni " + std::to_string(k));
       Fields w{weights, missing, {}};
       w.reals(set.BETA, "BETA");
       w.reals(set.GAMA, "GAMA");
@@ -52,11 +52,11 @@ void read_part_one(Reader& reader, InputData& in, std::vector<MissingValue>& mis
     }
     in.conditions.push_back(std::move(set));
   }
-  in.vehicle = Fields{reader.record(layouts::kDesignation, "jmeno vozidla"), missing, {}}.text(20);
-  in.engine = Fields{reader.record(layouts::kDesignation, "jmeno motoru"), missing, {}}.text(20);
-  in.gearbox = Fields{reader.record(layouts::kDesignation, "jmeno prevodovky"), missing, {}}.text(20);
+  in.vehicle = Fields{reader.record(vorta::result_file::kDesignation, "jmeno vozidla"), missing, {}}.text(20);
+  in.engine = Fields{reader.record(vorta::result_file::kDesignation, "jmeno motoru"), missing, {}}.text(20);
+  in.gearbox = Fields{reader.record(vorta::result_file::kDesignation, "jmeno prevodovky"), missing, {}}.text(20);
   {
-    const auto cells = reader.record(layouts::kEngineAndMasses, "hmotnosti a motor");
+    const auto cells = reader.record(vorta::result_file::kEngineAndMasses, "hmotnosti a motor");
     Fields f{cells, missing, {}};
     in.GP = f.real("GP");
     in.GN = f.real("GN");
@@ -68,7 +68,7 @@ void read_part_one(Reader& reader, InputData& in, std::vector<MissingValue>& mis
     in.engine_kind = f.text(1)[0];
   }
   {
-    const auto cells = reader.record(layouts::kCounts, "pocty stupnu");
+    const auto cells = reader.record(vorta::result_file::kCounts, "pocty stupnu");
     Fields f{cells, missing, {}};
     in.NP = f.whole("NP");
     in.NZ = f.whole("NZ");
@@ -77,7 +77,7 @@ void read_part_one(Reader& reader, InputData& in, std::vector<MissingValue>& mis
     in.NS = f.whole("NS");
   }
   {
-    const auto cells = reader.record(layouts::kRatios, "prevodove pomery");
+    const auto cells = reader.record(vorta::result_file::kRatios, "prevodove pomery");
     Fields f{cells, missing, {}};
     f.reals(in.UIS, "UIS");
     f.reals(in.UIG, "UIG");
@@ -85,7 +85,7 @@ void read_part_one(Reader& reader, InputData& in, std::vector<MissingValue>& mis
     f.reals(in.LAMD, "LAMD");
   }
   {
-    const auto cells = reader.record(layouts::kDrivetrain, "naprava a kola");
+    const auto cells = reader.record(vorta::result_file::kDrivetrain, "naprava a kola");
     Fields f{cells, missing, {}};
     in.DMD = f.real("DMD");
     in.UIK = f.real("UIK");
@@ -96,13 +96,13 @@ void read_part_one(Reader& reader, InputData& in, std::vector<MissingValue>& mis
     in.FI = f.real("FI");
   }
   {
-    const auto cells = reader.record(layouts::kTripLength, "celkova draha");
+    const auto cells = reader.record(vorta::result_file::kTripLength, "celkova draha");
     Fields f{cells, missing, {}};
     in.LC = f.real("LC");
     in.unloaded_switch = f.whole("prepinac EPSLC");
   }
   {
-    const auto cells = reader.record(layouts::kWohlerExponents, "exponenty W-krivky");
+    const auto cells = reader.record(vorta::result_file::kWohlerExponents, "exponenty W-krivky");
     Fields{cells, missing, {}}.reals(in.W, "W");
   }
 }
@@ -130,18 +130,18 @@ ReductionRun read_part_two(Reader& reader, int ordinal, std::vector<MissingValue
   run.first_line = static_cast<int>(reader.next) + 1;
   const std::string of_run = " (vysledky " + std::to_string(ordinal) + ")";
   {
-    const auto cells = reader.record(layouts::kReduction, "druh a pocet redukci" + of_run);
+    const auto cells = reader.record(vorta::result_file::kReduction, "druh a pocet redukci" + of_run);
     Fields f{cells, missing, {}};
     run.KRED = f.whole("KRED");
     run.NRED = f.whole("NRED");
   }
   {
-    const auto cells = reader.record(layouts::kStageCount, "pocet stupnu" + of_run);
+    const auto cells = reader.record(vorta::result_file::kStageCount, "pocet stupnu" + of_run);
     run.stage_count = Fields{cells, missing, {}}.required("pocet stupnu" + of_run, 1, kMaxStages);
   }
   for (int i = 1; i <= run.stage_count; ++i) {
     const auto cells =
-        reader.record(layouts::kStage, "radek vyuziti stupne " + std::to_string(i) + " z " +
+        reader.record(vorta::result_file::kStage, "radek vyuziti stupne " + std::to_string(i) + " z " +
                                            std::to_string(run.stage_count) + of_run);
     StageRow stage;
     stage.line = cells.at(0).line;
@@ -165,7 +165,7 @@ ReductionRun read_part_two(Reader& reader, int ordinal, std::vector<MissingValue
     run.stages.push_back(std::move(stage));
   }
   {
-    const auto cells = reader.record(layouts::kSummary, "souhrnny radek vyuziti" + of_run);
+    const auto cells = reader.record(vorta::result_file::kSummary, "souhrnny radek vyuziti" + of_run);
     Fields f{cells, missing, {}};
     RunSummary& s = run.summary;
     for (size_t k = 0; k < 6; ++k) s.MIS[k] = f.real("MIS" + std::to_string(k + 1));
@@ -181,12 +181,12 @@ ReductionRun read_part_two(Reader& reader, int ordinal, std::vector<MissingValue
     s.ratio_range = f.real("rozsah prevodu");
   }
   {
-    const auto cells = reader.record(layouts::kLevelTorques, "relativni momenty hladin" + of_run);
+    const auto cells = reader.record(vorta::result_file::kLevelTorques, "relativni momenty hladin" + of_run);
     Fields f{cells, missing, {}};
     for (int l = 0; l < kLevels; ++l) run.level_torques[static_cast<size_t>(l)] = f.real(level_name("M/MM", l + 1));
   }
   for (StageRow& stage : run.stages) {
-    const auto cells = reader.record(layouts::kStageCycles, "spektrum cyklu stupne " + stage_name(stage) + of_run);
+    const auto cells = reader.record(vorta::result_file::kStageCycles, "spektrum cyklu stupne " + stage_name(stage) + of_run);
     Fields f{cells, missing, " stupne " + stage_name(stage)};
     const std::string label = f.text(4);
     if (label != stage.label)
@@ -196,13 +196,13 @@ ReductionRun read_part_two(Reader& reader, int ordinal, std::vector<MissingValue
     for (int l = 0; l < kLevels; ++l) stage.cycles[static_cast<size_t>(l)] = f.real(level_name("cykly", l + 1));
   }
   {
-    const auto cells = reader.record(layouts::kTotalCycles, "celkove cykly na hladinach" + of_run);
+    const auto cells = reader.record(vorta::result_file::kTotalCycles, "celkove cykly na hladinach" + of_run);
     Fields f{cells, missing, {}};
     for (int l = 0; l < kLevels; ++l)
       run.total_cycles[static_cast<size_t>(l)] = f.real(level_name("celkove cykly", l + 1));
   }
   {
-    const auto cells = reader.record(layouts::kTrip, "cas, draha a rychlost jizdy" + of_run);
+    const auto cells = reader.record(vorta::result_file::kTrip, "cas, draha a rychlost jizdy" + of_run);
     Fields f{cells, missing, {}};
     run.trip.time_s = f.real("cas jizdy [s]");
     run.trip.time_min = f.real("cas jizdy [min]");
