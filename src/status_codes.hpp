@@ -30,6 +30,9 @@ inline constexpr std::int16_t kNotPositive = 13;        ///< file: a value below
 /// Gear-stage list the computation cannot use (a zero ratio, a single forward stage);
 /// reported with the general input-data message.
 inline constexpr std::int16_t kUnusableStageList = 14;
+/// Computation: the gear spread lies outside the model's range (an engine-speed utilization
+/// worked out by default at 0 or below).
+inline constexpr std::int16_t kGearSpreadOutOfRange = 15;
 inline constexpr std::int16_t kEndOfInput = 30;         ///< the keyboard input or the file ended
 inline constexpr std::int16_t kUnreadableValue = 40;    ///< file: a value could not be read
 inline constexpr std::int16_t kStopAtEndOfInput = 51;   ///< input ended at a menu or output question: stop

@@ -34,6 +34,12 @@ Computation compute(const Request& request) {
   RunInputs inputs{c.data, c.special, request.conditions, stages, request.aggregate};
   for (int r = 1; r <= stages.NRED; ++r) {
     RunResults run = compute_run(r, inputs);
+    if (run.spread_out_of_range) {
+      c.KOD = kGearSpreadOutOfRange;
+      c.runs.clear();
+      c.TSUM = 0.0f;
+      return c;
+    }
     if (run.computed) {
       c.TSUM = static_cast<float>(static_cast<double>(c.TSUM) + run.time_h);
       // A road-terrain run names its range in the fourth label character.

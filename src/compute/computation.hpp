@@ -111,6 +111,9 @@ using SpectrumTable = std::array<std::array<float, kLevels>, kMaxStages + 1>;
 struct RunResults {
   int run = 1;             ///< reduction run r, 1 or 2
   bool computed = false;   ///< false for a road-terrain run with a path share of 0
+  /// The default engine-speed utilization of a stage came out at 0 or below: the gear spread
+  /// lies outside the model's range and the run was not finished.
+  bool spread_out_of_range = false;
   bool reported = false;   ///< computed, and its tables and result-file part are written
   std::int16_t NR = 0;     ///< stages of the run
   StageLabels labels;      ///< stage labels; a road-terrain run marks its range H or D
@@ -155,8 +158,9 @@ struct RunResults {
 };
 
 struct Computation {
-  /// 0, or the fault of the gear-stage list: kRatiosNotRising, kTooManyStages,
-  /// kUnusableStageList. Nothing is computed after a fault.
+  /// 0, or the fault of the gear-stage list (kRatiosNotRising, kTooManyStages,
+  /// kUnusableStageList) or of the model (kGearSpreadOutOfRange: an engine-speed utilization
+  /// worked out by default came out at 0 or below). No run is given after a fault.
   std::int16_t KOD = kOk;
   /// The list builder's notices for the terminal, each text beginning with one blank.
   std::vector<std::string> notices;

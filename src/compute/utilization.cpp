@@ -104,6 +104,7 @@ struct RunSums {
   double EPSLC = 0.0;
   std::array<ShockDecay, 4> decays;
   size_t decay_count = 0;
+  bool spread_out_of_range = false;  // a default engine-speed utilization came out at 0 or below
 };
 
 const std::array<double, kMaxStages>& shock_decay(RunSums& sums, const RunConstants& k, size_t np, double GREL) {
@@ -147,7 +148,15 @@ void class_pass(RunResults& run, RunInputs& in, const RunConstants& k, RunSums& 
       TAUP[i] = FD[i - 1];
     // An engine-speed utilization not given is worked out where the stage is first met, and
     // kept for the later classes, passes and runs of the computation.
-    if (s.NY[i] == 0.0f) s.NY[i] = to_float(std::exp(-8.0 * k.PSI[i] / GREL) * (NYMAX - base) + base);
+    if (s.NY[i] == 0.0f) {
+      s.NY[i] = to_float(std::exp(-8.0 * k.PSI[i] / GREL) * (NYMAX - base) + base);
+      // A gear spread too wide for the model (few stages far apart) drives the default below
+      // zero, and every share and cycle computed from it would be meaningless.
+      if (!(s.NY[i] > 0.0f)) {
+        sums.spread_out_of_range = true;
+        return;
+      }
+    }
     Q += static_cast<double>(TAUP[i]) * s.NY[i] / UC(i);
   }
 
@@ -220,8 +229,10 @@ void road_classes(RunResults& run, RunInputs& in, const RunConstants& k, RunSums
         0.9 - 0.05 * std::sqrt(static_cast<double>(ISV)) *
                   std::pow(static_cast<double>(d.UIG[static_cast<size_t>(d.NP - 1)]) / d.UIG[0], power);
     class_pass(run, in, k, sums, ISV, EPSK, NYMAX, (cw.gama * d.GN + d.GP) / k.GC, cw.beta, cw.delta);
+    if (sums.spread_out_of_range) return;
     const double empty = 1.0 - cw.beta;
     if (empty != 0.0) class_pass(run, in, k, sums, ISV, EPSK, NYMAX, d.GP / k.GC, empty, cw.delta);
+    if (sums.spread_out_of_range) return;
   }
 }
 
@@ -320,6 +331,11 @@ RunResults compute_run(int r, RunInputs& in) {
 
   RunSums sums;
   road_classes(run, in, k, sums);
+  if (sums.spread_out_of_range) {
+    run.computed = false;
+    run.spread_out_of_range = true;
+    return run;
+  }
   run.EPSLC = to_float(sums.EPSLC);
   for (size_t i = 0; i < static_cast<size_t>(NP); ++i) run.PSI[i] = k.PSI[i];
 

@@ -21,6 +21,9 @@ constexpr auto kStageCountMessage = "' VORTA? CHYBNY POCET PREV.STUPNU  NR=NP+NC
 constexpr auto kNotPositiveMessage =
     "' VORTA? MM,NM,LW,NL,GP,MS,RD,GK JSOU MENSI, PRIP.'' ROVNY 0' / "
     "' nebo GN,UIS(I),UID(1),UIK,UIR,DMD,DND JSOU < 0'"_layout;
+constexpr auto kGearSpreadMessage =
+    "' VORTA? ROZPETI PREVODOVYCH STUPNU JE MIMO ROZSAH MODELU (VYCHOZI NY <= 0)' / "
+    "' VORTA: NY LZE ZADAT PRO KAZDY STUPEN VE ZVLASTNICH POZADAVCICH'"_layout;
 constexpr auto kEndOfDataMessage = "' VORTA? KONEC VSTUPNICH DAT'"_layout;
 constexpr auto kDataFaultMessage = "' VORTA? CHYBA VSTUPNICH DAT '"_layout;
 
@@ -41,6 +44,7 @@ void report_status(Console& console, std::int16_t& KOD) {
       break;
     case kWrongStageCount: message = kStageCountMessage; break;
     case kNotPositive: message = kNotPositiveMessage; break;
+    case kGearSpreadOutOfRange: message = kGearSpreadMessage; break;
     case kEndOfInput: message = kEndOfDataMessage; break;
     case kStopAtEndOfInput: stop_program("51", kExitEndOfInput);
     default: break;

@@ -273,3 +273,49 @@ TEST(TripTotals, TimeConversions) {
 
 }  // namespace
 }  // namespace vorta
+
+namespace vorta {
+namespace {
+
+// Two speeds far apart on a 25 t truck: the default engine-speed utilization falls below zero.
+BasicData wide_two_speed_truck() {
+  BasicData d;
+  d.DRUH_MOTORU = 'V';
+  d.MM = 1000;
+  d.NM = 1200;
+  d.LW = 200;
+  d.NL = 2000;
+  d.GP = 10000;
+  d.GN = 15000;
+  d.MS = 1200;
+  d.NP = 2;
+  d.UIG = {1.0f, 30.0f};
+  d.UIK = 4.0f;
+  d.RD = 0.5f;
+  d.GK = 10000;
+  derive_splitter_count(d);
+  derive_ratio_count(d);
+  return d;
+}
+
+TEST(Utilization, AGearSpreadBeyondTheModelIsRefusedNotComputed) {
+  Request request;
+  request.data = wide_two_speed_truck();
+  set_special_defaults(request.special, request.data);
+  request.conditions.S = {1, 1};
+  request.aggregate = {1, 0, 0, 0};
+  const Computation refused = compute(request);
+  EXPECT_EQ(refused.KOD, kGearSpreadOutOfRange);
+  EXPECT_TRUE(refused.runs.empty());
+  // Engine-speed utilizations given for every stage are used as given.
+  request.special.NY[0] = 0.7f;
+  request.special.NY[1] = 0.6f;
+  const Computation given = compute(request);
+  ASSERT_EQ(given.KOD, kOk);
+  ASSERT_EQ(given.runs.size(), 1u);
+  for (float lam : given.runs[0].LAM) EXPECT_GE(lam, 0.0f);
+  EXPECT_GT(given.runs[0].CC, 0.0f);
+}
+
+}  // namespace
+}  // namespace vorta

@@ -96,3 +96,27 @@ TEST(TypingSlips, RefusedValuesAreAskedAgainAndTheRunComputes) {
 
 }  // namespace
 }  // namespace vorta
+
+namespace vorta {
+namespace {
+
+// A gear spread the model cannot follow: the run ends with its message, back at the menu.
+TEST(TypingSlips, AGearSpreadBeyondTheModelEndsTheRunWithItsMessage) {
+  WorkFolder folder;
+  folder.put("wide.dat",
+             "WIDE 2 SPEED\nMOTOR\nPREVODOVKA\n V\n"
+             "  1000.00  1200.00   200.00  2000.00   10000.   15000.  1200.00\n"
+             "   0.000   0.000   0.000\n  2  0  0\n   1.000\n  30.000\n"
+             "   0.000   0.000   1.000   4.000   1.000   0.000   0.500   10000.\n");
+  auto result = run_session("3\nwide.dat\nN\n1\nA\nprint.txt\nN\nN\n0\n");
+  EXPECT_EQ(result.exit_status, 0) << result.screen;
+  const size_t message = result.screen.find(
+      "VORTA? ROZPETI PREVODOVYCH STUPNU JE MIMO ROZSAH MODELU (VYCHOZI NY <= 0)\n"
+      "VORTA: NY LZE ZADAT PRO KAZDY STUPEN VE ZVLASTNICH POZADAVCICH\n");
+  ASSERT_NE(message, std::string::npos) << result.screen;
+  EXPECT_NE(result.screen.find("Cinnosti programu: ", message), std::string::npos);
+  EXPECT_EQ(folder.get("print.txt").find("POMERNE EKVIVALENTNI MOMENTY"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace vorta
