@@ -216,6 +216,7 @@ TEST(SpecialRequirements, NonPositiveExponentGivesStatus11AndRangesAskAgain) {
   EXPECT_EQ(ask_special_requirements(k.console, d, labels_for(3), s), 11) << k.out.str();
   EXPECT_FLOAT_EQ(s.ZPAT, 1.0f);
   EXPECT_NE(k.out.str().find("ucinnost                    /ETA( 2) =0.900/  [1] :0\n"
+                             "VORTA? NEPRIPUSTNA HODNOTA ETA(2) (PRIPUSTNE > 0)\n"
                              "ucinnost                    /ETA( 2) =0.900/  [1] :/\n"),
             std::string::npos)
       << k.out.str();

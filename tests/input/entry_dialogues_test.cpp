@@ -117,6 +117,7 @@ TEST(CorrectionDialogue, ChangedCountsAskEveryRatioAfresh) {
       "/\n/\n/\n/\n/\n/\n/\n-7\n-6\n/\n/\n/\n/\n0\n/\n/\nN\nA\ncopy.dat\nN\n0\n");
   EXPECT_EQ(result.exit_status, 0) << result.screen;
   EXPECT_NE(result.screen.find("DRUH MOTORU   /V = vznetovy, Z = zazehovy/         :       /V/ : vw\n"
+                               "VORTA? NEPRIPUSTNA HODNOTA DRUH MOTORU (PRIPUSTNE V, Z, v, z)\n"
                                "DRUH MOTORU   /V = vznetovy, Z = zazehovy/         :       /V/ : z\n"),
             std::string::npos)
       << result.screen;
