@@ -109,3 +109,32 @@ TEST(ProgramFlow, ANonPositiveExponentAsksTheSpecialRequirementsAgain) {
 
 }  // namespace
 }  // namespace vorta
+
+namespace vorta {
+namespace {
+
+// Every file dialogue refuses a name longer than its ruler's 34 places and asks again: reading
+// a file, saving the basic data, the print file and the result file. Cut to 34 places, the
+// name would name another file.
+TEST(ProgramFlow, FileNamesLongerThanTheRulerAreRefused) {
+  testing::WorkFolder folder;
+  const std::string long_name = std::string(31, 'a') + ".dat";  // 35 places
+  folder.put("tractor.dat", testing::test_data("tractor.dat"));
+  folder.put(long_name, testing::test_data("tractor.dat"));
+  std::string keyboard = "2\n" + long_name + "\ntractor.dat\n";
+  for (int k = 0; k < 29; ++k) keyboard += "/\n";
+  keyboard += "N\nA\n" + long_name + "\ncopy.dat\nA\n";        // save, then go on
+  keyboard += "N\n11\nA\n" + long_name + "\nprint.txt\nN\n" + long_name + "\n\n0\n";
+  auto result = testing::run_session(keyboard);
+  EXPECT_EQ(result.exit_status, 0) << result.screen;
+  EXPECT_EQ(count(result.screen, ": " + long_name + "\nVORTA? JMENO SOUBORU MA VICE NEZ 34 ZNAKU, ZADEJTE KRATSI\n"), 4u)
+      << result.screen;
+  EXPECT_EQ(result.screen.find("SOUBOR NEEXISTUJE"), std::string::npos);
+  EXPECT_EQ(folder.get("copy.dat"), testing::test_data("tractor.dat"));
+  EXPECT_TRUE(folder.has("print.txt"));
+  EXPECT_TRUE(folder.has("VORTA.TXT"));
+  EXPECT_FALSE(folder.has(long_name.substr(0, 34)));
+}
+
+}  // namespace
+}  // namespace vorta
