@@ -1,6 +1,9 @@
 #include "session/program_flow.hpp"
 
 #include <gtest/gtest.h>
+#include <sys/wait.h>
+
+#include <cstdlib>
 
 #include "support/session_driver.hpp"
 
@@ -70,6 +73,42 @@ TEST(ProgramFlow, TheMenuReadsAsWritten) {
 
 namespace vorta {
 namespace {
+
+// The program's arguments: --help and --version say what it is and exit 0; anything else is
+// refused with the usage and exit 2. Without arguments it is the dialogue (below).
+TEST(ProgramBinary, ArgumentsGiveTheUsageOrTheVersion) {
+  testing::WorkFolder folder;
+  struct Case {
+    const char* arguments;
+    int exit_status;
+    const char* out;  // in standard output, or standard error when refused
+  } cases[] = {
+      {"--help", 0, "Pouziti: vorta [--help | --version]"},
+      {"--version", 0, "vorta " VORTA_VERSION "\n"},
+      {"-h", 2, "vorta: neznamy parametr -h\n"},
+      {"tahac.dat", 2, "vorta: neznamy parametr tahac.dat\n"},
+      {"--help --version", 2, "vorta: prilis mnoho parametru\n"},
+  };
+  for (const Case& c : cases) {
+    const std::string command = std::string("'") + VORTA_BINARY + "' " + c.arguments + " > out.txt 2> err.txt < /dev/null";
+    const int raw = std::system(command.c_str());
+    ASSERT_TRUE(WIFEXITED(raw)) << c.arguments;
+    EXPECT_EQ(WEXITSTATUS(raw), c.exit_status) << c.arguments;
+    const std::string out = folder.get("out.txt"), err = folder.get("err.txt");
+    const std::string& shown = c.exit_status == 0 ? out : err;
+    EXPECT_NE(shown.find(c.out), std::string::npos) << c.arguments << "\n" << shown;
+    EXPECT_EQ((c.exit_status == 0 ? err : out), "") << c.arguments;
+    if (std::string(c.arguments) != "--version") {
+      // The usage: what the program is, that it is a dialogue, where the README and the sample
+      // vehicles are.
+      EXPECT_NE(shown.find("VORTA " VORTA_VERSION " - smluvni vypocet"), std::string::npos) << shown;
+      EXPECT_NE(shown.find("Interaktivni program"), std::string::npos) << shown;
+      EXPECT_NE(shown.find("README.md"), std::string::npos) << shown;
+      EXPECT_NE(shown.find("examples"), std::string::npos) << shown;
+    }
+    EXPECT_EQ((out + err).find("STOP "), std::string::npos) << c.arguments;  // no dialogue ran
+  }
+}
 
 // The real binary, answers piped in: the transcript shows each answer after its prompt.
 TEST(ProgramBinary, RunsFromPipedAnswers) {
