@@ -3,7 +3,6 @@
 #include <cfloat>
 #include <cmath>
 #include <cstdlib>
-#include <string>
 #include <vector>
 
 namespace vorta {
@@ -13,6 +12,8 @@ namespace {
 bool is_digit(char c) { return c >= '0' && c <= '9'; }
 
 bool is_separator(char c) { return c == ' ' || c == ','; }
+
+constexpr auto kNameTooLong = "' VORTA? JMENO SOUBORU MA VICE NEZ ' I2 ' ZNAKU, ZADEJTE KRATSI'"_layout;
 
 // The free-form reading over the keyboard or a file. With `one_word_decimal_comma_refused`, an
 // answer for one value whose first line is a decimal written with a comma is Refused unread.
@@ -198,7 +199,7 @@ Answer ask_fitting_file_name(Console& console, std::string& name) {
   std::string line;
   if (!console.read_line(line)) return Answer::EndOfInput;
   if (Console::trimmed_name(line).size() > static_cast<size_t>(kFileNameWidth)) {
-    console.notice("VORTA? JMENO SOUBORU MA VICE NEZ " + std::to_string(kFileNameWidth) + " ZNAKU, ZADEJTE KRATSI");
+    console.write(kTerminal, kNameTooLong, {kFileNameWidth});
     return Answer::Refused;
   }
   name = pad_text(line, kFileNameWidth);
