@@ -42,4 +42,8 @@ inline constexpr std::int16_t kRepeatSpecialRequirements = 702;  ///< ask the sp
 /// without a message.
 inline constexpr std::int16_t kNameDialogueEnded = -1;
 
+/// The save of the basic data file wrote a file that did not read back as the record: nothing
+/// was replaced, and the closing questions offer the corrections again.
+inline constexpr std::int16_t kSaveNotReadBack = -2;
+
 }  // namespace vorta

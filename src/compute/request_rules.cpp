@@ -116,6 +116,12 @@ Admission admission_for(float P) {
   return {3, 12};
 }
 
+std::string admitted_codes_text(float P, int questions) {
+  const Admission a = admission_for(P);
+  return std::string(questions == 1 ? "0, " : "") + "1 .. " + std::to_string(a.highest_class) + ", 11 .. " +
+         std::to_string(a.highest_model);
+}
+
 bool known_code(std::int16_t code) { return (code >= 0 && code <= 6) || (code >= 11 && code <= 16); }
 
 bool code_admitted(std::int16_t code, float P) {
@@ -206,21 +212,28 @@ std::vector<RequestProblem> check_request(const Request& r) {
   const BasicData& d = r.data;
   const SpecialRequirements& s = r.special;
 
-  need(trip_length_valid(s.LC), "LC", ">= 0");
-  need(share_valid(s.LAMD[0]), "LAMD(1)", "0 .. 1");
-  need(share_valid(s.LAMD[1]), "LAMD(2)", "0 .. 1");
+  auto in_range = [&](const ValueRange& range, float value, std::string item) {
+    need(range.admits(value), std::move(item), range.text);
+  };
+  auto indexed_range = [&](const ValueRange& range, float value, int index) {
+    in_range(range, value, indexed(range.item, index));
+  };
+
+  in_range(kTripLengthRange, s.LC, kTripLengthRange.item);
+  indexed_range(kPathShareRange, s.LAMD[0], 1);
+  indexed_range(kPathShareRange, s.LAMD[1], 2);
   need(path_shares_acceptable(s.LAMD), "LAMD", "0 0, or LAMD(1) + LAMD(2) = 1");
-  need(relative_share_valid(s.ZPAT), "ZPAT", ">= 0");
-  need(relative_share_valid(s.PLIZ), "PLIZ", ">= 0");
+  in_range(kReverseShareRange, s.ZPAT, kReverseShareRange.item);
+  in_range(kCreeperShareRange, s.PLIZ, kCreeperShareRange.item);
   const int stages = std::clamp<int>(d.NP + d.NC + d.NZ, 0, kMaxStages);
   for (int i = 1; i <= stages; ++i) {
     const auto k = static_cast<std::size_t>(i - 1);
-    need(engine_speed_valid(s.NY[k]), indexed("NY", i), ">= 0");
-    need(shift_time_valid(s.TR[k]), indexed("TR", i), ">= 0");
-    need(efficiency_valid(s.ETA[k]), indexed("ETA", i), "> 0");
+    indexed_range(kEngineSpeedRange, s.NY[k], i);
+    indexed_range(kShiftTimeRange, s.TR[k], i);
+    indexed_range(kEfficiencyRange, s.ETA[k], i);
   }
-  need(adhesion_valid(s.FI), "FI", ">= 0");
-  for (int k = 1; k <= kExponents; ++k) need(wohler_exponent_valid(s.W[static_cast<std::size_t>(k - 1)]), indexed("W", k), "> 0");
+  in_range(kAdhesionRange, s.FI, kAdhesionRange.item);
+  for (int k = 1; k <= kExponents; ++k) indexed_range(kWohlerRange, s.W[static_cast<std::size_t>(k - 1)], k);
   need(s.respect_unloaded == 0 || s.respect_unloaded == 1, "EPSLC", "0 or 1");
 
   const float P = specific_mass(d);
@@ -229,18 +242,16 @@ std::vector<RequestProblem> check_request(const Request& r) {
     const std::int16_t code = r.conditions.S[static_cast<std::size_t>(stage - 1)];
     // A road-terrain run without a path share is not driven: its code does not matter.
     if (questions == 2 && s.LAMD[static_cast<std::size_t>(stage - 1)] == 0.0f) continue;
-    const Admission a = admission_for(P);
-    const std::string range = std::string(questions == 1 ? "0, " : "") + "1 .. " + std::to_string(a.highest_class) +
-                              ", 11 .. " + std::to_string(a.highest_model);
-    need(code_admitted(code, P) && !(code == 0 && questions == 2), indexed("S", stage), range);
+    need(code_admitted(code, P) && !(code == 0 && questions == 2), indexed("S", stage),
+         admitted_codes_text(P, questions));
   }
   if (questions == 1 && r.conditions.S[0] == 0) {
     for (int i = 1; i <= kRoadClasses; ++i) {
       if (!class_admitted(i, P)) continue;
       const auto k = static_cast<std::size_t>(i - 1);
-      need(share_valid(r.conditions.BETA[k]), indexed("BETA", i), "0 .. 1");
-      need(payload_use_valid(r.conditions.GAMA[k]), indexed("GAMA", i), ">= 0");
-      need(share_valid(r.conditions.DELTA[k]), indexed("DELTA", i), "0 .. 1");
+      indexed_range(kLoadedShareRange, r.conditions.BETA[k], i);
+      indexed_range(kPayloadUseRange, r.conditions.GAMA[k], i);
+      indexed_range(kClassShareRange, r.conditions.DELTA[k], i);
     }
     need(free_model_complete(r.conditions, P), "DELTA", "sum 1");
   }

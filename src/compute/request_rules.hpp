@@ -43,6 +43,26 @@ bool payload_use_valid(float GAMA);         ///< GAMA >= 0
 /// W > 0; a request with another exponent is refused with kWohlerSlope.
 bool wohler_exponent_valid(float W);
 
+/// One of these ranges as the dialogues' refusals and check_request state it: the item's name
+/// (an indexed item adds its index) and what its value must be.
+struct ValueRange {
+  const char* item;
+  const char* text;
+  bool (*admits)(float);
+};
+inline constexpr ValueRange kTripLengthRange{"LC", ">= 0", trip_length_valid};
+inline constexpr ValueRange kPathShareRange{"LAMD", "0 .. 1", share_valid};
+inline constexpr ValueRange kReverseShareRange{"ZPAT", ">= 0", relative_share_valid};
+inline constexpr ValueRange kCreeperShareRange{"PLIZ", ">= 0", relative_share_valid};
+inline constexpr ValueRange kEngineSpeedRange{"NY", ">= 0", engine_speed_valid};
+inline constexpr ValueRange kShiftTimeRange{"TR", ">= 0", shift_time_valid};
+inline constexpr ValueRange kEfficiencyRange{"ETA", "> 0", efficiency_valid};
+inline constexpr ValueRange kAdhesionRange{"FI", ">= 0", adhesion_valid};
+inline constexpr ValueRange kWohlerRange{"W", "> 0", wohler_exponent_valid};
+inline constexpr ValueRange kLoadedShareRange{"BETA", "0 .. 1", share_valid};
+inline constexpr ValueRange kPayloadUseRange{"GAMA", ">= 0", payload_use_valid};
+inline constexpr ValueRange kClassShareRange{"DELTA", "0 .. 1", share_valid};
+
 /// Path shares of the reduction stages sum to 1 within these: the special requirements and
 /// the decision to ask the operating conditions per stage take the first, the path-share
 /// prompts demand the second.
@@ -71,6 +91,10 @@ struct Admission {
   std::int16_t highest_model = 12;
 };
 Admission admission_for(float P);
+
+/// The condition codes a question admits for a specific mass, as a refusal states them:
+/// "0, 1 .. 4, 11 .. 13"; the free model 0 only with one question.
+std::string admitted_codes_text(float P, int questions);
 
 /// A condition code at all: 0, 1..6 or 11..16.
 bool known_code(std::int16_t code);

@@ -1,6 +1,7 @@
 #include "conditions/operating_conditions.hpp"
 
 #include <cmath>
+#include <string>
 
 #include "compute/request_rules.hpp"
 #include "console/answers.hpp"
@@ -22,6 +23,14 @@ constexpr auto kDelta = "'$DRAHOVE VYUZITI V PROV. PODMINKACH  DELTA(' I1 '): '"
 constexpr auto kDeltaSum =
     "/ ' VORTA: chybny soucet drahoveho vyuziti v provoznich podminkach:' / '        SUMA DELTA =' F8.4 /"_layout;
 
+// A check of one figure of class i against its range, refused as "BETA(2)".
+Check in_range(const ValueRange& range, const float& value, int road_class) {
+  return [&range, &value, road_class]() -> std::optional<Refusal> {
+    if (range.admits(value)) return std::nullopt;
+    return Refusal{std::string(range.item) + "(" + std::to_string(road_class) + ")", range.text};
+  };
+}
+
 // The free model: three figures for every admitted class until the distance shares sum to 1.
 bool free_model(Console& console, float P, Conditions& c) {
   for (;;) {
@@ -30,13 +39,13 @@ bool free_model(Console& console, float P, Conditions& c) {
       if (!class_admitted(i, P)) continue;
       auto k = static_cast<size_t>(i - 1);
       if (!ask_numbers_until(console, kBeta, [&] { return Values{i, i}; }, {c.BETA[k]},
-                             [&] { return share_valid(c.BETA[k]); }))
+                             in_range(kLoadedShareRange, c.BETA[k], i)))
         return false;
       if (!ask_numbers_until(console, kGama, [&] { return Values{i}; }, {c.GAMA[k]},
-                             [&] { return payload_use_valid(c.GAMA[k]); }))
+                             in_range(kPayloadUseRange, c.GAMA[k], i)))
         return false;
       if (!ask_numbers_until(console, kDelta, [&] { return Values{i}; }, {c.DELTA[k]},
-                             [&] { return share_valid(c.DELTA[k]); }))
+                             in_range(kClassShareRange, c.DELTA[k], i)))
         return false;
       sum += c.DELTA[k];
     }
@@ -77,7 +86,11 @@ std::int16_t ask_operating_conditions(Console& console, const BasicData& data, c
       r = 1;
       continue;
     }
-    if (!known_code(code)) continue;  // ignored silently
+    if (answer == Answer::Refused) continue;
+    if (!known_code(code)) {
+      write_refusal(console, {questions == 1 ? "S" : "S(" + std::to_string(r) + ")", admitted_codes_text(P, questions)});
+      continue;
+    }
     if (!code_admitted(code, P)) {
       console.write(kTerminal, kNotAdmitted);
       console.write(kTerminal, kSpecificMass, {P});

@@ -24,6 +24,21 @@ constexpr auto kAgain = "/ '$VORTA? DALSI ZVLASTNI POZADAVKY NA SPEKTRA     (A/N
 
 enum class Walk { Done, Again, Ended };
 
+// A check of one value against its range, refused under the item's name as the prompt shows it.
+Check in_range(const ValueRange& range, const float& value, std::string item) {
+  return [&range, &value, item = std::move(item)]() -> std::optional<Refusal> {
+    if (range.admits(value)) return std::nullopt;
+    return Refusal{item, range.text};
+  };
+}
+
+// "NY" with the stage as its prompt shows it: characters 2 and 3 of the label, " 4" as 4.
+std::string stage_item(const char* item, const std::string& label) {
+  std::string stage = label.substr(1, 2);
+  if (stage[0] == ' ') stage.erase(0, 1);
+  return std::string(item) + "(" + stage + ")";
+}
+
 // The walk through the items, from the values that stand: trip length, path shares, reverse
 // and creeper shares, the three per-stage items, adhesion, exponents and the switch; then the
 // question whether to walk again. Done carries kOk or kWohlerSlope in `status`.
@@ -35,45 +50,54 @@ Walk walk(Console& console, const BasicData& d, const StageLabels& labels, Speci
     float lc = s.LC;
     Answer a = ask_numbers(console, {lc});
     if (a == Answer::EndOfInput) return Walk::Ended;
-    if (a == Answer::Answered && trip_length_valid(lc)) {
+    if (a != Answer::Answered) continue;
+    if (kTripLengthRange.admits(lc)) {
       s.LC = lc;
       break;
     }
+    write_refusal(console, {kTripLengthRange.item, kTripLengthRange.text});
   }
   if (d.UID[1] != 0.0f) {
     for (;;) {
       if (!ask_numbers_until(console, kLAMD, [&] { return Values{s.LAMD[0], s.LAMD[1]}; }, {s.LAMD[0], s.LAMD[1]},
-                             [&] { return share_valid(s.LAMD[0]) && share_valid(s.LAMD[1]); }))
+                             [&]() -> std::optional<Refusal> {
+                               for (int k : {0, 1})
+                                 if (!kPathShareRange.admits(s.LAMD[static_cast<size_t>(k)]))
+                                   return Refusal{std::string("LAMD(") + char('1' + k) + ")", kPathShareRange.text};
+                               return std::nullopt;
+                             }))
         return Walk::Ended;
       if (path_shares_acceptable(s.LAMD)) break;
       console.write(kTerminal, kLAMDSum);
     }
   }
-  auto one = [&](const Layout& prompt, float& value, bool (*valid)(float)) {
-    return ask_numbers_until(console, prompt, [&] { return Values{value}; }, {value}, [&] { return valid(value); });
+  auto one = [&](const Layout& prompt, float& value, const ValueRange& range) {
+    return ask_numbers_until(console, prompt, [&] { return Values{value}; }, {value}, in_range(range, value, range.item));
   };
-  if (d.NZ != 0 && !one(kZPAT, s.ZPAT, relative_share_valid)) return Walk::Ended;
-  if (d.NC != 0 && !one(kPLIZ, s.PLIZ, relative_share_valid)) return Walk::Ended;
-  auto per_stage = [&](const Layout& prompt, std::array<float, kMaxStages>& values, bool (*valid)(float)) {
+  if (d.NZ != 0 && !one(kZPAT, s.ZPAT, kReverseShareRange)) return Walk::Ended;
+  if (d.NC != 0 && !one(kPLIZ, s.PLIZ, kCreeperShareRange)) return Walk::Ended;
+  auto per_stage = [&](const Layout& prompt, std::array<float, kMaxStages>& values, const ValueRange& range) {
     for (int i = 0; i < d.NR && i < kMaxStages; ++i) {
       const std::string& label = labels[static_cast<size_t>(i)];
       float& value = values[static_cast<size_t>(i)];
       if (!ask_numbers_until(console, prompt,
                              [&] { return Values{std::string(1, label[1]), std::string(1, label[2]), value}; },
-                             {value}, [&] { return valid(value); }))
+                             {value}, in_range(range, value, stage_item(range.item, label))))
         return false;
     }
     return true;
   };
-  if (!per_stage(kNY, s.NY, engine_speed_valid)) return Walk::Ended;
-  if (!per_stage(kTR, s.TR, shift_time_valid)) return Walk::Ended;
-  if (!per_stage(kETA, s.ETA, efficiency_valid)) return Walk::Ended;
-  if (!one(kFI, s.FI, adhesion_valid)) return Walk::Ended;
-  // The exponents: an unreadable answer starts them again from the first.
+  if (!per_stage(kNY, s.NY, kEngineSpeedRange)) return Walk::Ended;
+  if (!per_stage(kTR, s.TR, kShiftTimeRange)) return Walk::Ended;
+  if (!per_stage(kETA, s.ETA, kEfficiencyRange)) return Walk::Ended;
+  if (!one(kFI, s.FI, kAdhesionRange)) return Walk::Ended;
+  // The exponents: an unreadable answer starts them again from the first; a decimal comma
+  // asks the same one again.
   for (int k = 0; k < 6;) {
     console.write(kTerminal, kW, {k + 1, s.W[static_cast<size_t>(k)]});
     Answer a = ask_numbers(console, {s.W[static_cast<size_t>(k)]});
     if (a == Answer::EndOfInput) return Walk::Ended;
+    if (a == Answer::Refused) continue;
     k = a == Answer::Answered ? k + 1 : 0;
   }
   for (float w : s.W) {

@@ -13,7 +13,60 @@ bool is_digit(char c) { return c >= '0' && c <= '9'; }
 
 bool is_separator(char c) { return c == ' ' || c == ','; }
 
+constexpr auto kNameTooLong = "' VORTA? JMENO SOUBORU MA VICE NEZ ' I2 ' ZNAKU, ZADEJTE KRATSI'"_layout;
+
+// The free-form reading over the keyboard or a file. With `one_word_decimal_comma_refused`, an
+// answer for one value whose first line is a decimal written with a comma is Refused unread.
+Answer read_numbers(const std::function<bool(std::string&)>& next_line, std::span<const NumberRef> targets,
+                    bool one_word_decimal_comma_refused) {
+  size_t next = 0;
+  std::string line;
+  bool first_line = true;
+  while (next < targets.size()) {
+    if (!next_line(line)) return Answer::EndOfInput;
+    if (first_line && line.find_first_not_of(' ') != std::string::npos) {
+      first_line = false;
+      if (one_word_decimal_comma_refused && targets.size() == 1 && decimal_comma_word(line)) return Answer::Refused;
+    }
+    size_t i = 0;
+    while (next < targets.size()) {
+      while (i < line.size() && is_separator(line[i])) ++i;
+      if (i >= line.size()) break;  // the answer goes on on the next line
+      if (line[i] == '/') return Answer::Answered;
+      size_t start = i;
+      while (i < line.size() && !is_separator(line[i]) && line[i] != '/') ++i;
+      std::string_view token(line.data() + start, i - start);
+      const NumberRef& target = targets[next];
+      bool ok = target.real != nullptr ? parse_real(token, *target.real) : parse_count(token, *target.count);
+      if (!ok) return Answer::Unreadable;
+      ++next;
+    }
+  }
+  return Answer::Answered;
+}
+
+std::string trimmed(std::string_view text) {
+  const size_t first = text.find_first_not_of(' ');
+  if (first == std::string_view::npos) return {};
+  return std::string(text.substr(first, text.find_last_not_of(' ') - first + 1));
+}
+
 }  // namespace
+
+void write_refusal(Console& console, const Refusal& refusal) {
+  console.notice("VORTA? NEPRIPUSTNA HODNOTA " + refusal.item + " (PRIPUSTNE " + refusal.range + ")");
+}
+
+bool decimal_comma_word(std::string_view line) {
+  const std::string word = trimmed(line);
+  size_t i = word.size() > 0 && (word[0] == '+' || word[0] == '-') ? 1 : 0;
+  const size_t integer_start = i;
+  while (i < word.size() && is_digit(word[i])) ++i;
+  if (i == integer_start || i >= word.size() || word[i] != ',') return false;
+  const size_t fraction_start = ++i;
+  while (i < word.size() && is_digit(word[i])) ++i;
+  return i > fraction_start && i == word.size();
+}
 
 bool parse_real(std::string_view token, float& value) {
   // Mantissa: digits with an optional point, at least one digit; then an optional exponent
@@ -70,33 +123,29 @@ std::string pad_text(std::string_view text, int width) {
 }
 
 Answer read_numbers(const std::function<bool(std::string&)>& next_line, std::span<const NumberRef> targets) {
-  size_t next = 0;
-  std::string line;
-  while (next < targets.size()) {
-    if (!next_line(line)) return Answer::EndOfInput;
-    size_t i = 0;
-    while (next < targets.size()) {
-      while (i < line.size() && is_separator(line[i])) ++i;
-      if (i >= line.size()) break;  // the answer goes on on the next line
-      if (line[i] == '/') return Answer::Answered;
-      size_t start = i;
-      while (i < line.size() && !is_separator(line[i]) && line[i] != '/') ++i;
-      std::string_view token(line.data() + start, i - start);
-      const NumberRef& target = targets[next];
-      bool ok = target.real != nullptr ? parse_real(token, *target.real) : parse_count(token, *target.count);
-      if (!ok) return Answer::Unreadable;
-      ++next;
-    }
-  }
-  return Answer::Answered;
+  return read_numbers(next_line, targets, false);
 }
 
 Answer ask_numbers(Console& console, std::span<const NumberRef> targets) {
-  return read_numbers([&console](std::string& line) { return console.read_line(line); }, targets);
+  std::string first;
+  const Answer answer = read_numbers(
+      [&](std::string& line) {
+        if (!console.read_line(line)) return false;
+        if (first.empty()) first = trimmed(line);
+        return true;
+      },
+      targets, true);
+  if (answer == Answer::Refused) {
+    // The comma separates values: "4,1" would be read as 4.
+    std::string with_point = first;
+    with_point[with_point.find(',')] = '.';
+    console.notice("VORTA? DESETINNA MISTA SE PISI S TECKOU: " + with_point + " (CARKA ODDELUJE HODNOTY)");
+  }
+  return answer;
 }
 
 bool ask_numbers_until(Console& console, Layout prompt, const std::function<Values()>& shown,
-                       std::initializer_list<NumberRef> targets, const std::function<bool()>& valid) {
+                       std::initializer_list<NumberRef> targets, const Check& check) {
   for (;;) {
     if (shown)
       console.write(kTerminal, prompt, shown());
@@ -113,7 +162,9 @@ bool ask_numbers_until(Console& console, Layout prompt, const std::function<Valu
     Answer answer = ask_numbers(console, targets);
     if (answer == Answer::EndOfInput) return false;
     if (answer != Answer::Answered) continue;
-    if (!valid || valid()) return true;
+    const std::optional<Refusal> refusal = check ? check() : std::nullopt;
+    if (!refusal) return true;
+    write_refusal(console, *refusal);
     size_t k = 0;
     for (const NumberRef& t : targets) {
       if (t.real != nullptr) *t.real = reals[k];
@@ -140,6 +191,17 @@ Answer ask_text(Console& console, int width, std::string& answer) {
 Answer ask_file_name(Console& console, std::string& name) {
   std::string line;
   if (!console.read_line(line)) return Answer::EndOfInput;
+  name = pad_text(line, kFileNameWidth);
+  return Answer::Answered;
+}
+
+Answer ask_fitting_file_name(Console& console, std::string& name) {
+  std::string line;
+  if (!console.read_line(line)) return Answer::EndOfInput;
+  if (Console::trimmed_name(line).size() > static_cast<size_t>(kFileNameWidth)) {
+    console.write(kTerminal, kNameTooLong, {kFileNameWidth});
+    return Answer::Refused;
+  }
   name = pad_text(line, kFileNameWidth);
   return Answer::Answered;
 }

@@ -311,6 +311,19 @@ bool Console::read_file_line(std::int16_t channel, std::string& line) {
   return true;
 }
 
+bool Console::read_back(std::int16_t channel, std::string& text) {
+  Channel* slot = channel_slot(channel);
+  text.clear();
+  if (slot == nullptr || slot->file == nullptr || slot->reading || std::fflush(slot->file) != 0) return false;
+  std::FILE* file = std::fopen(slot->temp_name.c_str(), "rb");
+  if (file == nullptr) return false;
+  char buffer[4096];
+  for (size_t n; (n = std::fread(buffer, 1, sizeof buffer, file)) > 0;) text.append(buffer, n);
+  const bool ok = std::ferror(file) == 0;
+  std::fclose(file);
+  return ok;
+}
+
 void Console::write_file_text(std::int16_t channel, std::string_view text) {
   Channel* slot = channel_slot(channel);
   bytes_written_ += static_cast<long long>(text.size());

@@ -99,6 +99,10 @@ class Console {
   std::string channel_name(std::int16_t channel) const;
   /// Reads one line from a file opened for reading. Returns false at its end.
   bool read_file_line(std::int16_t channel, std::string& line);
+  /// Reads back what has been written so far to the file being written on the channel (the
+  /// file that replaces the named one when it is closed). False when the channel writes no file
+  /// or the text cannot be read back.
+  bool read_back(std::int16_t channel, std::string& text);
 
   /// Closes every file with its contents kept (the program stop).
   void close_all();

@@ -1,6 +1,9 @@
 #include "input/basic_data_file.hpp"
 
+#include <sstream>
+
 #include "console/answers.hpp"
+#include "input/basic_data_fields.hpp"
 #include "status_codes.hpp"
 
 namespace vorta {
@@ -16,26 +19,33 @@ constexpr auto kSaveNamePrompt =
     "' VORTA? JMENO SOUBORU ?                   : ' $"_layout;
 constexpr auto kOverwrite = "' VORTA: SOUBOR EXISTUJE. PREPSAT? (A/N)  /N/: ' $"_layout;
 
-constexpr auto kDesignationLine = "20A1"_layout;
-constexpr auto kEngineKindLine = "X1 A1"_layout;
-constexpr auto kEngineLine = "4F9.2 2F9.0 F9.2"_layout;
-constexpr auto kSplitterLine = "3F8.3"_layout;
-constexpr auto kCountsLine = "3I3"_layout;
-constexpr auto kRatioLine = "F8.3"_layout;
-constexpr auto kAxleLine = "7F8.3 F9.0"_layout;
-
 constexpr const char* kDefaultName = "vorta.dat";
 
 std::int16_t status_of(Answer answer) {
   switch (answer) {
     case Answer::Answered: return kOk;
     case Answer::EndOfInput: return kEndOfInput;
-    case Answer::Unreadable: return kUnreadableValue;
+    case Answer::Unreadable:
+    case Answer::Refused: return kUnreadableValue;
   }
   return kUnreadableValue;
 }
 
 bool blank(const std::string& text) { return text.find_first_not_of(' ') == std::string::npos; }
+
+// Reads the text written for a record back as a file is read. Nothing when it gives the same
+// record within the printed digits; else the item at fault ("?" when none can be named).
+std::optional<std::string> read_back_fault(const std::string& text, const BasicData& data) {
+  std::istringstream lines(text);
+  BasicData again;
+  const std::int16_t status =
+      parse_basic_data([&lines](std::string& line) { return static_cast<bool>(std::getline(lines, line)); }, again);
+  if (status == kOk) return first_difference(data, again);
+  // The text did not read at all: a value without room in its field is the likely cause.
+  for (const RecordReal& real : record_reals(data))
+    if (!entry_admits({Sign::Any, real.limit.field}, real.value)) return real.item;
+  return "?";
+}
 
 }  // namespace
 
@@ -89,7 +99,7 @@ std::int16_t read_basic_data_file(Console& console, std::int16_t in_channel, std
   console.close(in_channel);
   for (;;) {
     console.write(kTerminal, kReadNamePrompt);
-    Answer answer = ask_file_name(console, file_name);
+    Answer answer = ask_fitting_file_name(console, file_name);
     if (answer == Answer::EndOfInput) return kNameDialogueEnded;
     if (answer != Answer::Answered || blank(file_name)) continue;
     if (!console.file_exists(file_name)) {
@@ -129,7 +139,9 @@ std::int16_t save_basic_data(Console& console, std::int16_t out_channel, std::in
   for (;;) {
     file_name = pad_text("", kFileNameWidth);
     console.write(kTerminal, kSaveNamePrompt);
-    if (ask_file_name(console, file_name) == Answer::EndOfInput) return kEndOfInput;
+    const Answer answer = ask_fitting_file_name(console, file_name);
+    if (answer == Answer::EndOfInput) return kEndOfInput;
+    if (answer != Answer::Answered) continue;
     if (blank(file_name)) file_name = pad_text(kDefaultName, kFileNameWidth);
     if (console.file_exists(file_name)) {
       console.write(kTerminal, kOverwrite);
@@ -142,9 +154,18 @@ std::int16_t save_basic_data(Console& console, std::int16_t out_channel, std::in
     }
     break;
   }
-  // The new content replaces an existing file only once it is complete.
+  // The new content replaces an existing file only once it is complete and reads back as
+  // the record: a file that would not is dropped, and an old file of the name stays as it was.
   console.create(out_channel, file_name);
   write_basic_data(console, out_channel, data);
+  std::string written;
+  const std::optional<std::string> fault =
+      console.read_back(out_channel, written) ? read_back_fault(written, data) : std::optional<std::string>("?");
+  if (fault) {
+    console.close_and_delete(out_channel);
+    console.notice("VORTA? DATA NEULOZENA: ZPETNE PRECTENY SOUBOR NESOUHLASI (" + *fault + ")");
+    return kSaveNotReadBack;
+  }
   console.close(out_channel);
   return kOk;
 }

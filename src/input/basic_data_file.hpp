@@ -24,8 +24,10 @@ std::int16_t check_basic_data(const BasicData& data);
 std::int16_t parse_basic_data(const std::function<bool(std::string&)>& next_line, BasicData& data);
 
 /// Asks for a file name and saves the record on channel `out_channel`; the file still open on
-/// `in_channel` from reading is closed before it is replaced. Returns 0, or 30 at the end of
-/// the input.
+/// `in_channel` from reading is closed before it is replaced. What was written is read back
+/// before it replaces the file of that name: when it does not give the same record (within the
+/// printed digits), nothing is replaced, the terminal says so and kSaveNotReadBack is returned.
+/// Returns 0, kSaveNotReadBack, or 30 at the end of the input.
 std::int16_t save_basic_data(Console& console, std::int16_t out_channel, std::int16_t in_channel,
                              std::string& file_name, const BasicData& data);
 

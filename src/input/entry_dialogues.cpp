@@ -1,8 +1,12 @@
 #include "input/entry_dialogues.hpp"
 
 #include <algorithm>
+#include <string>
+#include <utility>
+#include <vector>
 
 #include "console/answers.hpp"
+#include "input/basic_data_fields.hpp"
 #include "status_codes.hpp"
 
 namespace vorta {
@@ -74,8 +78,42 @@ constexpr auto kCorrectUIR = "'$UIR - PREVODOVY POMER REDUKCE V KOLE            
 constexpr auto kCorrectRD = "'$RD  - DYNAMICKY POLOMER HNACICH KOL            [m] : /' F7.3 '/ : ' $"_layout;
 constexpr auto kCorrectGK = "'$GK  - ZATIZENI HNACICH KOL                    [kg] : /' F7.0 '/ : ' $"_layout;
 
-bool positive(float v) { return v > 0.0f; }
-bool non_negative(float v) { return v >= 0.0f; }
+// The first refusal of several checks.
+Check first_refusal(std::vector<Check> checks) {
+  return [checks = std::move(checks)]() -> std::optional<Refusal> {
+    for (const Check& check : checks)
+      if (std::optional<Refusal> refusal = check()) return refusal;
+    return std::nullopt;
+  };
+}
+
+// The three splitter ratios, each at least 0.
+Check splitter_check(const BasicData& d) {
+  return first_refusal({entry_check(entry::kUIS, d.UIS[0], "UIS(1)"), entry_check(entry::kUIS, d.UIS[1], "UIS(2)"),
+                        entry_check(entry::kUIS, d.UIS[2], "UIS(3)")});
+}
+Check auxiliary_check(const BasicData& d) {
+  return first_refusal({entry_check(entry::kUID1, d.UID[0], "UID(1)"), entry_check(entry::kUID2, d.UID[1], "UID(2)")});
+}
+
+// The counts of the gearbox.
+Check forward_count_check(const BasicData& d) {
+  return [&d]() -> std::optional<Refusal> {
+    if (d.NP * d.NS >= 2) return std::nullopt;
+    return Refusal{"NP", "NP*NS >= 2"};
+  };
+}
+Check count_check(const std::int16_t& count, const char* item, int highest) {
+  return [&count, item, highest]() -> std::optional<Refusal> {
+    if (count >= 0 && count <= highest) return std::nullopt;
+    return Refusal{item, "0 .. " + std::to_string(highest)};
+  };
+}
+
+void refuse_engine_kind(Console& console) { write_refusal(console, {"DRUH MOTORU", "V, Z, v, z"}); }
+
+// The ratio item as its prompt shows the speed: UIG(7), UIG(C1), UIG(-1).
+std::string ratio_item(const std::string& speed) { return "UIG(" + speed + ")"; }
 
 bool blank(const std::string& text) { return text.find_first_not_of(' ') == std::string::npos; }
 
@@ -118,31 +156,30 @@ std::int16_t create_basic_data(Console& console, BasicData& d) {
       d.DRUH_MOTORU = kind;
       break;
     }
+    refuse_engine_kind(console);
   }
 
-  auto ask = [&](const Layout& prompt, std::initializer_list<NumberRef> targets, std::function<bool()> valid) {
-    return ask_numbers_until(console, prompt, {}, targets, valid);
+  auto ask = [&](const Layout& prompt, std::initializer_list<NumberRef> targets, Check check) {
+    return ask_numbers_until(console, prompt, {}, targets, check);
   };
-  if (!ask(kCreateMM, {d.MM}, [&] { return positive(d.MM); })) return kEndOfInput;
-  if (!ask(kCreateNM, {d.NM}, [&] { return positive(d.NM); })) return kEndOfInput;
-  if (!ask(kCreateLW, {d.LW}, [&] { return positive(d.LW); })) return kEndOfInput;
-  if (!ask(kCreateNL, {d.NL}, [&] { return positive(d.NL); })) return kEndOfInput;
-  if (!ask(kCreateGP, {d.GP}, [&] { return positive(d.GP); })) return kEndOfInput;
-  if (!ask(kCreateGN, {d.GN}, [&] { return non_negative(d.GN); })) return kEndOfInput;
-  if (!ask(kCreateMS, {d.MS}, [&] { return non_negative(d.MS); })) return kEndOfInput;
+  if (!ask(kCreateMM, {d.MM}, entry_check(entry::kMM, d.MM, "MM"))) return kEndOfInput;
+  if (!ask(kCreateNM, {d.NM}, entry_check(entry::kNM, d.NM, "NM"))) return kEndOfInput;
+  if (!ask(kCreateLW, {d.LW}, entry_check(entry::kLW, d.LW, "LW"))) return kEndOfInput;
+  if (!ask(kCreateNL, {d.NL}, entry_check(entry::kNL, d.NL, "NL"))) return kEndOfInput;
+  if (!ask(kCreateGP, {d.GP}, entry_check(entry::kGP, d.GP, "GP"))) return kEndOfInput;
+  if (!ask(kCreateGN, {d.GN}, entry_check(entry::kGN, d.GN, "GN"))) return kEndOfInput;
+  if (!ask(kCreateMS, {d.MS}, entry_check(entry::kMS, d.MS, "MS"))) return kEndOfInput;
 
   // Splitter and counts; a total that does not fit goes back to the splitter, which keeps the
   // ratios just typed.
   d.UIS = {0.0f, 0.0f, 0.0f};
   for (;;) {
-    if (!ask(kCreateUIS, {d.UIS[0], d.UIS[1], d.UIS[2]},
-             [&] { return non_negative(d.UIS[0]) && non_negative(d.UIS[1]) && non_negative(d.UIS[2]); }))
-      return kEndOfInput;
+    if (!ask(kCreateUIS, {d.UIS[0], d.UIS[1], d.UIS[2]}, splitter_check(d))) return kEndOfInput;
     derive_splitter_count(d);
-    if (!ask(kCreateNP, {d.NP}, [&] { return d.NP * d.NS >= 2; })) return kEndOfInput;
-    if (!ask(kCreateNZ, {d.NZ}, [&] { return d.NZ >= 0 && d.NZ <= 2; })) return kEndOfInput;
+    if (!ask(kCreateNP, {d.NP}, forward_count_check(d))) return kEndOfInput;
+    if (!ask(kCreateNZ, {d.NZ}, count_check(d.NZ, "NZ", 2))) return kEndOfInput;
     d.NC = 0;
-    if (creeper_asked(d) && !ask(kCreateNC, {d.NC}, [&] { return d.NC >= 0 && d.NC <= 1; })) return kEndOfInput;
+    if (creeper_asked(d) && !ask(kCreateNC, {d.NC}, count_check(d.NC, "NC", 1))) return kEndOfInput;
     derive_ratio_count(d);
     if (total_fits(d)) break;
     console.write(kTerminal, kCreateCountFault);
@@ -150,29 +187,34 @@ std::int16_t create_basic_data(Console& console, BasicData& d) {
 
   for (int i = 1; i <= d.NP; ++i) {
     float& ratio = d.UIG[static_cast<size_t>(i - 1)];
-    if (!ask_numbers_until(console, kCreateUIG, [&] { return Values{forward_speed(d, i)}; }, {ratio}, {}))
+    if (!ask_numbers_until(console, kCreateUIG, [&] { return Values{forward_speed(d, i)}; }, {ratio},
+                           entry_check(entry::kUIG, ratio, ratio_item(std::to_string(forward_speed(d, i))))))
       return kEndOfInput;
   }
-  if (d.NC == 1 && !ask(kCreateUIGC, {d.UIG[static_cast<size_t>(d.NP)]}, {})) return kEndOfInput;
+  if (d.NC == 1) {
+    float& ratio = d.UIG[static_cast<size_t>(d.NP)];
+    if (!ask(kCreateUIGC, {ratio}, entry_check(entry::kUIG, ratio, ratio_item("C1")))) return kEndOfInput;
+  }
   for (int j = 1; j <= d.NZ; ++j) {
     float& ratio = d.UIG[static_cast<size_t>(d.NP + d.NC + j - 1)];
-    if (!ask_numbers_until(console, kCreateUIG, [&] { return Values{reverse_speed(d, j)}; }, {ratio}, {}))
+    if (!ask_numbers_until(console, kCreateUIG, [&] { return Values{reverse_speed(d, j)}; }, {ratio},
+                           entry_check(entry::kUIG, ratio, ratio_item(std::to_string(reverse_speed(d, j))))))
       return kEndOfInput;
   }
 
   d.UID = {0.0f, 0.0f};
-  if (!ask(kCreateUID, {d.UID[0], d.UID[1]}, [&] { return non_negative(d.UID[0]); })) return kEndOfInput;
+  if (!ask(kCreateUID, {d.UID[0], d.UID[1]}, auxiliary_check(d))) return kEndOfInput;
   d.DMD = 1.0f;
-  if (!ask(kCreateDMD, {d.DMD}, [&] { return non_negative(d.DMD); })) return kEndOfInput;
+  if (!ask(kCreateDMD, {d.DMD}, entry_check(entry::kDMD, d.DMD, "DMD"))) return kEndOfInput;
   d.UIK = 0.0f;
-  if (!ask(kCreateUIK, {d.UIK}, [&] { return non_negative(d.UIK); })) return kEndOfInput;
+  if (!ask(kCreateUIK, {d.UIK}, entry_check(entry::kUIK, d.UIK, "UIK"))) return kEndOfInput;
   d.DND = 1.0f;
-  if (!ask(kCreateDND, {d.DND}, [&] { return non_negative(d.DND); })) return kEndOfInput;
+  if (!ask(kCreateDND, {d.DND}, entry_check(entry::kDND, d.DND, "DND"))) return kEndOfInput;
   d.UIR = 0.0f;
-  if (!ask(kCreateUIR, {d.UIR}, [&] { return non_negative(d.UIR); })) return kEndOfInput;
+  if (!ask(kCreateUIR, {d.UIR}, entry_check(entry::kUIR, d.UIR, "UIR"))) return kEndOfInput;
   if (d.UIR == 0.0f) d.UIR = 1.0f;
-  if (!ask(kCreateRD, {d.RD}, [&] { return positive(d.RD); })) return kEndOfInput;
-  if (!ask(kCreateGK, {d.GK}, [&] { return positive(d.GK); })) return kEndOfInput;
+  if (!ask(kCreateRD, {d.RD}, entry_check(entry::kRD, d.RD, "RD"))) return kEndOfInput;
+  if (!ask(kCreateGK, {d.GK}, entry_check(entry::kGK, d.GK, "GK"))) return kEndOfInput;
   return kOk;
 }
 
@@ -196,37 +238,37 @@ void correct_basic_data(Console& console, BasicData& d) {
     if (ask_text(console, kDesignationWidth, answer) == Answer::EndOfInput) return;
     char kind = d.DRUH_MOTORU;
     if (!blank(answer) && answer[0] != '/') {
-      if (!blank(answer.substr(1))) continue;  // more than one character
-      kind = answer[0];
+      kind = blank(answer.substr(1)) ? answer[0] : ' ';  // more than one character: refused
     }
-    if (!valid_engine_kind(kind)) continue;
+    if (!valid_engine_kind(kind)) {
+      refuse_engine_kind(console);
+      continue;
+    }
     d.DRUH_MOTORU = kind;
     break;
   }
 
-  auto ask = [&](const Layout& prompt, std::initializer_list<NumberRef> targets,
-                 std::function<Values()> shown, std::function<bool()> valid) {
-    return ask_numbers_until(console, prompt, shown, targets, valid);
-  };
+  auto ask = [&](const Layout& prompt, std::initializer_list<NumberRef> targets, std::function<Values()> shown,
+                 Check check) { return ask_numbers_until(console, prompt, shown, targets, check); };
   auto one = [](const float& v) { return [&v] { return Values{v}; }; };
-  if (!ask(kCorrectMM, {d.MM}, one(d.MM), [&] { return positive(d.MM); })) return;
-  if (!ask(kCorrectNM, {d.NM}, one(d.NM), [&] { return positive(d.NM); })) return;
-  if (!ask(kCorrectLW, {d.LW}, one(d.LW), [&] { return positive(d.LW); })) return;
-  if (!ask(kCorrectNL, {d.NL}, one(d.NL), [&] { return positive(d.NL); })) return;
-  if (!ask(kCorrectGP, {d.GP}, one(d.GP), [&] { return positive(d.GP); })) return;
-  if (!ask(kCorrectGN, {d.GN}, one(d.GN), [&] { return non_negative(d.GN); })) return;
-  if (!ask(kCorrectMS, {d.MS}, one(d.MS), [&] { return non_negative(d.MS); })) return;
+  if (!ask(kCorrectMM, {d.MM}, one(d.MM), entry_check(entry::kMM, d.MM, "MM"))) return;
+  if (!ask(kCorrectNM, {d.NM}, one(d.NM), entry_check(entry::kNM, d.NM, "NM"))) return;
+  if (!ask(kCorrectLW, {d.LW}, one(d.LW), entry_check(entry::kLW, d.LW, "LW"))) return;
+  if (!ask(kCorrectNL, {d.NL}, one(d.NL), entry_check(entry::kNL, d.NL, "NL"))) return;
+  if (!ask(kCorrectGP, {d.GP}, one(d.GP), entry_check(entry::kGP, d.GP, "GP"))) return;
+  if (!ask(kCorrectGN, {d.GN}, one(d.GN), entry_check(entry::kGN, d.GN, "GN"))) return;
+  if (!ask(kCorrectMS, {d.MS}, one(d.MS), entry_check(entry::kMS, d.MS, "MS"))) return;
 
   const std::int16_t old_NP = d.NP, old_NZ = d.NZ, old_NC = d.NC;
   for (;;) {
     if (!ask(kCorrectUIS, {d.UIS[0], d.UIS[1], d.UIS[2]}, [&] { return Values{d.UIS[0], d.UIS[1], d.UIS[2]}; },
-             [&] { return non_negative(d.UIS[0]) && non_negative(d.UIS[1]) && non_negative(d.UIS[2]); }))
+             splitter_check(d)))
       return;
     derive_splitter_count(d);
     auto count = [](const std::int16_t& v) { return [&v] { return Values{v}; }; };
-    if (!ask(kCorrectNP, {d.NP}, count(d.NP), [&] { return d.NP * d.NS >= 2; })) return;
-    if (!ask(kCorrectNZ, {d.NZ}, count(d.NZ), [&] { return d.NZ >= 0 && d.NZ <= 2; })) return;
-    if (creeper_asked(d) && !ask(kCorrectNC, {d.NC}, count(d.NC), [&] { return d.NC >= 0 && d.NC <= 1; })) return;
+    if (!ask(kCorrectNP, {d.NP}, count(d.NP), forward_count_check(d))) return;
+    if (!ask(kCorrectNZ, {d.NZ}, count(d.NZ), count_check(d.NZ, "NZ", 2))) return;
+    if (creeper_asked(d) && !ask(kCorrectNC, {d.NC}, count(d.NC), count_check(d.NC, "NC", 1))) return;
     derive_ratio_count(d);
     if (total_fits(d)) break;
     console.write(kTerminal, kCorrectCountFault);
@@ -238,28 +280,28 @@ void correct_basic_data(Console& console, BasicData& d) {
   auto ask_ratio = [&](size_t position, int speed) {
     if (position >= static_cast<size_t>(kMaxRatios)) return true;
     float& ratio = d.UIG[position];
-    if (same) return ask(kCorrectUIG, {ratio}, [&] { return Values{speed, ratio}; }, {});
-    return ask(kAfreshUIG, {ratio}, [&] { return Values{speed}; }, {});
+    Check check = entry_check(entry::kUIG, ratio, ratio_item(std::to_string(speed)));
+    if (same) return ask(kCorrectUIG, {ratio}, [&] { return Values{speed, ratio}; }, check);
+    return ask(kAfreshUIG, {ratio}, [&] { return Values{speed}; }, check);
   };
   for (int i = 1; i <= d.NP; ++i)
     if (!ask_ratio(static_cast<size_t>(i - 1), forward_speed(d, i))) return;
   if (d.NC == 1) {
     float& ratio = d.UIG[static_cast<size_t>(d.NP)];
-    bool answered = same ? ask(kCorrectUIGC, {ratio}, one(ratio), {}) : ask(kAfreshUIGC, {ratio}, {}, {});
+    Check check = entry_check(entry::kUIG, ratio, ratio_item("C1"));
+    bool answered = same ? ask(kCorrectUIGC, {ratio}, one(ratio), check) : ask(kAfreshUIGC, {ratio}, {}, check);
     if (!answered) return;
   }
   for (int j = 1; j <= d.NZ; ++j)
     if (!ask_ratio(static_cast<size_t>(std::max(d.NP + d.NC + j - 1, 0)), reverse_speed(d, j))) return;
 
-  if (!ask(kCorrectUID, {d.UID[0], d.UID[1]}, [&] { return Values{d.UID[0], d.UID[1]}; },
-           [&] { return non_negative(d.UID[0]); }))
-    return;
-  if (!ask(kCorrectDMD, {d.DMD}, one(d.DMD), [&] { return non_negative(d.DMD); })) return;
-  if (!ask(kCorrectUIK, {d.UIK}, one(d.UIK), [&] { return non_negative(d.UIK); })) return;
-  if (!ask(kCorrectDND, {d.DND}, one(d.DND), [&] { return non_negative(d.DND); })) return;
-  if (!ask(kCorrectUIR, {d.UIR}, one(d.UIR), [&] { return non_negative(d.UIR); })) return;
-  if (!ask(kCorrectRD, {d.RD}, one(d.RD), [&] { return positive(d.RD); })) return;
-  if (!ask(kCorrectGK, {d.GK}, one(d.GK), [&] { return positive(d.GK); })) return;
+  if (!ask(kCorrectUID, {d.UID[0], d.UID[1]}, [&] { return Values{d.UID[0], d.UID[1]}; }, auxiliary_check(d))) return;
+  if (!ask(kCorrectDMD, {d.DMD}, one(d.DMD), entry_check(entry::kDMD, d.DMD, "DMD"))) return;
+  if (!ask(kCorrectUIK, {d.UIK}, one(d.UIK), entry_check(entry::kUIK, d.UIK, "UIK"))) return;
+  if (!ask(kCorrectDND, {d.DND}, one(d.DND), entry_check(entry::kDND, d.DND, "DND"))) return;
+  if (!ask(kCorrectUIR, {d.UIR}, one(d.UIR), entry_check(entry::kUIR, d.UIR, "UIR"))) return;
+  if (!ask(kCorrectRD, {d.RD}, one(d.RD), entry_check(entry::kRD, d.RD, "RD"))) return;
+  if (!ask(kCorrectGK, {d.GK}, one(d.GK), entry_check(entry::kGK, d.GK, "GK"))) return;
 }
 
 }  // namespace vorta

@@ -62,8 +62,9 @@ std::int16_t choose_outputs(Console& console, std::string& file_name, OutputFlag
   for (;;) {
     console.write(kTerminal, kPrintRuler);
     console.write(kTerminal, kPrintName);
-    if (ask_file_name(console, file_name) == Answer::EndOfInput) return kStopAtEndOfInput;
-    if (blank(file_name)) continue;
+    const Answer answer = ask_fitting_file_name(console, file_name);
+    if (answer == Answer::EndOfInput) return kStopAtEndOfInput;
+    if (answer != Answer::Answered || blank(file_name)) continue;
     if (is_no(file_name)) {
       flags.print = 0;
       break;
@@ -85,7 +86,9 @@ std::int16_t choose_outputs(Console& console, std::string& file_name, OutputFlag
   flags.result = 1;
   for (;;) {
     console.write(kTerminal, kResultName);
-    if (ask_file_name(console, file_name) == Answer::EndOfInput) return kStopAtEndOfInput;
+    const Answer answer = ask_fitting_file_name(console, file_name);
+    if (answer == Answer::EndOfInput) return kStopAtEndOfInput;
+    if (answer != Answer::Answered) continue;
     // A blank answer takes the default name, which is replaced without a question.
     const bool default_name = blank(file_name);
     if (default_name) {

@@ -28,20 +28,24 @@ bool yes_by_default(char c) { return c == ' ' || yes(c); }
 enum class Next { Compute, EndOfInput, Menu };
 
 // The three closing questions after creation or correction: further corrections, save,
-// continue with the computation.
+// continue with the computation. A save whose file did not read back as the record offers the
+// corrections again.
 Next closing_questions(Console& console, State& state) {
   char answer = ' ';
   for (;;) {
-    console.write(kTerminal, kFurtherCorrections);
-    if (ask_character(console, answer) == Answer::EndOfInput) return Next::Menu;
-    if (!yes(answer)) break;
-    correct_basic_data(console, state.data);
+    for (;;) {
+      console.write(kTerminal, kFurtherCorrections);
+      if (ask_character(console, answer) == Answer::EndOfInput) return Next::Menu;
+      if (!yes(answer)) break;
+      correct_basic_data(console, state.data);
+    }
+    console.write(kTerminal, kSave);
+    if (ask_character(console, answer) == Answer::EndOfInput) return Next::EndOfInput;
+    if (!yes_by_default(answer)) break;
+    const std::int16_t saved = save_basic_data(console, kBasicDataOut, kBasicDataIn, state.file_name, state.data);
+    if (saved == kEndOfInput) return Next::EndOfInput;
+    if (saved != kSaveNotReadBack) break;
   }
-  console.write(kTerminal, kSave);
-  if (ask_character(console, answer) == Answer::EndOfInput) return Next::EndOfInput;
-  if (yes_by_default(answer) &&
-      save_basic_data(console, kBasicDataOut, kBasicDataIn, state.file_name, state.data) == kEndOfInput)
-    return Next::EndOfInput;
   console.write(kTerminal, kContinue);
   if (ask_character(console, answer) == Answer::EndOfInput) return Next::EndOfInput;
   return yes_by_default(answer) ? Next::Compute : Next::Menu;

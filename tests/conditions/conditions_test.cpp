@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <sstream>
+#include <vector>
 
 #include "compute/request_rules.hpp"
 #include "conditions/operating_conditions.hpp"
@@ -216,9 +218,68 @@ TEST(SpecialRequirements, NonPositiveExponentGivesStatus11AndRangesAskAgain) {
   EXPECT_EQ(ask_special_requirements(k.console, d, labels_for(3), s), 11) << k.out.str();
   EXPECT_FLOAT_EQ(s.ZPAT, 1.0f);
   EXPECT_NE(k.out.str().find("ucinnost                    /ETA( 2) =0.900/  [1] :0\n"
+                             "VORTA? NEPRIPUSTNA HODNOTA ETA(2) (PRIPUSTNE > 0)\n"
                              "ucinnost                    /ETA( 2) =0.900/  [1] :/\n"),
             std::string::npos)
       << k.out.str();
+}
+
+// Every range refusal of the special requirements and the operating conditions writes one
+// line naming the item (as its prompt shows it) and the range, in the words check_request
+// uses for a request without a dialogue; then the same question comes again.
+TEST(Refusals, NameTheItemAndItsRange) {
+  struct Case {
+    const char* what;
+    std::function<void(Console&)> dialogue;
+    const char* typed;
+    std::vector<std::string> reasons;  // in order
+  } cases[] = {
+      {"special requirements",
+       [](Console& console) {
+         SpecialRequirements s;
+         EXPECT_EQ(ask_special_requirements(console, vehicle(8000, 4000, 'V', 2, 1, 1, {1.0f, 2.0f}), labels_for(4), s), 0);
+       },
+       "A\n-1\n100\n1.5 0\n0.4 0.6\n-1\n/\n-0.5\n/\n"  // LC, LAMD, ZPAT, PLIZ
+       "-1\n/\n/\n/\n/\n" "/\n-2\n/\n/\n/\n" "0\n/\n/\n/\n/\n"  // NY, TR, ETA of four stages
+       "-1\n/\n" "/\n/\n/\n/\n/\n/\n" "\nN\n",               // FI, exponents, switch, no repeat
+       {"VORTA? NEPRIPUSTNA HODNOTA LC (PRIPUSTNE >= 0)", "VORTA? NEPRIPUSTNA HODNOTA LAMD(1) (PRIPUSTNE 0 .. 1)",
+        "VORTA? NEPRIPUSTNA HODNOTA ZPAT (PRIPUSTNE >= 0)", "VORTA? NEPRIPUSTNA HODNOTA PLIZ (PRIPUSTNE >= 0)",
+        "VORTA? NEPRIPUSTNA HODNOTA NY(4) (PRIPUSTNE >= 0)", "VORTA? NEPRIPUSTNA HODNOTA TR(3) (PRIPUSTNE >= 0)",
+        "VORTA? NEPRIPUSTNA HODNOTA ETA(4) (PRIPUSTNE > 0)", "VORTA? NEPRIPUSTNA HODNOTA FI (PRIPUSTNE >= 0)"}},
+      {"free model and an unknown code",
+       [](Console& console) {
+         Conditions c;
+         EXPECT_EQ(ask_operating_conditions(console, of_specific_mass(10.0f), {0, 0}, c), 0);
+       },
+       "7\n0\n1.5\n1\n-1\n0.7\n2\n1\n0\n0\n0\n0\n0\n0\n",
+       {"VORTA? NEPRIPUSTNA HODNOTA S (PRIPUSTNE 0, 1 .. 3, 11 .. 12)", "VORTA? NEPRIPUSTNA HODNOTA BETA(1) (PRIPUSTNE 0 .. 1)",
+        "VORTA? NEPRIPUSTNA HODNOTA GAMA(1) (PRIPUSTNE >= 0)", "VORTA? NEPRIPUSTNA HODNOTA DELTA(1) (PRIPUSTNE 0 .. 1)"}},
+      {"an unknown code per reduction stage",
+       [](Console& console) {
+         Conditions c;
+         EXPECT_EQ(ask_operating_conditions(console, of_specific_mass(40.0f, {1.0f, 2.0f}), {0.5f, 0.5f}, c), 0);
+       },
+       "2\n17\n5\n", {"VORTA? NEPRIPUSTNA HODNOTA S(2) (PRIPUSTNE 1 .. 5, 11 .. 15)"}},
+  };
+  for (const Case& c : cases) {
+    Keyboard k(c.typed);
+    c.dialogue(k.console);
+    const std::string& out = k.out.str();
+    size_t at = 0;
+    for (const std::string& reason : c.reasons) {
+      at = out.find("\n" + reason + "\n", at);
+      ASSERT_NE(at, std::string::npos) << c.what << ": " << reason << "\n" << out;
+    }
+    EXPECT_EQ(count(out, "VORTA? NEPRIPUSTNA HODNOTA "), c.reasons.size()) << c.what << "\n" << out;
+  }
+  // The same words for a request without a dialogue.
+  Request request;
+  set_special_defaults(request.special, request.data);
+  request.special.LC = -1;
+  const auto problems = check_request(request);
+  ASSERT_FALSE(problems.empty());
+  EXPECT_EQ(problems[0].item, "LC");
+  EXPECT_EQ(problems[0].range, ">= 0");
 }
 
 TEST(SpecialRequirements, EndOfInputGivesStatus30) {

@@ -44,6 +44,47 @@ TEST(FreeFormAnswer, SlashKeepsTheValuesNotYetFilled) {
   }
 }
 
+// The comma separates values, so a Czech decimal comma would be read as two values: the answer
+// to a question for one value that is a single word like 4,1 is refused with a hint and fills
+// nothing; anything else reads as before.
+TEST(FreeFormAnswer, ADecimalCommaToAQuestionForOneValueIsRefused) {
+  struct Case {
+    const char* typed;
+    Answer answer;
+    float value;
+    const char* shown;  // the hint, or nothing
+  } cases[] = {
+      {"4,1\n", Answer::Refused, 7, "VORTA? DESETINNA MISTA SE PISI S TECKOU: 4.1 (CARKA ODDELUJE HODNOTY)\n"},
+      {"  0,73 \n", Answer::Refused, 7, "VORTA? DESETINNA MISTA SE PISI S TECKOU: 0.73 (CARKA ODDELUJE HODNOTY)\n"},
+      {"\n-12,5\n", Answer::Refused, 7, "VORTA? DESETINNA MISTA SE PISI S TECKOU: -12.5 (CARKA ODDELUJE HODNOTY)\n"},
+      {"4.1\n", Answer::Answered, 4.1f, ""},
+      {"4, 1\n", Answer::Answered, 4, ""},    // two words: the second value is skipped
+      {"4,1 5\n", Answer::Answered, 4, ""},   // not a single word
+      {"4,\n", Answer::Answered, 4, ""},
+      {",1\n", Answer::Answered, 1, ""},
+      {"4,1x\n", Answer::Answered, 4, ""},
+      {"1,5e3\n", Answer::Answered, 1, ""},  // not digits, comma, digits
+  };
+  for (const auto& c : cases) {
+    Keyboard k(c.typed);
+    float v = 7;
+    EXPECT_EQ(ask_numbers(k.console, {v}), c.answer) << c.typed;
+    EXPECT_EQ(v, c.value) << c.typed;
+    EXPECT_EQ(k.out.str(), c.shown) << c.typed;
+  }
+  // A question for two values takes the comma as the separator it is.
+  Keyboard two("4,1\n");
+  float a = 0, b = 0;
+  EXPECT_EQ(ask_numbers(two.console, {a, b}), Answer::Answered);
+  EXPECT_EQ(a, 4);
+  EXPECT_EQ(b, 1);
+  // A count is refused the same way.
+  Keyboard count("1,0\n");
+  std::int16_t n = 5;
+  EXPECT_EQ(ask_numbers(count.console, {n}), Answer::Refused);
+  EXPECT_EQ(n, 5);
+}
+
 TEST(FreeFormAnswer, CountsMustBeWholeSixteenBitNumbers) {
   struct Case {
     const char* token;
@@ -87,6 +128,31 @@ TEST(TextAnswers, FixedWidthAndFirstCharacter) {
   EXPECT_EQ(ask_text(k.console, 5, text), Answer::Answered);
   EXPECT_EQ(text, "ab   ");
   EXPECT_EQ(ask_character(k.console, c), Answer::EndOfInput);
+}
+
+// Under the ruler of 34 places a longer name is refused, never cut to another file's name;
+// trailing blanks are not part of the name.
+TEST(TextAnswers, AFileNameLongerThanTheRulerIsRefused) {
+  const std::string longest(34, 'x');
+  struct Case {
+    std::string typed;
+    Answer answer;
+    std::string name;
+  } cases[] = {
+      {longest, Answer::Answered, longest},
+      {longest + "      ", Answer::Answered, longest},
+      {"dir/" + longest, Answer::Refused, "old"},
+      {std::string(35, 'y'), Answer::Refused, "old"},
+      {"", Answer::Answered, std::string(34, ' ')},
+  };
+  for (const auto& c : cases) {
+    Keyboard k(c.typed + "\n");
+    std::string name = "old";
+    EXPECT_EQ(ask_fitting_file_name(k.console, name), c.answer) << c.typed;
+    EXPECT_EQ(name, c.name) << c.typed;
+    EXPECT_EQ(k.out.str(), c.answer == Answer::Refused ? "VORTA? JMENO SOUBORU MA VICE NEZ 34 ZNAKU, ZADEJTE KRATSI\n" : "")
+        << c.typed;
+  }
 }
 
 TEST(TextAnswers, Utf8TerminalTypesCodePage1250) {

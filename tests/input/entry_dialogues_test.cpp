@@ -96,6 +96,62 @@ TEST(CreationDialogue, RangesAskAgain) {
   EXPECT_NE(saved.find("\n   0.000   0.000   1.000   0.000   1.000   1.000   0.300    1200.\n"), std::string::npos) << saved;
 }
 
+// Where answer line `index` of kCreation begins (0: the menu choice).
+size_t answer_begin(size_t index) {
+  const std::string typed = kCreation;
+  size_t begin = 0;
+  for (size_t k = 0; k < index; ++k) begin = typed.find('\n', begin) + 1;
+  return begin;
+}
+
+// kCreation with `lines` typed before its answer line `index`.
+std::string creation_with(size_t index, const std::string& lines) {
+  return std::string(kCreation).insert(answer_begin(index), lines);
+}
+
+// A refused value is asked again with one line naming the item and its range: the ranges of
+// the values' meaning and what their fields of the basic data file hold, so that every
+// record the dialogue accepts reads back from its file. The truck of kCreation is typed with
+// one answer refused before the one it keeps.
+TEST(CreationDialogue, RefusalsNameTheItemAndItsRange) {
+  struct Case {
+    size_t line;           // the answer line of kCreation that the refused answer comes before
+    const char* refused;
+    const char* reason;    // the line that says why
+  } cases[] = {
+      {10, "15000000", "VORTA? NEPRIPUSTNA HODNOTA GP (PRIPUSTNE 1 .. 9999999)"},
+      {11, "10000000", "VORTA? NEPRIPUSTNA HODNOTA GN (PRIPUSTNE 0 .. 9999999)"},
+      {6, "0", "VORTA? NEPRIPUSTNA HODNOTA MM (PRIPUSTNE 0.01 .. 99999.99)"},
+      {6, "0.004", "VORTA? NEPRIPUSTNA HODNOTA MM (PRIPUSTNE 0.01 .. 99999.99)"},  // the file would hold 0.00
+      {7, "100000", "VORTA? NEPRIPUSTNA HODNOTA NM (PRIPUSTNE 0.01 .. 99999.99)"},
+      {13, "0 -1 0", "VORTA? NEPRIPUSTNA HODNOTA UIS(2) (PRIPUSTNE 0 .. 999.999)"},
+      {14, "0", "VORTA? NEPRIPUSTNA HODNOTA NP (PRIPUSTNE NP*NS >= 2)"},
+      {15, "3", "VORTA? NEPRIPUSTNA HODNOTA NZ (PRIPUSTNE 0 .. 2)"},
+      {16, "2", "VORTA? NEPRIPUSTNA HODNOTA NC (PRIPUSTNE 0 .. 1)"},
+      {18, "1000", "VORTA? NEPRIPUSTNA HODNOTA UIG(6) (PRIPUSTNE -99.999 .. 999.999)"},
+      {23, "-100", "VORTA? NEPRIPUSTNA HODNOTA UIG(C1) (PRIPUSTNE -99.999 .. 999.999)"},
+      {24, "-100", "VORTA? NEPRIPUSTNA HODNOTA UIG(-1) (PRIPUSTNE -99.999 .. 999.999)"},
+      {25, "1 -100", "VORTA? NEPRIPUSTNA HODNOTA UID(2) (PRIPUSTNE -99.999 .. 999.999)"},
+      {25, "-1 2", "VORTA? NEPRIPUSTNA HODNOTA UID(1) (PRIPUSTNE 0 .. 999.999)"},
+      {27, "-1", "VORTA? NEPRIPUSTNA HODNOTA UIK (PRIPUSTNE 0 .. 999.999)"},
+      {30, "0", "VORTA? NEPRIPUSTNA HODNOTA RD (PRIPUSTNE 0.001 .. 999.999)"},
+      {31, "0", "VORTA? NEPRIPUSTNA HODNOTA GK (PRIPUSTNE 1 .. 9999999)"},
+      {31, "11500000", "VORTA? NEPRIPUSTNA HODNOTA GK (PRIPUSTNE 1 .. 9999999)"},
+      {5, "w", "VORTA? NEPRIPUSTNA HODNOTA DRUH MOTORU (PRIPUSTNE V, Z, v, z)"},
+      // A decimal comma would be read as two values: UIK 4 and RD 0.
+      {27, "4,1", "VORTA? DESETINNA MISTA SE PISI S TECKOU: 4.1 (CARKA ODDELUJE HODNOTY)"},
+      {30, "0,55", "VORTA? DESETINNA MISTA SE PISI S TECKOU: 0.55 (CARKA ODDELUJE HODNOTY)"},
+  };
+  for (const Case& c : cases) {
+    WorkFolder folder;
+    auto result = run_session(creation_with(c.line, std::string(c.refused) + "\n") + "N\nA\ntruck.dat\nN\n0\n");
+    EXPECT_EQ(result.exit_status, 0) << c.refused << "\n" << result.screen;
+    EXPECT_NE(result.screen.find(std::string(": ") + c.refused + "\n" + c.reason + "\n"), std::string::npos)
+        << c.refused << "\n" << result.screen;
+    EXPECT_EQ(folder.get("truck.dat"), kCreatedFile) << c.refused;
+  }
+}
+
 // End of input anywhere in the creation dialogue ends it with " VORTA? KONEC VSTUPNICH DAT"
 // and the menu, where the end of input stops the program with "51": never a loop, never a crash.
 TEST(CreationDialogue, EveryPrefixEndsWithStop51) {
@@ -117,6 +173,7 @@ TEST(CorrectionDialogue, ChangedCountsAskEveryRatioAfresh) {
       "/\n/\n/\n/\n/\n/\n/\n-7\n-6\n/\n/\n/\n/\n0\n/\n/\nN\nA\ncopy.dat\nN\n0\n");
   EXPECT_EQ(result.exit_status, 0) << result.screen;
   EXPECT_NE(result.screen.find("DRUH MOTORU   /V = vznetovy, Z = zazehovy/         :       /V/ : vw\n"
+                               "VORTA? NEPRIPUSTNA HODNOTA DRUH MOTORU (PRIPUSTNE V, Z, v, z)\n"
                                "DRUH MOTORU   /V = vznetovy, Z = zazehovy/         :       /V/ : z\n"),
             std::string::npos)
       << result.screen;

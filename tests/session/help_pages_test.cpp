@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "compute/request_rules.hpp"
+
 namespace vorta {
 namespace {
 
@@ -51,6 +53,20 @@ TEST(HelpPages, EachPageStartsWithItsTitleAndFitsTheScreen) {
       EXPECT_TRUE(indent == 4 || indent == 6 || indent == 9 || indent == 14) << line;
     }
   }
+}
+
+// The page on interactive data states the free model's ranges as the dialogue checks them:
+// BETA and DELTA are shares of a distance, GAMA the used part of the payload, which an
+// overloaded vehicle exceeds.
+TEST(HelpPages, FreeModelRangesAsTheDialogueChecksThem) {
+  std::string page;
+  for (const std::string& line : shown_page(2)) page += line + "\n";
+  EXPECT_NE(page.find("BETA a DELTA 0 az 1, GAMA >= 0"), std::string::npos) << page;
+  EXPECT_EQ(page.find("hodnoty 0 az 1"), std::string::npos) << page;
+  EXPECT_EQ(std::string(kLoadedShareRange.text), "0 .. 1");
+  EXPECT_EQ(std::string(kClassShareRange.text), "0 .. 1");
+  EXPECT_EQ(std::string(kPayloadUseRange.text), ">= 0");
+  EXPECT_TRUE(kPayloadUseRange.admits(1.5f));
 }
 
 TEST(HelpPages, OtherGroupsWriteNothing) {

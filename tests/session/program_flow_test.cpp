@@ -1,6 +1,9 @@
 #include "session/program_flow.hpp"
 
 #include <gtest/gtest.h>
+#include <sys/wait.h>
+
+#include <cstdlib>
 
 #include "support/session_driver.hpp"
 
@@ -71,6 +74,42 @@ TEST(ProgramFlow, TheMenuReadsAsWritten) {
 namespace vorta {
 namespace {
 
+// The program's arguments: --help and --version say what it is and exit 0; anything else is
+// refused with the usage and exit 2. Without arguments it is the dialogue (below).
+TEST(ProgramBinary, ArgumentsGiveTheUsageOrTheVersion) {
+  testing::WorkFolder folder;
+  struct Case {
+    const char* arguments;
+    int exit_status;
+    const char* out;  // in standard output, or standard error when refused
+  } cases[] = {
+      {"--help", 0, "Pouziti: vorta [--help | --version]"},
+      {"--version", 0, "vorta " VORTA_VERSION "\n"},
+      {"-h", 2, "vorta: neznamy parametr -h\n"},
+      {"tahac.dat", 2, "vorta: neznamy parametr tahac.dat\n"},
+      {"--help --version", 2, "vorta: prilis mnoho parametru\n"},
+  };
+  for (const Case& c : cases) {
+    const std::string command = std::string("'") + VORTA_BINARY + "' " + c.arguments + " > out.txt 2> err.txt < /dev/null";
+    const int raw = std::system(command.c_str());
+    ASSERT_TRUE(WIFEXITED(raw)) << c.arguments;
+    EXPECT_EQ(WEXITSTATUS(raw), c.exit_status) << c.arguments;
+    const std::string out = folder.get("out.txt"), err = folder.get("err.txt");
+    const std::string& shown = c.exit_status == 0 ? out : err;
+    EXPECT_NE(shown.find(c.out), std::string::npos) << c.arguments << "\n" << shown;
+    EXPECT_EQ((c.exit_status == 0 ? err : out), "") << c.arguments;
+    if (std::string(c.arguments) != "--version") {
+      // The usage: what the program is, that it is a dialogue, where the README and the sample
+      // vehicles are.
+      EXPECT_NE(shown.find("VORTA " VORTA_VERSION " - smluvni vypocet"), std::string::npos) << shown;
+      EXPECT_NE(shown.find("Interaktivni program"), std::string::npos) << shown;
+      EXPECT_NE(shown.find("README.md"), std::string::npos) << shown;
+      EXPECT_NE(shown.find("examples"), std::string::npos) << shown;
+    }
+    EXPECT_EQ((out + err).find("STOP "), std::string::npos) << c.arguments;  // no dialogue ran
+  }
+}
+
 // The real binary, answers piped in: the transcript shows each answer after its prompt.
 TEST(ProgramBinary, RunsFromPipedAnswers) {
   testing::WorkFolder folder;
@@ -105,6 +144,35 @@ TEST(ProgramFlow, ANonPositiveExponentAsksTheSpecialRequirementsAgain) {
   EXPECT_NE(s.find("VORTA? ZVLASTNI POZADAVKY NA SPEKTRA     (A/N)' /N/ ? A\n", message), std::string::npos);
   EXPECT_NE(s.find("/Lc =   100.0/ [km] :", message), std::string::npos);
   EXPECT_EQ(result.exit_status, 1);
+}
+
+}  // namespace
+}  // namespace vorta
+
+namespace vorta {
+namespace {
+
+// Every file dialogue refuses a name longer than its ruler's 34 places and asks again: reading
+// a file, saving the basic data, the print file and the result file. Cut to 34 places, the
+// name would name another file.
+TEST(ProgramFlow, FileNamesLongerThanTheRulerAreRefused) {
+  testing::WorkFolder folder;
+  const std::string long_name = std::string(31, 'a') + ".dat";  // 35 places
+  folder.put("tractor.dat", testing::test_data("tractor.dat"));
+  folder.put(long_name, testing::test_data("tractor.dat"));
+  std::string keyboard = "2\n" + long_name + "\ntractor.dat\n";
+  for (int k = 0; k < 29; ++k) keyboard += "/\n";
+  keyboard += "N\nA\n" + long_name + "\ncopy.dat\nA\n";        // save, then go on
+  keyboard += "N\n11\nA\n" + long_name + "\nprint.txt\nN\n" + long_name + "\n\n0\n";
+  auto result = testing::run_session(keyboard);
+  EXPECT_EQ(result.exit_status, 0) << result.screen;
+  EXPECT_EQ(count(result.screen, ": " + long_name + "\nVORTA? JMENO SOUBORU MA VICE NEZ 34 ZNAKU, ZADEJTE KRATSI\n"), 4u)
+      << result.screen;
+  EXPECT_EQ(result.screen.find("SOUBOR NEEXISTUJE"), std::string::npos);
+  EXPECT_EQ(folder.get("copy.dat"), testing::test_data("tractor.dat"));
+  EXPECT_TRUE(folder.has("print.txt"));
+  EXPECT_TRUE(folder.has("VORTA.TXT"));
+  EXPECT_FALSE(folder.has(long_name.substr(0, 34)));
 }
 
 }  // namespace
