@@ -96,9 +96,9 @@ std::int16_t read_basic_data_file(Console& console, std::int16_t in_channel, std
       console.write(kTerminal, kNoSuchFile);
       continue;
     }
-    break;
+    // A folder, a device or a pipe is refused with a notice, and the name asked again.
+    if (console.open_existing(in_channel, file_name)) break;
   }
-  console.open_existing(in_channel, file_name);
   std::int16_t status =
       parse_basic_data([&](std::string& line) { return console.read_file_line(in_channel, line); }, data);
   if (status != kOk) return status;
