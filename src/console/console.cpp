@@ -366,7 +366,10 @@ void Console::create(std::int16_t channel, std::string_view name) {
         ::close(fd);
         file_fault(path, error);
       }
-      *slot = Channel{file, path, {}, false, true, false, -1};
+      *slot = Channel{};
+      slot->file = file;
+      slot->name = path;
+      slot->in_place = true;
       return;
     }
   } else if (errno != ENOENT) {
@@ -396,7 +399,10 @@ void Console::create_in_place(Channel& slot, const std::string& path) {
     ::close(fd);
     file_fault(path, error);
   }
-  slot = Channel{file, path, {}, false, true, false, -1};
+  slot = Channel{};
+  slot.file = file;
+  slot.name = path;
+  slot.in_place = true;
 }
 
 // The content goes to a temporary file beside the file (beside the file a symbolic link leads
@@ -441,7 +447,12 @@ void Console::create_replacing(Channel& slot, const std::string& path) {
     ::unlink(temp.c_str());
     file_fault(path, error);
   }
-  slot = Channel{file, target, temp, false, false, false, lock};
+  slot = Channel{};
+  slot.file = file;
+  slot.name = path;
+  slot.temp_name = temp;
+  slot.lock = lock;
+  slot.target = target;
 }
 
 void Console::remove_stale_temporaries(const std::string& target) const {
@@ -494,7 +505,10 @@ bool Console::open_existing(std::int16_t channel, std::string_view name) {
     ::close(fd);
     file_fault(path, error);
   }
-  *slot = Channel{file, path, {}, true, false, false, -1};
+  *slot = Channel{};
+  slot->file = file;
+  slot->name = path;
+  slot->reading = true;
   return true;
 }
 
@@ -512,9 +526,9 @@ void Console::close(std::int16_t channel) {
   const bool replacing = !closing.in_place;
   if (error == 0 && replacing && closing.durable && sync_to_disk(fileno(closing.file)) != 0) error = failure();
   if (std::fclose(closing.file) != 0 && error == 0) error = failure();
-  if (error == 0 && replacing && std::rename(closing.temp_name.c_str(), closing.name.c_str()) != 0)
+  if (error == 0 && replacing && std::rename(closing.temp_name.c_str(), closing.target.c_str()) != 0)
     error = failure();
-  if (error == 0 && replacing && closing.durable) error = sync_folder(sync_to_disk, folder_of(closing.name));
+  if (error == 0 && replacing && closing.durable) error = sync_folder(sync_to_disk, folder_of(closing.target));
   if (error != 0 && replacing) ::unlink(closing.temp_name.c_str());
   if (closing.lock >= 0) ::close(closing.lock);
   if (error != 0) file_fault(closing.name, error);

@@ -41,6 +41,8 @@ struct Channel {
   bool durable = false;
   /// Holds the lock on the temporary file that tells a later save the file is in use.
   int lock = -1;
+  /// The file the complete content replaces: the named file, or the one its link leads to.
+  std::string target;
 };
 
 /// Terminal, keyboard, files and clock of one program run. Tests build one over string
@@ -112,7 +114,7 @@ class Console {
   /// Connects an existing regular file to the channel for reading. Anything else (a folder,
   /// a device, a pipe) is refused with a notice and false, without waiting on it; a file that
   /// cannot be opened stops the program.
-  bool open_existing(std::int16_t channel, std::string_view name);
+  [[nodiscard]] bool open_existing(std::int16_t channel, std::string_view name);
   void close(std::int16_t channel);
   void close_and_delete(std::int16_t channel);
   bool connected(std::int16_t channel) const;
