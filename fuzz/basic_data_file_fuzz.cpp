@@ -37,6 +37,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   std::string written;
   {
     vorta::Console console(no_keyboard, screen);
+    console.sync_to_disk = [](int) { return 0; };  // the layout is under test, not the disk
     console.create(3, path);
     vorta::write_basic_data(console, 3, record);
     console.close(3);

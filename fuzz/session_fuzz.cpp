@@ -18,15 +18,25 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// A folder with sample basic data files that the input may name.
+// A folder of the system's temporary folder (TMPDIR) with sample basic data files that the
+// input may name. Every name is confined to it, so the working folder stays where libFuzzer
+// reads and writes the corpus; the folder goes when the fuzzer ends.
+struct WorkFolder {
+  fs::path path;
+  WorkFolder() {
+    std::string pattern = (fs::temp_directory_path() / "vorta-session-fuzz-XXXXXX").string();
+    if (mkdtemp(pattern.data()) == nullptr) std::abort();
+    path = pattern;
+  }
+  ~WorkFolder() {
+    std::error_code ignored;
+    fs::remove_all(path, ignored);
+  }
+};
+
 const fs::path& work_folder() {
-  static const fs::path folder = [] {
-    char pattern[] = "/tmp/vorta-session-fuzz-XXXXXX";
-    fs::path path = mkdtemp(pattern);
-    fs::current_path(path);
-    return path;
-  }();
-  return folder;
+  static const WorkFolder folder;
+  return folder.path;
 }
 
 void reset_folder() {
@@ -50,6 +60,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     vorta::Console console(keyboard, screen);
     console.echo_answers = true;
     console.clock = [] { return vorta::Date{2026, 12, 12}; };
+    console.sync_to_disk = [](int) { return 0; };  // thousands of saves; the disk is not under test
     // Any typed name, paths included, lands in the work folder.
     console.confine_name = [](const std::string& name) {
       std::string flat;

@@ -19,6 +19,7 @@ if command -v clang++ > /dev/null; then
   CC=clang CXX=clang++ "$root/scripts/configure.sh" "$root/build-fuzz" -DVORTA_FUZZ=ON -DVORTA_TESTS=OFF \
     -DVORTA_BENCHMARKS=OFF
   cmake --build "$root/build-fuzz" -j"$jobs"
+  (cd "$root/build-fuzz" && ctest --output-on-failure)
   corpus="$(mktemp -d)"
   trap 'rm -rf "$corpus"' EXIT
   for target in free_form basic_data_file session; do

@@ -1,9 +1,15 @@
 #include "console/console.hpp"
 
+#include <dirent.h>
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cctype>
 #include <cerrno>
+#include <csignal>
 #include <cstring>
 #include <ctime>
 #include <istream>
@@ -57,23 +63,102 @@ bool ascii(std::string_view text) {
   return true;
 }
 
-// Writes all of a text to a descriptor. A screen that cannot be written to loses the text, as
-// a failed standard stream would.
-void write_all(int descriptor, std::string_view text) {
+// Writes all of a text to a descriptor; returns 0 or the error that stopped it. A descriptor
+// left non-blocking by whoever started the program is waited for.
+int write_all(int descriptor, std::string_view text) {
   while (!text.empty()) {
     const ssize_t written = ::write(descriptor, text.data(), text.size());
     if (written < 0 && errno == EINTR) continue;
-    if (written <= 0) return;
+    if (written < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
+      pollfd ready{descriptor, POLLOUT, 0};
+      ::poll(&ready, 1, -1);
+      continue;
+    }
+    if (written < 0) return errno;
+    if (written == 0) return EIO;
     text.remove_prefix(static_cast<std::size_t>(written));
   }
+  return 0;
 }
 
 // What the screen buffer may hold before it is written out unasked.
 constexpr std::size_t kScreenBuffer = 8192;
 
-[[noreturn]] void file_fault(std::string_view name, int error) {
-  stop_program({}, kExitFileFault,
-               "VORTA? CHYBA SOUBORU " + std::string(name) + ": " + std::strerror(error));
+[[noreturn]] void file_fault(std::string_view name, std::string_view reason) {
+  stop_program({}, kExitFileFault, "VORTA? CHYBA SOUBORU " + std::string(name) + ": " + std::string(reason));
+}
+
+[[noreturn]] void file_fault(std::string_view name, int error) { file_fault(name, std::strerror(error)); }
+
+// The errno of a failed call, never 0.
+int failure() { return errno != 0 ? errno : EIO; }
+
+// What a file that is not a regular file is, for the messages.
+std::string kind_of(mode_t mode) {
+  if (S_ISDIR(mode)) return "ADRESAR";
+  if (S_ISFIFO(mode)) return "ROURA";
+  if (S_ISCHR(mode)) return "ZNAKOVE ZARIZENI";
+  if (S_ISBLK(mode)) return "BLOKOVE ZARIZENI";
+  if (S_ISSOCK(mode)) return "SOKET";
+  return "ZVLASTNI SOUBOR";
+}
+
+std::string not_regular(mode_t mode) { return "NENI OBYCEJNY SOUBOR, ALE " + kind_of(mode); }
+
+bool same_file(const struct stat& a, const struct stat& b) { return a.st_dev == b.st_dev && a.st_ino == b.st_ino; }
+
+// The folder part of a path, with its closing slash ("" for a name in the working folder).
+std::string folder_of(const std::string& path) {
+  const std::size_t slash = path.rfind('/');
+  return slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
+}
+
+// The file a path names once the symbolic links of its last part are followed; a link to a
+// file that does not exist yet gives that file's path. A loop of links is left to the
+// operations on the path, which report it.
+std::string link_target(std::string path) {
+  for (int hops = 0; hops < 40; ++hops) {
+    struct stat info{};
+    if (::lstat(path.c_str(), &info) != 0 || !S_ISLNK(info.st_mode)) break;
+    std::string target(4096, '\0');
+    const ssize_t length = ::readlink(path.c_str(), target.data(), target.size());
+    if (length <= 0 || static_cast<std::size_t>(length) >= target.size()) break;
+    target.resize(static_cast<std::size_t>(length));
+    path = target[0] == '/' ? target : folder_of(path) + target;
+  }
+  return path;
+}
+
+// The temporary files of a file being written: the file's name, ".vorta-" and the six
+// characters mkstemp chose.
+constexpr std::string_view kTempMark = ".vorta-";
+std::string temp_pattern(const std::string& path) { return path + std::string(kTempMark) + "XXXXXX"; }
+
+bool temp_of(std::string_view entry, std::string_view base) {
+  if (entry.size() != base.size() + kTempMark.size() + 6 || !entry.starts_with(base)) return false;
+  entry.remove_prefix(base.size());
+  if (!entry.starts_with(kTempMark)) return false;
+  entry.remove_prefix(kTempMark.size());
+  for (char c : entry)
+    if (!(std::isalnum(static_cast<unsigned char>(c)) != 0)) return false;
+  return true;
+}
+
+// Brings a folder to disk, so that a file renamed in it stays renamed after a power cut. A
+// file system that cannot sync a folder is no fault.
+int sync_folder(const std::function<int(int)>& sync, const std::string& folder) {
+  const int fd = ::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return failure();
+  int error = 0;
+  if (sync(fd) != 0 && errno != EINVAL && errno != ENOTSUP) error = failure();
+  ::close(fd);
+  return error;
+}
+
+void write_to_standard_error(std::string_view text) {
+  std::string line(text);
+  line += '\n';
+  write_all(STDERR_FILENO, line);
 }
 
 }  // namespace
@@ -83,30 +168,60 @@ void stop_program(std::string stop_text, int exit_status, std::string message) {
 }
 
 Console::Console(std::istream& keyboard, std::ostream& screen)
-    : clock(local_date), keyboard_(&keyboard), screen_(&screen) {}
+    : clock(local_date),
+      sync_to_disk(::fsync),
+      error_output(write_to_standard_error),
+      keyboard_(&keyboard),
+      screen_(&screen) {}
 
 Console::Console(int keyboard_descriptor, int screen_descriptor)
-    : clock(local_date), keyboard_descriptor_(keyboard_descriptor), screen_descriptor_(screen_descriptor) {}
+    : clock(local_date),
+      sync_to_disk(::fsync),
+      error_output(write_to_standard_error),
+      keyboard_descriptor_(keyboard_descriptor),
+      screen_descriptor_(screen_descriptor) {
+  // A screen or a pipe whose reader has gone must give a write error that is reported, not
+  // end the program silently with the files half written.
+  std::signal(SIGPIPE, SIG_IGN);
+}
 
-Console::~Console() { close_all(); }
+Console::~Console() {
+  try {
+    close_all();
+  } catch (const ProgramStop&) {
+    abandon_all();
+  }
+  write_out_screen();
+}
 
 void Console::show(std::string_view text) {
+  if (screen_error_ != 0) return;
   if (screen_ != nullptr) {
     screen_->write(text.data(), static_cast<std::streamsize>(text.size()));
+    if (!*screen_) screen_error_ = EIO;
     return;
   }
-  if (screen_buffer_.size() + text.size() > kScreenBuffer) flush_screen();
+  if (screen_buffer_.size() + text.size() > kScreenBuffer) write_out_screen();
   screen_buffer_.append(text);
 }
 
-void Console::flush_screen() {
+void Console::write_out_screen() {
   if (screen_ != nullptr) {
-    screen_->flush();
+    if (screen_error_ == 0 && !screen_->flush()) screen_error_ = EIO;
     return;
   }
-  write_all(screen_descriptor_, screen_buffer_);
+  if (screen_error_ == 0) screen_error_ = write_all(screen_descriptor_, screen_buffer_);
   screen_buffer_.clear();
 }
+
+void Console::flush_screen() {
+  write_out_screen();
+  if (screen_error_ == 0 || screen_fault_raised_) return;
+  screen_fault_raised_ = true;
+  stop_program({}, kExitFileFault, "VORTA? CHYBA VYSTUPU NA TERMINAL: " + std::string(std::strerror(screen_error_)));
+}
+
+void Console::flush() { flush_screen(); }
 
 bool Console::read_keyboard_line(std::string& line) {
   if (keyboard_ != nullptr) return get_line(keyboard_->rdbuf(), line);
@@ -149,7 +264,13 @@ void Console::write(std::int16_t channel, Layout layout, std::span<const Value> 
   write_file_text(channel, text);
 }
 
-void Console::notice(std::string_view text) { write_terminal_line(" " + std::string(text), false); }
+void Console::notice(std::string_view text) {
+  if (screen_fault_raised_) {
+    error_output(text);
+    return;
+  }
+  write_terminal_line(" " + std::string(text), false);
+}
 
 void Console::write_terminal_line(std::string_view line, bool open) {
   if (!cursor_at_line_start_) show("\n");
@@ -226,89 +347,225 @@ void Console::create(std::int16_t channel, std::string_view name) {
   close(channel);
   std::string path = path_of(name);
   struct stat info{};
-  if (::stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode)) file_fault(path, EISDIR);
-  // The content goes to a temporary file beside the target and replaces it only when it is
-  // complete, so an interrupted write never leaves a half-written or missing file.
-  std::string temp = path + ".vorta-XXXXXX";
-  int fd = ::mkstemp(temp.data());
+  if (::stat(path.c_str(), &info) == 0) {
+    if (S_ISCHR(info.st_mode) || S_ISFIFO(info.st_mode)) {
+      create_in_place(*slot, path);
+      return;
+    }
+    if (!S_ISREG(info.st_mode)) file_fault(path, not_regular(info.st_mode));
+    // The program's own output, redirected to a file (a name such as /dev/stdout): replacing
+    // that file would lose what the screen writes to it, so the report joins it.
+    for (int output : {STDOUT_FILENO, STDERR_FILENO}) {
+      struct stat open_output{};
+      if (::fstat(output, &open_output) != 0 || !same_file(info, open_output)) continue;
+      const int fd = ::fcntl(output, F_DUPFD_CLOEXEC, 3);
+      if (fd < 0) file_fault(path, errno);
+      std::FILE* file = ::fdopen(fd, "wb");
+      if (file == nullptr) {
+        const int error = errno;
+        ::close(fd);
+        file_fault(path, error);
+      }
+      *slot = Channel{};
+      slot->file = file;
+      slot->name = path;
+      slot->in_place = true;
+      return;
+    }
+  } else if (errno != ENOENT) {
+    file_fault(path, errno);
+  }
+  create_replacing(*slot, path);
+  // The basic data hold what the user typed: they must survive a power cut after the save.
+  slot->durable = channel == kBasicDataOut;
+}
+
+// A character device or a pipe is written as it is. A pipe is opened without waiting: one
+// that nobody reads would otherwise hold the program for ever.
+void Console::create_in_place(Channel& slot, const std::string& path) {
+  const int fd = ::open(path.c_str(), O_WRONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+  if (fd < 0 && errno == ENXIO) file_fault(path, "ROURU NIKDO NECTE");
   if (fd < 0) file_fault(path, errno);
+  struct stat info{};
+  if (::fstat(fd, &info) != 0 || !(S_ISCHR(info.st_mode) || S_ISFIFO(info.st_mode))) {
+    ::close(fd);
+    file_fault(path, not_regular(info.st_mode));
+  }
+  // Once open, the reader sets the pace.
+  ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+  std::FILE* file = ::fdopen(fd, "wb");
+  if (file == nullptr) {
+    const int error = errno;
+    ::close(fd);
+    file_fault(path, error);
+  }
+  slot = Channel{};
+  slot.file = file;
+  slot.name = path;
+  slot.in_place = true;
+}
+
+// The content goes to a temporary file beside the file (beside the file a symbolic link leads
+// to) and replaces it only when it is complete, so an interrupted write never leaves a
+// half-written or missing file. The temporary file stays locked while it is written; a later
+// save of the same name removes one whose writer has gone.
+void Console::create_replacing(Channel& slot, const std::string& path) {
+  const std::string target = link_target(path);
+  remove_stale_temporaries(target);
   mode_t mask = ::umask(0);
   ::umask(mask);
+  std::string temp;
+  int fd = -1;
+  int lock = -1;
+  for (int attempt = 0; lock < 0; ++attempt) {
+    temp = temp_pattern(target);
+    fd = ::mkstemp(temp.data());
+    if (fd < 0) file_fault(path, errno);
+    lock = ::fcntl(fd, F_DUPFD_CLOEXEC, 3);
+    if (lock < 0 || ::flock(lock, LOCK_EX) != 0) {
+      const int error = failure();
+      if (lock >= 0) ::close(lock);
+      ::close(fd);
+      ::unlink(temp.c_str());
+      file_fault(path, error);
+    }
+    // Another save may have taken the new file for a stale one before it was locked.
+    struct stat named{};
+    struct stat opened{};
+    if (::stat(temp.c_str(), &named) == 0 && ::fstat(fd, &opened) == 0 && same_file(named, opened)) break;
+    ::close(lock);
+    ::close(fd);
+    lock = -1;
+    if (attempt == 3) file_fault(path, EAGAIN);
+  }
   ::fchmod(fd, 0666 & ~mask);
   std::FILE* file = ::fdopen(fd, "wb");
   if (file == nullptr) {
-    int error = errno;
+    const int error = errno;
+    ::close(lock);
     ::close(fd);
     ::unlink(temp.c_str());
     file_fault(path, error);
   }
-  slot->file = file;
-  slot->name = path;
-  slot->temp_name = temp;
-  slot->reading = false;
+  slot = Channel{};
+  slot.file = file;
+  slot.name = path;
+  slot.temp_name = temp;
+  slot.lock = lock;
+  slot.target = target;
 }
 
-void Console::open_existing(std::int16_t channel, std::string_view name) {
+void Console::remove_stale_temporaries(const std::string& target) const {
+  const std::string folder = folder_of(target);
+  const std::string base = target.substr(folder.size());
+  DIR* listing = ::opendir(folder.empty() ? "." : folder.c_str());
+  if (listing == nullptr) return;
+  while (const dirent* entry = ::readdir(listing)) {
+    if (!temp_of(entry->d_name, base)) continue;
+    const std::string temp = folder + entry->d_name;
+    const int fd = ::open(temp.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) continue;
+    struct stat opened{};
+    struct stat named{};
+    // A file whose lock can be taken has no writer left.
+    if (::fstat(fd, &opened) == 0 && S_ISREG(opened.st_mode) && ::flock(fd, LOCK_EX | LOCK_NB) == 0 &&
+        ::lstat(temp.c_str(), &named) == 0 && same_file(opened, named))
+      ::unlink(temp.c_str());
+    ::close(fd);
+  }
+  ::closedir(listing);
+}
+
+bool Console::open_existing(std::int16_t channel, std::string_view name) {
   Channel* slot = channel_slot(channel);
-  if (slot == nullptr) return;
+  if (slot == nullptr) return false;
   close(channel);
   std::string path = path_of(name);
-  std::FILE* file = std::fopen(path.c_str(), "rb");
-  if (file == nullptr) file_fault(path, errno);
+  // Only a regular file holds basic data. It is opened without waiting, so that a pipe put
+  // in its place since cannot hold the program either.
+  struct stat info{};
+  if (::stat(path.c_str(), &info) != 0) file_fault(path, errno);
+  int fd = -1;
+  if (S_ISREG(info.st_mode)) {
+    fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0) file_fault(path, errno);
+    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+      ::close(fd);
+      fd = -1;
+    }
+  }
+  if (fd < 0) {
+    notice("VORTA? " + not_regular(info.st_mode) + ": " + path);
+    return false;
+  }
+  ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+  std::FILE* file = ::fdopen(fd, "rb");
+  if (file == nullptr) {
+    const int error = errno;
+    ::close(fd);
+    file_fault(path, error);
+  }
+  *slot = Channel{};
   slot->file = file;
   slot->name = path;
-  slot->temp_name.clear();
   slot->reading = true;
+  return true;
 }
 
 void Console::close(std::int16_t channel) {
   Channel* slot = channel_slot(channel);
   if (slot == nullptr || slot->file == nullptr) return;
-  std::FILE* file = slot->file;
-  slot->file = nullptr;
-  if (slot->reading) {
-    std::fclose(file);
+  Channel closing = *slot;
+  *slot = Channel{};
+  if (closing.reading) {
+    std::fclose(closing.file);
     return;
   }
-  bool ok = std::fflush(file) == 0 && std::ferror(file) == 0;
-  int error = errno;
-  if (std::fclose(file) != 0 && ok) {
-    ok = false;
-    error = errno;
-  }
-  if (ok && std::rename(slot->temp_name.c_str(), slot->name.c_str()) != 0) {
-    ok = false;
-    error = errno;
-  }
-  if (!ok) {
-    ::unlink(slot->temp_name.c_str());
-    file_fault(slot->name, error == 0 ? EIO : error);
-  }
+  int error = 0;
+  if (std::fflush(closing.file) != 0 || std::ferror(closing.file) != 0) error = failure();
+  const bool replacing = !closing.in_place;
+  if (error == 0 && replacing && closing.durable && sync_to_disk(fileno(closing.file)) != 0) error = failure();
+  if (std::fclose(closing.file) != 0 && error == 0) error = failure();
+  if (error == 0 && replacing && std::rename(closing.temp_name.c_str(), closing.target.c_str()) != 0)
+    error = failure();
+  if (error == 0 && replacing && closing.durable) error = sync_folder(sync_to_disk, folder_of(closing.target));
+  if (error != 0 && replacing) ::unlink(closing.temp_name.c_str());
+  if (closing.lock >= 0) ::close(closing.lock);
+  if (error != 0) file_fault(closing.name, error);
 }
 
 void Console::close_and_delete(std::int16_t channel) {
   Channel* slot = channel_slot(channel);
   if (slot == nullptr || slot->file == nullptr) return;
   std::fclose(slot->file);
-  slot->file = nullptr;
   if (slot->reading)
     ::unlink(slot->name.c_str());
-  else
+  else if (!slot->in_place)
     ::unlink(slot->temp_name.c_str());
+  if (slot->lock >= 0) ::close(slot->lock);
+  *slot = Channel{};
 }
 
 bool Console::read_file_line(std::int16_t channel, std::string& line) {
   Channel* slot = channel_slot(channel);
   line.clear();
   if (slot == nullptr || slot->file == nullptr || !slot->reading) return false;
+  // A read error is no end of the file: the data after it would be missing unnoticed.
+  errno = 0;
   int c = std::fgetc(slot->file);
+  if (c == EOF && std::ferror(slot->file) != 0) file_fault(slot->name, failure());
   if (c == EOF) return false;
   while (c != EOF && c != '\n') {
     if (line.size() < kMaxLine) line += static_cast<char>(c);
     c = std::fgetc(slot->file);
   }
+  if (c == EOF && std::ferror(slot->file) != 0) file_fault(slot->name, failure());
   clean_line(line);
   return true;
+}
+
+bool Console::writes_in_place(std::int16_t channel) const {
+  return connected(channel) && channels_[static_cast<size_t>(channel)].in_place;
 }
 
 bool Console::read_back(std::int16_t channel, std::string& text) {
@@ -326,14 +583,21 @@ bool Console::read_back(std::int16_t channel, std::string& text) {
 
 void Console::write_file_text(std::int16_t channel, std::string_view text) {
   Channel* slot = channel_slot(channel);
+  // A device or a pipe shows the report in step with the screen.
+  if (slot->in_place) flush_screen();
   bytes_written_ += static_cast<long long>(text.size());
   const bool injected = fail_writes_after >= 0 && bytes_written_ > fail_writes_after;
-  if (injected || std::fwrite(text.data(), 1, text.size(), slot->file) != text.size()) {
-    int error = injected ? ENOSPC : errno;
-    std::fclose(slot->file);
-    slot->file = nullptr;
-    ::unlink(slot->temp_name.c_str());
-    file_fault(slot->name, error == 0 ? EIO : error);
+  errno = 0;
+  bool failed = injected || std::fwrite(text.data(), 1, text.size(), slot->file) != text.size();
+  if (!failed && slot->in_place && std::fflush(slot->file) != 0) failed = true;
+  if (failed) {
+    const int error = injected ? ENOSPC : failure();
+    Channel failing = *slot;
+    *slot = Channel{};
+    std::fclose(failing.file);
+    if (!failing.in_place) ::unlink(failing.temp_name.c_str());
+    if (failing.lock >= 0) ::close(failing.lock);
+    file_fault(failing.name, error);
   }
 }
 
@@ -342,22 +606,14 @@ void Console::abandon_all() {
     Channel& slot = channels_[static_cast<size_t>(ch)];
     if (slot.file == nullptr) continue;
     std::fclose(slot.file);
-    slot.file = nullptr;
-    if (!slot.reading) ::unlink(slot.temp_name.c_str());
+    if (!slot.reading && !slot.in_place) ::unlink(slot.temp_name.c_str());
+    if (slot.lock >= 0) ::close(slot.lock);
+    slot = Channel{};
   }
-  flush_screen();
 }
 
 void Console::close_all() {
-  for (std::int16_t ch = 1; ch < kChannelCount; ++ch) {
-    Channel& slot = channels_[static_cast<size_t>(ch)];
-    if (slot.file == nullptr) continue;
-    // At a stop the files keep what was written; a failure here can only be dropped.
-    std::fclose(slot.file);
-    slot.file = nullptr;
-    if (!slot.reading) std::rename(slot.temp_name.c_str(), slot.name.c_str());
-  }
-  flush_screen();
+  for (std::int16_t ch = 1; ch < kChannelCount; ++ch) close(ch);
 }
 
 }  // namespace vorta

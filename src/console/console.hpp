@@ -34,6 +34,15 @@ struct Channel {
   std::string name;       ///< file name as typed, trailing blanks removed
   std::string temp_name;  ///< where a file being written grows until it is closed
   bool reading = false;
+  /// Written in place, without a temporary file: a character device, a pipe, or the
+  /// program's own standard output or error.
+  bool in_place = false;
+  /// Brought to disk before it replaces the old file (the basic data the user typed).
+  bool durable = false;
+  /// Holds the lock on the temporary file that tells a later save the file is in use.
+  int lock = -1;
+  /// The file the complete content replaces: the named file, or the one its link leads to.
+  std::string target;
 };
 
 /// Terminal, keyboard, files and clock of one program run. Tests build one over string
@@ -64,6 +73,11 @@ class Console {
   /// Fault injection for tests: file writes fail with "no space left" once this many bytes
   /// have been written to files (negative: never).
   long long fail_writes_after = -1;
+  /// Brings a file or a folder, given by its descriptor, to disk; returns 0 or -1 with errno
+  /// set. Tests inject a failing disk; a harness writing thousands of files may skip it.
+  std::function<int(int)> sync_to_disk;
+  /// Where a notice goes once the screen cannot be written: standard error. Tests collect it.
+  std::function<void(std::string_view)> error_output;
 
   // --- writing --------------------------------------------------------------------------
   /// Writes one layout with its values on a channel. An unconnected channel swallows it.
@@ -71,8 +85,12 @@ class Console {
   void write(std::int16_t channel, Layout layout, std::initializer_list<Value> values) {
     write(channel, layout, std::span<const Value>(values.begin(), values.size()));
   }
-  /// A notice without a layout: one blank, then the text.
+  /// A notice without a layout: one blank, then the text. Once the screen has failed, the
+  /// notice goes to the error output instead.
   void notice(std::string_view text);
+  /// Writes out what the screen still holds. A screen that cannot be written stops the
+  /// program like a file fault (once; later output is dropped).
+  void flush();
 
   // --- reading the keyboard -------------------------------------------------------------
   /// Reads one line of the keyboard, without its line end. Returns false at the end of input.
@@ -87,24 +105,33 @@ class Console {
   /// The path a typed name stands for.
   std::string path_of(std::string_view name) const;
   bool file_exists(std::string_view name) const;
-  /// Creates a new file on the channel for writing. On failure the program stops with the
-  /// system's message (this never returns then).
+  /// Connects a file to the channel for writing. A regular file (or none) gets its new
+  /// content through a temporary file beside it, following a symbolic link to the file it
+  /// names; a character device or a pipe is written in place. Anything else, a pipe that
+  /// nobody reads, or any other failure stops the program with a message naming the file
+  /// (this never returns then).
   void create(std::int16_t channel, std::string_view name);
-  /// Connects an existing file to the channel for reading; stops the program on failure.
-  void open_existing(std::int16_t channel, std::string_view name);
+  /// Connects an existing regular file to the channel for reading. Anything else (a folder,
+  /// a device, a pipe) is refused with a notice and false, without waiting on it; a file that
+  /// cannot be opened stops the program.
+  [[nodiscard]] bool open_existing(std::int16_t channel, std::string_view name);
   void close(std::int16_t channel);
   void close_and_delete(std::int16_t channel);
   bool connected(std::int16_t channel) const;
+  /// The channel writes a device or a pipe directly, with no file behind it to read back.
+  bool writes_in_place(std::int16_t channel) const;
   /// Name of the file connected to a channel (empty when none).
   std::string channel_name(std::int16_t channel) const;
-  /// Reads one line from a file opened for reading. Returns false at its end.
+  /// Reads one line from a file opened for reading. Returns false at its end; a read error
+  /// stops the program like any file fault.
   bool read_file_line(std::int16_t channel, std::string& line);
   /// Reads back what has been written so far to the file being written on the channel (the
   /// file that replaces the named one when it is closed). False when the channel writes no file
   /// or the text cannot be read back.
   bool read_back(std::int16_t channel, std::string& text);
 
-  /// Closes every file with its contents kept (the program stop).
+  /// Closes every file with its contents kept (the program stop). A file that cannot be
+  /// completed stops the program; the files after it stay open for abandon_all().
   void close_all();
   /// Closes every file, dropping files not yet complete: an existing file of the same name
   /// stays as it was (the stop after a file fault).
@@ -113,7 +140,11 @@ class Console {
  private:
   void write_terminal_line(std::string_view line, bool open);
   void show(std::string_view text);
+  void write_out_screen();
   void flush_screen();
+  void create_in_place(Channel& slot, const std::string& path);
+  void create_replacing(Channel& slot, const std::string& path);
+  void remove_stale_temporaries(const std::string& target) const;
   bool read_keyboard_line(std::string& line);
   void write_file_text(std::int16_t channel, std::string_view text);
   Channel* channel_slot(std::int16_t channel);
@@ -126,6 +157,8 @@ class Console {
   std::string keyboard_buffer_;
   std::size_t keyboard_next_ = 0;
   std::string screen_buffer_;
+  int screen_error_ = 0;             ///< the first error of the screen, 0 while it works
+  bool screen_fault_raised_ = false;  ///< the program has been stopped for it
   bool cursor_at_line_start_ = true;
   long long bytes_written_ = 0;
   std::array<Channel, kChannelCount> channels_{};

@@ -1,6 +1,6 @@
 // The one way out of the program from deep inside a dialogue: a stop with its stop text.
-// The program flow catches it, closes the files with their contents kept, shows the stop text
-// and returns the exit status.
+// The program flow catches it, closes the files with their contents kept (or drops them after a
+// file fault), shows the stop text and returns the exit status.
 #pragma once
 
 #include <string>
@@ -11,7 +11,7 @@ namespace vorta {
 enum ExitStatus : int {
   kExitNormal = 0,       ///< stop text "7777": the user ended at the menu
   kExitEndOfInput = 1,   ///< stop text "51": the keyboard input ended at a menu or output question
-  kExitFileFault = 2,    ///< a file could not be created, opened or written
+  kExitFileFault = 2,    ///< a file could not be created, opened, read or written, or the screen written
 };
 
 struct ProgramStop {

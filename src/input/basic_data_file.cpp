@@ -106,9 +106,9 @@ std::int16_t read_basic_data_file(Console& console, std::int16_t in_channel, std
       console.write(kTerminal, kNoSuchFile);
       continue;
     }
-    break;
+    // A folder, a device or a pipe is refused with a notice, and the name asked again.
+    if (console.open_existing(in_channel, file_name)) break;
   }
-  console.open_existing(in_channel, file_name);
   std::int16_t status =
       parse_basic_data([&](std::string& line) { return console.read_file_line(in_channel, line); }, data);
   if (status != kOk) return status;
@@ -156,11 +156,14 @@ std::int16_t save_basic_data(Console& console, std::int16_t out_channel, std::in
   }
   // The new content replaces an existing file only once it is complete and reads back as
   // the record: a file that would not is dropped, and an old file of the name stays as it was.
+  // A device or a pipe receives the lines as they are written; there is nothing to read back.
   console.create(out_channel, file_name);
   write_basic_data(console, out_channel, data);
   std::string written;
   const std::optional<std::string> fault =
-      console.read_back(out_channel, written) ? read_back_fault(written, data) : std::optional<std::string>("?");
+      console.writes_in_place(out_channel) ? std::nullopt
+      : console.read_back(out_channel, written) ? read_back_fault(written, data)
+                                                : std::optional<std::string>("?");
   if (fault) {
     console.close_and_delete(out_channel);
     console.notice("VORTA? DATA NEULOZENA: ZPETNE PRECTENY SOUBOR NESOUHLASI (" + *fault + ")");

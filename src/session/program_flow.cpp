@@ -116,16 +116,24 @@ void computation_run(Console& console, State& state) {
 
 namespace {
 
-// The stop: files closed with their contents kept, the message and the stop text shown.
+// The stop: files closed with their contents kept, the message and the stop text shown. A file
+// that cannot be completed here, or a screen that cannot be written, turns the stop into the
+// stop of that fault.
 int finish(Console& console, const ProgramStop& stop) {
-  // After a file fault no half-written file replaces an old one.
-  if (stop.exit_status == kExitFileFault)
-    console.abandon_all();
-  else
-    console.close_all();
-  if (!stop.message.empty()) console.notice(stop.message);
-  if (!stop.stop_text.empty()) console.notice("STOP " + stop.stop_text);
-  return stop.exit_status;
+  try {
+    // After a file fault no half-written file replaces an old one.
+    if (stop.exit_status == kExitFileFault)
+      console.abandon_all();
+    else
+      console.close_all();
+    if (!stop.message.empty()) console.notice(stop.message);
+    if (!stop.stop_text.empty()) console.notice("STOP " + stop.stop_text);
+    console.flush();
+    return stop.exit_status;
+  } catch (const ProgramStop& fault) {
+    // Each fault stops the program once, so this ends.
+    return finish(console, fault);
+  }
 }
 
 }  // namespace

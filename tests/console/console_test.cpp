@@ -4,9 +4,17 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <cstdlib>
+#include <fcntl.h>
 #include <sstream>
 #include <string>
+#include <sys/wait.h>
 #include <vector>
+#include <fstream>
+#include <memory>
+
+#include "session/program_flow.hpp"
+#include "support/session_driver.hpp"
 
 namespace vorta {
 namespace {
@@ -69,6 +77,74 @@ TEST(Console, DescriptorsGiveWhatStreamsGive) {
   EXPECT_EQ(from_descriptors, from_streams);
   EXPECT_GT(shown.size(), 8192u * 4);
   EXPECT_EQ(shown, screen.str());
+}
+
+// A screen that takes this many bytes and then refuses more.
+struct FailingScreen : std::streambuf {
+  long long room;
+  explicit FailingScreen(long long bytes) : room(bytes) {}
+  int overflow(int c) override {
+    if (room-- <= 0) return traits_type::eof();
+    return c;
+  }
+};
+
+// A screen that cannot be written ends the program like a file fault: status 2 and a message
+// on the error output, whether it fails at the first prompt or in the middle of the session,
+// over descriptors (a full disk, a pipe whose reader has gone) or over a stream.
+TEST(Console, AScreenThatCannotBeWrittenStopsTheProgram) {
+  testing::WorkFolder folder;
+  folder.put("tractor.dat", testing::test_data("tractor.dat"));
+  const std::string typed = "3\ntractor.dat\nN\n11\nA\nprint.txt\nN\n\n0\n";
+  int pipe_ends[2];
+  ASSERT_EQ(::pipe(pipe_ends), 0);
+  ::close(pipe_ends[0]);
+  const int full = ::open("/dev/full", O_WRONLY);
+  ASSERT_GE(full, 0);
+  struct Case {
+    const char* what;
+    int descriptor;    // or -1: a stream
+    long long room;    // bytes the stream takes
+    const char* reason;
+  } cases[] = {
+      {"a full disk", full, 0, "No space left on device"},
+      {"a pipe without its reader", pipe_ends[1], 0, "Broken pipe"},
+      {"a stream at once", -1, 0, "Input/output error"},
+      {"a stream in the middle of the session", -1, 1000, "Input/output error"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::istringstream keyboard(typed);
+    std::FILE* in = std::tmpfile();
+    std::fputs(typed.c_str(), in);
+    std::rewind(in);
+    FailingScreen failing(c.room);
+    std::ostream screen(&failing);
+    std::string errors;
+    int status;
+    {
+      std::unique_ptr<Console> console = c.descriptor >= 0 ? std::make_unique<Console>(fileno(in), c.descriptor)
+                                                           : std::make_unique<Console>(keyboard, screen);
+      console->echo_answers = true;
+      console->error_output = [&errors](std::string_view text) { errors += std::string(text) + "\n"; };
+      status = run_program(*console);
+    }
+    std::fclose(in);
+    EXPECT_EQ(status, 2);
+    EXPECT_EQ(errors, "VORTA? CHYBA VYSTUPU NA TERMINAL: " + std::string(c.reason) + "\n");
+  }
+  ::close(pipe_ends[1]);
+  ::close(full);
+}
+
+// The program itself: its standard output on a full disk.
+TEST(Console, TheProgramsStandardOutputOnAFullDisk) {
+  testing::WorkFolder folder;
+  std::ofstream("keyboard") << "0\n";
+  const std::string command = std::string("'") + VORTA_BINARY + "' < keyboard > /dev/full 2> errors";
+  const int raw = std::system(command.c_str());
+  EXPECT_TRUE(WIFEXITED(raw) && WEXITSTATUS(raw) == 2) << raw;
+  EXPECT_EQ(testing::read_file("errors"), "VORTA? CHYBA VYSTUPU NA TERMINAL: No space left on device\n");
 }
 
 }  // namespace

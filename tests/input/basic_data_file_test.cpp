@@ -200,15 +200,14 @@ TEST(BasicDataFile, FaultsAreReportedAndTheMenuComesBack) {
   WorkFolder folder;
   folder.put("creepers.dat", tractor_with_counts("  6  1  2"));
   folder.put("short.dat", "A\nB\n");
-  std::filesystem::create_directory(folder.path() / "folder.dat");
-  auto result = run_session("3\ncreepers.dat\n3\nshort.dat\n3\nfolder.dat\n0\n");
+  auto result = run_session("3\ncreepers.dat\n3\nshort.dat\n0\n");
   EXPECT_EQ(result.exit_status, 0);
   EXPECT_NE(result.screen.find("\nVORTA? SPATNE ZADAN POCET PLIZIVYCH STUPNU (NC=0,1) \n"), std::string::npos);
   size_t ends = 0;
   for (size_t at = result.screen.find("VORTA? KONEC VSTUPNICH DAT\n"); at != std::string::npos;
        at = result.screen.find("VORTA? KONEC VSTUPNICH DAT\n", at + 1))
     ++ends;
-  EXPECT_EQ(ends, 2u);
+  EXPECT_EQ(ends, 1u);
 }
 
 }  // namespace
