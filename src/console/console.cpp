@@ -375,9 +375,8 @@ void Console::create(std::int16_t channel, std::string_view name) {
   } else if (errno != ENOENT) {
     file_fault(path, errno);
   }
-  create_replacing(*slot, path);
   // The basic data hold what the user typed: they must survive a power cut after the save.
-  slot->durable = channel == kBasicDataOut;
+  create_replacing(*slot, path, channel == kBasicDataOut);
 }
 
 // A character device or a pipe is written as it is. A pipe is opened without waiting: one
@@ -408,10 +407,11 @@ void Console::create_in_place(Channel& slot, const std::string& path) {
 // The content goes to a temporary file beside the file (beside the file a symbolic link leads
 // to) and replaces it only when it is complete, so an interrupted write never leaves a
 // half-written or missing file. The temporary file stays locked while it is written; a later
-// save of the same name removes one whose writer has gone.
-void Console::create_replacing(Channel& slot, const std::string& path) {
+// save of basic data of the same name removes one whose writer has gone (the reports are
+// written anew at every computation and need not look for them).
+void Console::create_replacing(Channel& slot, const std::string& path, bool durable) {
   const std::string target = link_target(path);
-  remove_stale_temporaries(target);
+  if (durable) remove_stale_temporaries(target);
   mode_t mask = ::umask(0);
   ::umask(mask);
   std::string temp;
@@ -453,6 +453,7 @@ void Console::create_replacing(Channel& slot, const std::string& path) {
   slot.temp_name = temp;
   slot.lock = lock;
   slot.target = target;
+  slot.durable = durable;
 }
 
 void Console::remove_stale_temporaries(const std::string& target) const {

@@ -143,7 +143,7 @@ class Console {
   void write_out_screen();
   void flush_screen();
   void create_in_place(Channel& slot, const std::string& path);
-  void create_replacing(Channel& slot, const std::string& path);
+  void create_replacing(Channel& slot, const std::string& path, bool durable);
   void remove_stale_temporaries(const std::string& target) const;
   bool read_keyboard_line(std::string& line);
   void write_file_text(std::int16_t channel, std::string_view text);
