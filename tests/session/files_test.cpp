@@ -14,6 +14,7 @@
 
 #include <cerrno>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -157,14 +158,21 @@ TEST(SpecialFiles, DevicesAsOutputs) {
   if (!root()) GTEST_SKIP() << "making device nodes needs root";
   WorkFolder folder;
   folder.put("tractor.dat", test_data("tractor.dat"));
-  // A character device (a second node of the null device) is written in place and stays.
-  ASSERT_EQ(::mknod("null", S_IFCHR | 0666, makedev(1, 3)), 0);
+  // A character device (a second node of the null device) is written in place and stays. A
+  // container may deny root the making of nodes, or mount the folder without devices.
+  if (::mknod("null", S_IFCHR | 0666, makedev(1, 3)) != 0)
+    GTEST_SKIP() << "device nodes cannot be made here: " << std::strerror(errno);
+  if (const int probe = ::open("null", O_WRONLY); probe >= 0)
+    ::close(probe);
+  else
+    GTEST_SKIP() << "device nodes cannot be opened in this folder: " << std::strerror(errno);
   auto written = run_session(kComputeTractor + "null\nA\n" + kRestOfTheRun);
   EXPECT_EQ(written.exit_status, 0) << written.screen;
   EXPECT_EQ(kind("null"), S_IFCHR);
   EXPECT_TRUE(folder.has("VORTA.TXT"));
   // A block device is refused and stays (a loop device number that no disk answers to).
-  ASSERT_EQ(::mknod("disk", S_IFBLK | 0600, makedev(7, 250)), 0);
+  if (::mknod("disk", S_IFBLK | 0600, makedev(7, 250)) != 0)
+    GTEST_SKIP() << "block device nodes cannot be made here: " << std::strerror(errno);
   auto refused = run_session(kComputeTractor + "disk\nA\n" + kRestOfTheRun);
   EXPECT_EQ(refused.exit_status, 2);
   EXPECT_NE(refused.screen.find("VORTA? CHYBA SOUBORU disk: NENI OBYCEJNY SOUBOR, ALE BLOKOVE ZARIZENI\n"),
