@@ -341,6 +341,28 @@ std::string Console::channel_name(std::int16_t channel) const {
   return connected(channel) ? channels_[static_cast<size_t>(channel)].name : std::string();
 }
 
+namespace {
+
+// A descriptor opened on the file itself becomes the channel's stream: a file read, or a
+// device or pipe written in place.
+enum class Direct { Reading, Writing };
+
+void attach_stream(Channel& slot, int fd, const std::string& path, Direct direct) {
+  std::FILE* file = ::fdopen(fd, direct == Direct::Reading ? "rb" : "wb");
+  if (file == nullptr) {
+    const int error = errno;
+    ::close(fd);
+    file_fault(path, error);
+  }
+  slot = Channel{};
+  slot.file = file;
+  slot.name = path;
+  slot.reading = direct == Direct::Reading;
+  slot.in_place = direct == Direct::Writing;
+}
+
+}  // namespace
+
 void Console::create(std::int16_t channel, std::string_view name) {
   Channel* slot = channel_slot(channel);
   if (slot == nullptr) return;
@@ -360,16 +382,7 @@ void Console::create(std::int16_t channel, std::string_view name) {
       if (::fstat(output, &open_output) != 0 || !same_file(info, open_output)) continue;
       const int fd = ::fcntl(output, F_DUPFD_CLOEXEC, 3);
       if (fd < 0) file_fault(path, errno);
-      std::FILE* file = ::fdopen(fd, "wb");
-      if (file == nullptr) {
-        const int error = errno;
-        ::close(fd);
-        file_fault(path, error);
-      }
-      *slot = Channel{};
-      slot->file = file;
-      slot->name = path;
-      slot->in_place = true;
+      attach_stream(*slot, fd, path, Direct::Writing);
       return;
     }
   } else if (errno != ENOENT) {
@@ -392,16 +405,7 @@ void Console::create_in_place(Channel& slot, const std::string& path) {
   }
   // Once open, the reader sets the pace.
   ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
-  std::FILE* file = ::fdopen(fd, "wb");
-  if (file == nullptr) {
-    const int error = errno;
-    ::close(fd);
-    file_fault(path, error);
-  }
-  slot = Channel{};
-  slot.file = file;
-  slot.name = path;
-  slot.in_place = true;
+  attach_stream(slot, fd, path, Direct::Writing);
 }
 
 // The content goes to a temporary file beside the file (beside the file a symbolic link leads
@@ -500,16 +504,7 @@ bool Console::open_existing(std::int16_t channel, std::string_view name) {
     return false;
   }
   ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
-  std::FILE* file = ::fdopen(fd, "rb");
-  if (file == nullptr) {
-    const int error = errno;
-    ::close(fd);
-    file_fault(path, error);
-  }
-  *slot = Channel{};
-  slot->file = file;
-  slot->name = path;
-  slot->reading = true;
+  attach_stream(*slot, fd, path, Direct::Reading);
   return true;
 }
 
