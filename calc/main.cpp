@@ -23,7 +23,11 @@ int usage_error(const std::string& message) {
 // The message of a command line CLI11 refused, in the program's language.
 std::string parse_error_text(const CLI::ParseError& e) {
   const std::string what = e.what();
-  if (dynamic_cast<const CLI::ExtrasError*>(&e)) return "neznama volba nebo parametr: " + what.substr(what.find(':') + 1);
+  if (dynamic_cast<const CLI::ExtrasError*>(&e)) {
+    std::string extra = what.substr(what.find(':') + 1);
+    extra.erase(0, extra.find_first_not_of(' '));
+    return "neznama volba nebo parametr: " + extra;
+  }
   if (dynamic_cast<const CLI::ArgumentMismatch*>(&e)) return "volbe chybi hodnota: " + what;
   if (dynamic_cast<const CLI::RequiredError*>(&e)) return "chybi soubor zakladnich dat VOZIDLO.dat";
   if (dynamic_cast<const CLI::ConversionError*>(&e) || dynamic_cast<const CLI::ValidationError*>(&e))

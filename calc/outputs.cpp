@@ -26,9 +26,33 @@ namespace fs = std::filesystem;
 using Json = nlohmann::ordered_json;
 
 std::string shortest(float value) {
-  char buffer[32];
+  char buffer[64];
   const auto result = std::to_chars(buffer, buffer + sizeof buffer, value);
-  return std::string(buffer, result.ptr);
+  const std::string text(buffer, result.ptr);
+  const auto e = text.find('e');
+  if (e == std::string::npos) return text;
+  // The shortest digits written out without an exponent: a million kilometres reads 1000000
+  // in every table program.
+  std::string mantissa = text.substr(0, e);
+  const int exponent = std::stoi(text.substr(e + 1));
+  const bool negative = mantissa[0] == '-';
+  if (negative) mantissa.erase(0, 1);
+  const auto dot = mantissa.find('.');
+  std::string digits = mantissa;
+  int point = static_cast<int>(mantissa.size());
+  if (dot != std::string::npos) {
+    digits.erase(dot, 1);
+    point = static_cast<int>(dot);
+  }
+  point += exponent;
+  std::string plain;
+  if (point <= 0)
+    plain = "0." + std::string(static_cast<std::size_t>(-point), '0') + digits;
+  else if (point >= static_cast<int>(digits.size()))
+    plain = digits + std::string(static_cast<std::size_t>(point) - digits.size(), '0');
+  else
+    plain = digits.substr(0, static_cast<std::size_t>(point)) + "." + digits.substr(static_cast<std::size_t>(point));
+  return negative ? "-" + plain : plain;
 }
 
 namespace {

@@ -30,7 +30,8 @@ std::string write_csv_files(const std::vector<const Done*>& computed, const std:
 /// message of a fault, or empty.
 std::string write_whole_file(const std::string& name, const std::string& text);
 
-/// A single-precision value in its shortest form that reads back as the same value.
+/// A single-precision value in its shortest form that reads back as the same value, without an
+/// exponent.
 std::string shortest(float value);
 
 }  // namespace vorta::calc

@@ -243,6 +243,49 @@ std::string codes_text(const std::vector<std::int16_t>& codes) {
   return text;
 }
 
+// One message per item and range: the stages of a per-stage item out of the same range are
+// named together, "ETA(1 .. 7)" or "NY(2), NY(5)".
+std::vector<std::string> problem_messages(const std::vector<RequestProblem>& problems) {
+  struct Group {
+    std::string base, range;
+    std::vector<int> indices;
+    std::string item;
+  };
+  std::vector<Group> groups;
+  for (const RequestProblem& p : problems) {
+    const auto open = p.item.find('(');
+    int index = 0;
+    std::string base = p.item;
+    if (open != std::string::npos && p.item.back() == ')') {
+      base = p.item.substr(0, open);
+      index = std::atoi(p.item.substr(open + 1).c_str());
+    }
+    if (index > 0 && !groups.empty() && groups.back().base == base && groups.back().range == p.range &&
+        !groups.back().indices.empty()) {
+      groups.back().indices.push_back(index);
+      continue;
+    }
+    groups.push_back({base, p.range, {}, p.item});
+    if (index > 0) groups.back().indices.push_back(index);
+  }
+  std::vector<std::string> messages;
+  for (const Group& g : groups) {
+    std::string item = g.item;
+    if (g.indices.size() > 1) {
+      bool consecutive = true;
+      for (std::size_t k = 1; k < g.indices.size(); ++k) consecutive = consecutive && g.indices[k] == g.indices[k - 1] + 1;
+      if (consecutive) {
+        item = g.base + "(" + std::to_string(g.indices.front()) + " .. " + std::to_string(g.indices.back()) + ")";
+      } else {
+        item.clear();
+        for (int i : g.indices) item += (item.empty() ? "" : ", ") + g.base + "(" + std::to_string(i) + ")";
+      }
+    }
+    messages.push_back(item + " mimo povoleny rozsah (" + g.range + ")");
+  }
+  return messages;
+}
+
 }  // namespace
 
 Plan plan_study(const Options& options) {
@@ -374,6 +417,10 @@ Plan plan_study(const Options& options) {
         }
         request.aggregate[static_cast<std::size_t>(aggregate)] = 1;
       }
+      if (options.path_shares && !path_shares_acceptable(*options.path_shares)) {
+        error(at + "--path-shares LAMD mimo povoleny rozsah (0 .. 1, LAMD(1) + LAMD(2) = 1)");
+        continue;
+      }
       if (road_terrain_shares_needed(request.data, request.special.LAMD)) {
         error(at + "redukce silnice-teren: chybi podily drahy --path-shares L1,L2 (0 .. 1, soucet 1)");
         continue;
@@ -412,9 +459,8 @@ Plan plan_study(const Options& options) {
         planned.request.conditions.S[0] = codes[0];
         planned.request.conditions.S[1] = codes.size() == 2 ? codes[1] : codes[0];
         const std::vector<RequestProblem> problems = check_request(planned.request);
-        for (const RequestProblem& p : problems)
-          error(at + p.item + " mimo povoleny rozsah (" + p.range + ")" +
-                (p.item.starts_with("S(") ? " [-c " + planned.conditions_text + "]" : ""));
+        for (const std::string& message : problem_messages(problems))
+          error(at + message + (message.starts_with("S(") ? " [-c " + planned.conditions_text + "]" : ""));
         if (!problems.empty()) continue;
         planned.n = static_cast<int>(plan.computations.size()) + 1;
         plan.computations.push_back(std::move(planned));
