@@ -292,15 +292,23 @@ std::string csv_text(const std::string& text) {
   return quoted + "\"";
 }
 
+// What the command line set for a computation, "UIK=4.11;TR=2": tells the rows of a sweep apart.
+std::string varied(const Planned& p) {
+  std::string text;
+  for (const auto* list : {&p.data, &p.settings})
+    for (const auto& [name, value] : *list) text += (text.empty() ? "" : ";") + name + "=" + value;
+  return text;
+}
+
 // The key columns of every row.
 std::string key(const Done& done, const RunResults& run) {
   const Planned& p = *done.planned;
   return std::to_string(p.n) + "," + csv_text(p.vehicle_file) + "," + csv_text(trimmed(p.request.data.VOZIDLO)) +
          "," + csv_text(p.conditions_text) + "," + p.aggregate + "," + shortest(done.computation.special.LC) + "," +
-         std::to_string(run.run);
+         csv_text(varied(p)) + "," + std::to_string(run.run);
 }
 
-constexpr const char* kKeyHeader = "computation,vehicle_file,vehicle,conditions,aggregate,LC_km,run";
+constexpr const char* kKeyHeader = "computation,vehicle_file,vehicle,conditions,aggregate,LC_km,settings,run";
 
 }  // namespace
 

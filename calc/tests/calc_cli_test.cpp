@@ -180,9 +180,9 @@ TEST(CalcLongTrip, MillionKilometresComeOutInFullAndScaleWithTheTrip) {
   std::string header;
   std::getline(lines, header);
   EXPECT_EQ(header,
-            "computation,vehicle_file,vehicle,conditions,aggregate,LC_km,run,stage,label,level,relative_torque,"
+            "computation,vehicle_file,vehicle,conditions,aggregate,LC_km,settings,run,stage,label,level,relative_torque,"
             "torque_Nm,cycles,percent,cycles_at_aggregate");
-  EXPECT_NE(spectrum.find("\n2,tahac-16s.dat,TAHAC 4X2 16S,11,gearbox,1000000,1,1,S 4H,1,0.1,250,"), std::string::npos);
+  EXPECT_NE(spectrum.find("\n2,tahac-16s.dat,TAHAC 4X2 16S,11,gearbox,1000000,LC=1000000,1,1,S 4H,1,0.1,250,"), std::string::npos);
   fs::remove_all(dir);
 }
 
