@@ -44,7 +44,6 @@ float gearbox_ratio(const Computation& computation, const RunResults& run, int s
   return uid != 0.0f ? uig / uid : 0.0f;
 }
 
-
 float ratio_range(const BasicData& data) {
   const int slowest = data.NP + data.NC;
   if (slowest < 1 || slowest > kMaxRatios || data.UIG[0] == 0.0f) return 0.0f;
