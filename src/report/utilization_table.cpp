@@ -1,6 +1,5 @@
 #include "report/utilization_table.hpp"
 
-#include <cmath>
 
 #include "report/report_common.hpp"
 
