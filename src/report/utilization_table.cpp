@@ -1,6 +1,5 @@
 #include "report/utilization_table.hpp"
 
-
 #include "report/report_common.hpp"
 
 namespace vorta {
