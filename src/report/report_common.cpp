@@ -1,6 +1,7 @@
 #include "report/report_common.hpp"
 
 #include <algorithm>
+#include <cmath>
 
 #include "compute/request_rules.hpp"
 #include "console/answers.hpp"
@@ -33,6 +34,14 @@ std::array<float, kLevels> level_torques() {
 float overall_ratio(const Computation& computation, const RunResults& run, int stage) {
   const size_t r = computation.stages.KRED == kRoadTerrain && run.run == 2 ? 1 : 0;
   return computation.stages.UC[static_cast<size_t>(stage)][r];
+}
+
+float gearbox_ratio(const Computation& computation, const RunResults& run, int stage) {
+  const float uig = computation.data.UIG[static_cast<size_t>(stage)];
+  const std::int16_t kred = computation.stages.KRED;
+  if (kred != kHalfStep && kred != kRangeGroup && kred != kFuller) return uig;
+  const float uid = std::fabs(computation.data.UID[run.run == 2 ? 1 : 0]);
+  return uid != 0.0f ? uig / uid : 0.0f;
 }
 
 float ratio_range(const BasicData& data) {

@@ -27,6 +27,10 @@ std::array<float, kLevels> level_torques();
 /// reduction has one per reduction stage, every other list only the first.
 float overall_ratio(const Computation& computation, const RunResults& run, int stage);
 
+/// Gearbox ratio of stage `stage` (0-based) as the utilization table shows it: a reduction that
+/// the list folded into the gearbox ratios (half-step, range group, Fuller kind) is taken out again.
+float gearbox_ratio(const Computation& computation, const RunResults& run, int stage);
+
 /// Ratio range of the gear-stage list: slowest forward (or creeper) stage over the fastest.
 float ratio_range(const BasicData& data);
 

@@ -1,7 +1,5 @@
 #include "report/utilization_table.hpp"
 
-#include <cmath>
-
 #include "report/report_common.hpp"
 
 namespace vorta {
@@ -19,16 +17,6 @@ constexpr auto kDoubleRule = "' !====!' 37( '=' ) '!' 19( '=' ) '!' '=======!' '
 constexpr auto kStageRow = "' !' 4A1 '!' 6F6.3 ' !' 3F6.3 ' !' F6.3 ' ! ' I4 '  !' 2( F5.2 ' !' ) F6.3 ' !' F12.0 ' !' F7.3 ' !' F7.3 ' !'"_layout;
 constexpr auto kSummaryTitles = "' !    !    POMERNE EKVIVALENTNI MOMENTY     !' '  TAUC  LAMC  NYC  ! DZETC ! NRAZC !  PDR ! ETAC ! EPSLC !     CC      !' '  ROZSAH PREVODU ' '!'"_layout;
 constexpr auto kSummaryRow = "' !    !' 6F6.3 ' !' 3F6.3 ' !' F6.3 ' ! ' I4 '  !' F5.2 ' !' F5.2 ' !' F6.3 ' !' F12.0 ' !' X5 F7.3 X5 '!'"_layout;
-
-// Gearbox ratio of a stage as the table shows it: a reduction that the list folded into the
-// gearbox ratios (half-step, range group, Fuller kind) is taken out again.
-float gearbox_ratio(const Computation& computation, const RunResults& run, int stage) {
-  const float uig = computation.data.UIG[static_cast<size_t>(stage)];
-  const std::int16_t kred = computation.stages.KRED;
-  if (kred != kHalfStep && kred != kRangeGroup && kred != kFuller) return uig;
-  const float uid = std::fabs(computation.data.UID[run.run == 2 ? 1 : 0]);
-  return uid != 0.0f ? uig / uid : 0.0f;
-}
 
 }  // namespace
 
@@ -62,7 +50,7 @@ void write_utilization_table(Console& console, std::int16_t channel, const Compu
     row.emplace_back(s.ETA[k]);
     row.emplace_back(run.PSI[k]);
     row.emplace_back(run.C[k]);
-    row.emplace_back(gearbox_ratio(computation, run, i));
+    row.emplace_back(report::gearbox_ratio(computation, run, i));
     row.emplace_back(report::overall_ratio(computation, run, i));
     console.write(channel, kStageRow, row);
   }

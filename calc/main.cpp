@@ -1,0 +1,174 @@
+// vorta-calc: computes from basic data files without a dialogue, through the same entry point
+// and with the same checks as the interactive program, and writes the classic print and result
+// files, a JSON document or CSV tables.
+#include <iostream>
+#include <set>
+#include <string>
+#include <vector>
+
+#include <CLI/CLI.hpp>
+
+#include "outputs.hpp"
+#include "study.hpp"
+
+namespace {
+
+using vorta::calc::kProgram;
+
+int usage_error(const std::string& message) {
+  std::cerr << kProgram << ": " << message << "\n" << kProgram << ": napoveda: vorta-calc --help\n";
+  return 2;
+}
+
+// The message of a command line CLI11 refused, in the program's language.
+std::string parse_error_text(const CLI::ParseError& e) {
+  const std::string what = e.what();
+  if (dynamic_cast<const CLI::ExtrasError*>(&e)) {
+    std::string extra = what.substr(what.find(':') + 1);
+    extra.erase(0, extra.find_first_not_of(' '));
+    return "neznama volba nebo parametr: " + extra;
+  }
+  if (dynamic_cast<const CLI::ArgumentMismatch*>(&e)) return "volbe chybi hodnota: " + what;
+  if (dynamic_cast<const CLI::RequiredError*>(&e)) return "chybi soubor zakladnich dat VOZIDLO.dat";
+  if (dynamic_cast<const CLI::ConversionError*>(&e) || dynamic_cast<const CLI::ValidationError*>(&e))
+    return "chybna hodnota: " + what;
+  return "chybny prikazovy radek: " + what;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  vorta::calc::Options options;
+  std::string path_shares, print, result, json, csv;
+  CLI::App app{"vorta-calc " VORTA_VERSION
+               " - vypocet vyuziti prevodovych stupnu a spekter zatizeni ze souboru zakladnich dat, bez dialogu",
+               kProgram};
+  app.get_formatter()->label("OPTIONS", "VOLBY");
+  app.get_formatter()->label("Usage", "Pouziti");
+  app.get_formatter()->label("Positionals", "Parametry");
+  app.get_formatter()->label("REQUIRED", "POVINNE");
+  app.get_formatter()->column_width(32);
+  app.option_defaults()->group("Volby");
+  app.set_help_flag("-h,--help", "tento navod");
+  app.set_version_flag("--version", std::string(kProgram) + " " VORTA_VERSION, "verze programu");
+  app.add_option("VEHICLE.dat", options.vehicles, "soubory zakladnich dat vozidel")->required()->type_name("");
+  app.add_option("-c,--conditions", options.conditions,
+                 "provozni podminky (povinne): kod 0, 1-6 nebo 11-16; kod na beh redukce silnice-teren 12/16; "
+                 "all = kazdy jednotlivy kod, ktery vozidlo pripousti; opakovatelne, jeden vypocet na sadu")
+      ->type_name("SADA")
+      ->take_last()
+      ->multi_option_policy(CLI::MultiOptionPolicy::TakeAll);
+  app.add_option("-a,--aggregate", options.aggregate,
+                 "agregat, na jehoz vstupu jsou vysledky: gearbox (vychozi), auxiliary, axle, wheel")
+      ->type_name("AGREGAT");
+  app.add_option("--path-shares", path_shares, "podily drahy redukce silnice-teren LAMD(1),LAMD(2), soucet 1")
+      ->type_name("L1,L2");
+  app.add_option("--set", options.settings,
+                 "zvlastni pozadavek: LC, ZPAT, PLIZ, FI, EPSLC (0/1), W (6 hodnot), NY, TR, ETA (po rychlostech "
+                 "prevodovky v poradi souboru, od 1.; jedna hodnota TR nebo ETA plati pro vsechny), "
+                 "BETA, GAMA, DELTA (volny model, 6 trid)")
+      ->type_name("NAZEV=H[,H...]");
+  app.add_option("--data", options.data, "zmena polozky zakladnich dat (MM, UIK, UIG(3), UIG=..., ...)")
+      ->type_name("NAZEV=H");
+  app.add_option("--vary", options.sweeps,
+                 "rada vypoctu pres hodnoty polozky --set nebo --data; vice --vary a -c dava jejich soucin")
+      ->type_name("NAZEV=H1,H2,...");
+  app.add_option("--print", print, "tiskovy soubor, jak jej pise dialog; {vehicle} {conditions} {aggregate} {n}")
+      ->type_name("SOUBOR");
+  app.add_option("--result", result, "soubor pro navazujici programy (VORTA.TXT), jak jej pise dialog; zastupne "
+                                      "znaky jako u --print")
+      ->type_name("SOUBOR");
+  app.add_option("--json", json, "vsechny vypocty jako jeden dokument JSON (- = standardni vystup)")
+      ->type_name("SOUBOR");
+  app.add_option("--csv", csv, "slozka pro runs.csv, stages.csv, spectrum.csv")->type_name("SLOZKA");
+  app.footer(
+      "Navratovy kod: 0 vse spocteno, 1 cast vypoctu odmitnuta (ostatni zapsany), 2 chyba zadani nebo souboru.\n"
+      "Hlaseni jdou na standardni chybovy vystup.");
+  try {
+    app.parse(argc, argv);
+  } catch (const CLI::CallForHelp& e) {
+    return app.exit(e);
+  } catch (const CLI::CallForVersion& e) {
+    return app.exit(e);
+  } catch (const CLI::ParseError& e) {
+    return usage_error(parse_error_text(e));
+  }
+
+  if (!path_shares.empty()) {
+    const auto comma = path_shares.find(',');
+    try {
+      std::size_t used1 = 0, used2 = 0;
+      if (comma == std::string::npos) throw std::invalid_argument("");
+      const std::string a = path_shares.substr(0, comma), b = path_shares.substr(comma + 1);
+      const float l1 = std::stof(a, &used1), l2 = std::stof(b, &used2);
+      if (used1 != a.size() || used2 != b.size()) throw std::invalid_argument("");
+      options.path_shares = std::array<float, 2>{l1, l2};
+    } catch (const std::exception&) {
+      return usage_error("--path-shares " + path_shares + ": ocekavano L1,L2 (0 .. 1, soucet 1)");
+    }
+  }
+
+  vorta::calc::Plan plan = vorta::calc::plan_study(options);
+  for (const std::string& line : plan.skipped) std::cerr << line << "\n";
+  if (!plan.errors.empty()) {
+    for (const std::string& line : plan.errors) std::cerr << line << "\n";
+    return 2;
+  }
+  if (print.empty() && result.empty() && json.empty() && csv.empty())
+    return usage_error("neni pozadovan zadny vystup (--print, --result, --json, --csv)");
+  // Several computations into one classic file would replace each other.
+  for (const auto& [option, pattern] : {std::pair{"--print", print}, {"--result", result}}) {
+    if (pattern.empty() || plan.computations.size() < 2) continue;
+    std::set<std::string> names;
+    for (const vorta::calc::Planned& p : plan.computations) names.insert(vorta::calc::expand_name(pattern, p));
+    if (names.size() != plan.computations.size())
+      return usage_error(std::string(option) + " " + pattern + ": " + std::to_string(plan.computations.size()) +
+                         " vypoctu do stejnych souboru; pouzijte {n}, {vehicle}, {conditions} nebo {aggregate}");
+  }
+
+  std::vector<vorta::calc::Done> done;
+  done.reserve(plan.computations.size());
+  for (const vorta::calc::Planned& planned : plan.computations) done.push_back(vorta::calc::compute_planned(planned));
+
+  std::vector<const vorta::calc::Done*> computed;
+  int failed = 0;
+  bool input_error = false;
+  for (const vorta::calc::Done& d : done) {
+    if (!d.error.empty()) {
+      std::cerr << d.error << "\n";
+      ++failed;
+      input_error = input_error || d.input_error;
+      continue;
+    }
+    computed.push_back(&d);
+  }
+  // A request the dialogue would have asked more of is an input error: nothing is written.
+  if (input_error || computed.empty()) return 2;
+
+  bool file_fault = false;
+  for (const vorta::calc::Done* d : computed) {
+    const std::string p = print.empty() ? "" : vorta::calc::expand_name(print, *d->planned);
+    const std::string r = result.empty() ? "" : vorta::calc::expand_name(result, *d->planned);
+    if (p.empty() && r.empty()) continue;
+    if (std::string e = vorta::calc::write_classic_files(*d, p, r); !e.empty()) {
+      std::cerr << e << "\n";
+      file_fault = true;
+    }
+  }
+  if (!json.empty())
+    if (std::string e = vorta::calc::write_whole_file(json, vorta::calc::study_json(computed)); !e.empty()) {
+      std::cerr << e << "\n";
+      file_fault = true;
+    }
+  if (!csv.empty())
+    if (std::string e = vorta::calc::write_csv_files(computed, csv); !e.empty()) {
+      std::cerr << e << "\n";
+      file_fault = true;
+    }
+  if (file_fault) return 2;
+  if (failed > 0) {
+    std::cerr << kProgram << ": spocteno " << computed.size() << " z " << done.size() << " vypoctu\n";
+    return 1;
+  }
+  return 0;
+}

@@ -1,0 +1,66 @@
+// A study without the dialogue: the command line's options turned into the requests of every
+// computation (vehicle files x condition sets x swept values), each checked by the same rules
+// the dialogue applies, then computed through the one entry point of the computation.
+#pragma once
+
+#include <array>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "compute/computation.hpp"
+
+namespace vorta::calc {
+
+/// What the command line asked, as typed.
+struct Options {
+  std::vector<std::string> vehicles;    ///< basic data files
+  std::vector<std::string> conditions;  ///< -c: "11", "12/16" or "all"
+  std::string aggregate = "gearbox";    ///< gearbox | auxiliary | axle | wheel
+  std::optional<std::array<float, 2>> path_shares;
+  std::vector<std::string> settings;  ///< --set NAME=VALUE[,VALUE...]
+  std::vector<std::string> data;      ///< --data NAME=VALUE
+  std::vector<std::string> sweeps;    ///< --vary NAME=V1,V2,...
+};
+
+/// One computation of the study, ready to compute.
+struct Planned {
+  int n = 0;                      ///< 1-based number in the study
+  std::string vehicle_file;       ///< as named on the command line
+  std::string conditions_text;    ///< "11" or "12/16"
+  std::string aggregate;          ///< gearbox | auxiliary | axle | wheel
+  /// The items set on the command line (--set, --data and this computation's --vary values),
+  /// as NAME and the values typed.
+  std::vector<std::pair<std::string, std::string>> settings, data;
+  Request request;
+};
+
+/// The planned computations, or the messages of every input error found (then nothing is
+/// computed). `skipped` lists per vehicle the condition codes `-c all` left out.
+struct Plan {
+  std::vector<Planned> computations;
+  std::vector<std::string> errors;
+  std::vector<std::string> skipped;
+};
+
+Plan plan_study(const Options& options);
+
+/// The aggregate names of the command line, in the order of the request's flags.
+inline constexpr std::array<const char*, 4> kAggregateOptions{"gearbox", "auxiliary", "axle", "wheel"};
+
+/// The prefix of every message: "vorta-calc: ".
+inline constexpr const char* kProgram = "vorta-calc";
+
+/// One computation done: its computation, or why the model refused it.
+struct Done {
+  const Planned* planned = nullptr;
+  Computation computation;
+  std::string error;  ///< empty when computed
+  /// The request needs path shares it does not hold: an input error, not a refusal.
+  bool input_error = false;
+};
+
+Done compute_planned(const Planned& planned);
+
+}  // namespace vorta::calc

@@ -1,0 +1,295 @@
+// vorta-calc as an engineer runs it: the sample vehicles computed without the dialogue must give
+// the dialogue's own print and result files, the JSON must agree with the result file, a long
+// trip must come out in full, and every bad request must be refused with its message and code.
+#include <gtest/gtest.h>
+
+#include <sys/wait.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <regex>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "outputs.hpp"
+#include "result_reader.hpp"
+
+namespace {
+
+namespace fs = std::filesystem;
+using Json = nlohmann::json;
+
+const fs::path kExamples = VORTA_EXAMPLES;
+const fs::path kTestData = fs::path(__FILE__).parent_path() / "data";
+
+std::string read_text(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+// A fresh folder holding copies of the sample vehicles and the test fixtures.
+fs::path work_folder(const std::string& name) {
+  const fs::path dir = fs::temp_directory_path() / ("vorta-calc-test-" + name + "-" + std::to_string(::getpid()));
+  fs::remove_all(dir);
+  fs::create_directories(dir);
+  for (const auto& folder : {kExamples, kTestData})
+    for (const auto& entry : fs::directory_iterator(folder)) fs::copy_file(entry.path(), dir / entry.path().filename());
+  return dir;
+}
+
+struct Outcome {
+  int exit_code = -1;
+  std::string out, err;
+};
+
+// Runs a shell command in a folder, collecting its standard output and error.
+Outcome run_in(const fs::path& dir, const std::string& command) {
+  const std::string full = "cd '" + dir.string() + "' && " + command + " > stdout.txt 2> stderr.txt";
+  const int status = std::system(full.c_str());
+  Outcome o;
+  o.exit_code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  o.out = read_text(dir / "stdout.txt");
+  o.err = read_text(dir / "stderr.txt");
+  fs::remove(dir / "stdout.txt");
+  fs::remove(dir / "stderr.txt");
+  return o;
+}
+
+Outcome calc(const fs::path& dir, const std::string& arguments) {
+  return run_in(dir, std::string("'") + VORTA_CALC_BINARY + "' " + arguments);
+}
+
+// The date of the page headers is the only thing two runs on different days may differ in.
+std::string without_date(const std::string& text) {
+  static const std::regex date(R"(\d{1,2}-\d{1,2}-\d{4})");
+  return std::regex_replace(text, date, "DATE");
+}
+
+struct Example {
+  std::string name;
+  std::string options;  // vorta-calc's options for the request of the answers file
+};
+
+// The answers files' requests: no special requirements, the condition codes, the aggregate
+// (N to each one offered before it), and the road-terrain path shares asked before the codes.
+const std::vector<Example> kExamplesAnswered = {
+    {"tahac-16s", "-c 11"},
+    {"tahac-fuller", "-c 11"},
+    {"nakladni-pulici", "-c 12"},
+    {"autobus", "-c 13"},
+    {"dodavka", "-c 13"},
+    {"sklapec-8x4", "-c 14 -a axle"},
+    {"terenni-6x6", "--path-shares 0.7,0.3 -c 12/16 -a wheel"},
+};
+
+// Is the JSON value the number the result file printed with `decimals` decimals?
+void expect_printed(const vorta::graf::Real& printed, const Json& value, int decimals, const std::string& what) {
+  ASSERT_TRUE(printed.has_value()) << what;
+  const double half_unit = 0.5 * std::pow(10.0, -decimals);
+  EXPECT_NEAR(value.get<double>(), *printed, half_unit * 1.0001) << what;
+}
+
+TEST(CalcExamples, ClassicFilesAreTheDialoguesAndTheJsonAgreesWithTheResultFile) {
+  const fs::path dir = work_folder("examples");
+  for (const Example& example : kExamplesAnswered) {
+    SCOPED_TRACE(example.name);
+    fs::remove(dir / "VORTA.TXT");
+    const Outcome dialogue =
+        run_in(dir, std::string("'") + VORTA_BINARY + "' < " + example.name + ".answers");
+    ASSERT_EQ(dialogue.exit_code, 0) << dialogue.out;
+    const Outcome c = calc(dir, example.name + ".dat " + example.options + " --print calc-print.txt --result calc.txt --json calc.json");
+    ASSERT_EQ(c.exit_code, 0) << c.err;
+    EXPECT_EQ(without_date(read_text(dir / "calc-print.txt")),
+              without_date(read_text(dir / (example.name + "-tisk.txt"))));
+    EXPECT_EQ(read_text(dir / "calc.txt"), read_text(dir / "VORTA.TXT"));
+
+    const vorta::graf::ReadOutcome result = vorta::graf::read_result_file(dir / "calc.txt");
+    ASSERT_TRUE(result.ok) << result.error.message;
+    const Json doc = Json::parse(read_text(dir / "calc.json"));
+    ASSERT_EQ(doc["computations"].size(), 1u);
+    const Json& computation = doc["computations"][0];
+    const Json& runs = computation["runs"];
+    ASSERT_EQ(runs.size(), result.file.runs.size());
+    for (std::size_t r = 0; r < runs.size(); ++r) {
+      const vorta::graf::ReductionRun& printed = result.file.runs[r];
+      const Json& run = runs[r];
+      EXPECT_EQ(run["KRED"].get<int>(), printed.KRED.value_or(-1));
+      ASSERT_EQ(run["stages"].size(), printed.stages.size());
+      for (std::size_t i = 0; i < printed.stages.size(); ++i) {
+        const vorta::graf::StageRow& row = printed.stages[i];
+        const Json& stage = run["stages"][i];
+        const std::string at = "run " + std::to_string(r + 1) + " stage " + row.label;
+        EXPECT_EQ(stage["label"].get<std::string>(), row.label) << at;
+        expect_printed(row.TAU, stage["TAU"], 3, at + " TAU");
+        expect_printed(row.LAM, stage["LAM"], 3, at + " LAM");
+        expect_printed(row.NY, stage["NY"], 3, at + " NY");
+        expect_printed(row.DZETA, stage["DZETA"], 3, at + " DZETA");
+        expect_printed(row.C, stage["C"], 0, at + " C");
+        expect_printed(row.UC, stage["overall_ratio"], 3, at + " UC");
+        expect_printed(row.MOMENTOVY, stage["MOMENTOVY"], 3, at + " MOMENTOVY");
+        expect_printed(row.CYKLOVY, stage["CYKLOVY"], 3, at + " CYKLOVY");
+        for (std::size_t k = 0; k < 6; ++k) expect_printed(row.MI[k], stage["MI"][k], 3, at + " MI");
+        for (std::size_t l = 0; l < 24; ++l) expect_printed(row.cycles[l], stage["cycles"][l], 0, at + " cycles");
+      }
+      expect_printed(printed.summary.CC, run["summary"]["CC"], 0, "CC");
+      expect_printed(printed.summary.ratio_range, run["summary"]["ratio_range"], 3, "ratio range");
+      expect_printed(printed.trip.time_s, run["trip"]["time_s"], 1, "time");
+      expect_printed(printed.trip.speed_kmh, run["trip"]["speed_kmh"], 1, "speed");
+    }
+    EXPECT_EQ(computation.contains("combined_trip"), runs.size() == 2);
+  }
+  fs::remove_all(dir);
+}
+
+// At a trip of a million kilometres the classic columns overflow; JSON and CSV carry the full
+// values, and every cycle count is 10^4 times that of 100 km.
+TEST(CalcLongTrip, MillionKilometresComeOutInFullAndScaleWithTheTrip) {
+  const fs::path dir = work_folder("long");
+  const Outcome c = calc(dir, "tahac-16s.dat -c 11 --vary LC=100,1000000 --json study.json --csv tables");
+  ASSERT_EQ(c.exit_code, 0) << c.err;
+  for (const char* file : {"study.json", "tables/runs.csv", "tables/stages.csv", "tables/spectrum.csv"})
+    EXPECT_EQ(read_text(dir / file).find('*'), std::string::npos) << file;
+  const Json doc = Json::parse(read_text(dir / "study.json"));
+  ASSERT_EQ(doc["computations"].size(), 2u);
+  const Json& short_run = doc["computations"][0]["runs"][0];
+  const Json& long_run = doc["computations"][1]["runs"][0];
+  EXPECT_EQ(doc["computations"][1]["request"]["special"]["LC"].get<double>(), 1e6);
+  int compared = 0;
+  for (std::size_t i = 0; i < short_run["stages"].size(); ++i)
+    for (std::size_t l = 0; l < 24; ++l) {
+      const double a = short_run["stages"][i]["cycles"][l].get<double>();
+      const double b = long_run["stages"][i]["cycles"][l].get<double>();
+      if (a == 0.0) {
+        EXPECT_EQ(b, 0.0);
+        continue;
+      }
+      EXPECT_NEAR(b / a, 1e4, 1e4 * 1e-5) << "stage " << i + 1 << " level " << l + 1;
+      ++compared;
+    }
+  EXPECT_GT(compared, 0);
+  // The CSV spectrum holds the same cycles as the JSON.
+  const std::string spectrum = read_text(dir / "tables/spectrum.csv");
+  std::istringstream lines(spectrum);
+  std::string header;
+  std::getline(lines, header);
+  EXPECT_EQ(header,
+            "computation,vehicle_file,vehicle,conditions,aggregate,LC_km,settings,run,stage,label,level,relative_torque,"
+            "torque_Nm,cycles,percent,cycles_at_aggregate");
+  EXPECT_NE(spectrum.find("\n2,tahac-16s.dat,TAHAC 4X2 16S,11,gearbox,1000000,LC=1000000,1,1,S 4H,1,0.1,250,"), std::string::npos);
+  fs::remove_all(dir);
+}
+
+// Several condition sets and sweeps give their product, named by the placeholders; a study in
+// which the model refuses one vehicle writes the others and ends with 1.
+TEST(CalcStudy, ProductOfSetsAndSweepsAndPartialFailure) {
+  const fs::path dir = work_folder("study");
+  Outcome c = calc(dir, "autobus.dat -c 12 -c 13 --vary LC=50,100 --result 'r-{vehicle}-{conditions}-{n}.txt' --json -");
+  ASSERT_EQ(c.exit_code, 0) << c.err;
+  const Json doc = Json::parse(c.out);
+  ASSERT_EQ(doc["computations"].size(), 4u);
+  // The swept values vary slowest, the condition sets in the order given.
+  EXPECT_EQ(doc["computations"][1]["request"]["conditions"], "13");
+  EXPECT_EQ(doc["computations"][1]["request"]["set"]["LC"], "50");
+  EXPECT_EQ(doc["computations"][2]["request"]["conditions"], "12");
+  EXPECT_EQ(doc["computations"][2]["request"]["set"]["LC"], "100");
+  for (const char* file : {"r-autobus-12-1.txt", "r-autobus-13-2.txt", "r-autobus-12-3.txt", "r-autobus-13-4.txt"})
+    EXPECT_TRUE(fs::exists(dir / file)) << file;
+
+  c = calc(dir, "autobus.dat wide-two-speed.dat -c 1 --json partial.json --print 'p-{vehicle}.txt'");
+  EXPECT_EQ(c.exit_code, 1);
+  EXPECT_EQ(c.err,
+            "vorta-calc: wide-two-speed.dat: -c 1: rozsah prevodu mimo oblast modelu (kod 15)\n"
+            "vorta-calc: spocteno 1 z 2 vypoctu\n");
+  EXPECT_EQ(Json::parse(read_text(dir / "partial.json"))["computations"].size(), 1u);
+  EXPECT_TRUE(fs::exists(dir / "p-autobus.txt"));
+  EXPECT_FALSE(fs::exists(dir / "p-wide-two-speed.txt"));
+
+  // -c all: one computation per code the van admits, the others listed.
+  c = calc(dir, "dodavka.dat -c all --json -");
+  ASSERT_EQ(c.exit_code, 0) << c.err;
+  EXPECT_EQ(c.err, "vorta-calc: dodavka.dat: -c all: vynechany kody, ktere vozidlo nepripousti: 5, 6, 14, 15, 16\n");
+  EXPECT_EQ(Json::parse(c.out)["computations"].size(), 7u);
+  fs::remove_all(dir);
+}
+
+// Per-stage settings take the gearbox speeds of the record in order, fewer values leaving the
+// rest at their defaults; one TR value sets every stage.
+TEST(CalcStudy, PerStageSettingsFollowTheGearboxSpeeds) {
+  const fs::path dir = work_folder("settings");
+  const Outcome c = calc(dir, "autobus.dat -c 13 --set NY=0.7,0.65 --set TR=2 --set W=2,4 --json -");
+  ASSERT_EQ(c.exit_code, 0) << c.err;
+  const Json special = Json::parse(c.out)["computations"][0]["request"]["special"];
+  EXPECT_EQ(special["NY"], Json::parse("[0.7,0.65,0.0,0.0,0.0,0.0,0.0]"));
+  EXPECT_EQ(special["TR"], Json::parse("[2.0,2.0,2.0,2.0,2.0,2.0,2.0]"));
+  EXPECT_EQ(special["W"], Json::parse("[2.0,4.0,3.3333333,6.0,9.0,10.0]"));
+  fs::remove_all(dir);
+}
+
+struct BadRequest {
+  std::string arguments;
+  std::string message;  // the whole of standard error
+  int exit_code;
+};
+
+TEST(CalcBadRequests, EachIsRefusedWithItsMessageAndNothingIsWritten) {
+  const std::string help = "vorta-calc: napoveda: vorta-calc --help\n";
+  const std::vector<BadRequest> cases = {
+      {"autobus.dat --json out.json", "vorta-calc: chybi provozni podminky: -c KOD (0, 1 .. 6, 11 .. 16), -c KOD/KOD nebo -c all\n", 2},
+      {"autobus.dat -c 7 --json out.json", "vorta-calc: -c 7: povoleno 0, 1 .. 6, 11 .. 16, jeden kod na beh (12/16) nebo all\n", 2},
+      {"autobus.dat -c 13 --bogus --json out.json", "vorta-calc: neznama volba nebo parametr: --bogus\n" + help, 2},
+      {"autobus.dat -c 13", "vorta-calc: neni pozadovan zadny vystup (--print, --result, --json, --csv)\n" + help, 2},
+      {"missing.dat -c 13 --json out.json", "vorta-calc: missing.dat: soubor nelze cist\n", 2},
+      {"autobus.dat -c 13 -a wheel --json out.json",
+       "vorta-calc: autobus.dat: --aggregate wheel: vozidlo tento agregat nema (ma gearbox, axle)\n", 2},
+      {"autobus.dat -c 13 -a clutch --json out.json",
+       "vorta-calc: --aggregate clutch: povoleno gearbox, auxiliary, axle, wheel\n", 2},
+      {"autobus.dat -c 13 --set LC=-5 --json out.json", "vorta-calc: autobus.dat: LC mimo povoleny rozsah (>= 0)\n", 2},
+      {"autobus.dat -c 13 --set ETA=0 --json out.json", "vorta-calc: autobus.dat: ETA(1 .. 7) mimo povoleny rozsah (> 0)\n", 2},
+      {"autobus.dat -c 13 --set W=1,2,0 --json out.json", "vorta-calc: autobus.dat: W(3) mimo povoleny rozsah (> 0)\n", 2},
+      {"autobus.dat -c 13 --set EPSLC=2 --json out.json", "vorta-calc: autobus.dat: EPSLC mimo povoleny rozsah (0 or 1)\n", 2},
+      {"autobus.dat -c 13 --set XX=1 --json out.json",
+       "vorta-calc: --set neznama polozka zvlastnich pozadavku XX (LC, ZPAT, PLIZ, NY, TR, ETA, FI, W, EPSLC, BETA, GAMA, DELTA)\n", 2},
+      {"autobus.dat -c 13 --set LC=abc --json out.json", "vorta-calc: --set LC: hodnota 'abc' neni cislo\n", 2},
+      {"autobus.dat -c 13 --data MM=-1 --json out.json", "vorta-calc: autobus.dat: --data MM mimo povoleny rozsah (> 0)\n", 2},
+      {"autobus.dat -c 13 --data NC=2 --json out.json", "vorta-calc: autobus.dat: --data NC mimo povoleny rozsah (0 .. 1)\n", 2},
+      {"dodavka.dat -c 14 --json out.json",
+       "vorta-calc: dodavka.dat: S(1) mimo povoleny rozsah (0, 1 .. 4, 11 .. 13) [-c 14]\n", 2},
+      {"autobus.dat -c 12/13 --json out.json",
+       "vorta-calc: autobus.dat: -c 12/13: vozidlo ma jen jeden beh, povolen jeden kod (0, 1 .. 6, 11 .. 16)\n", 2},
+      {"terenni-6x6.dat -c 12 --json out.json",
+       "vorta-calc: terenni-6x6.dat: redukce silnice-teren: chybi podily drahy --path-shares L1,L2 (0 .. 1, soucet 1)\n", 2},
+      {"terenni-6x6.dat -c 12 --path-shares 0.7,0.2 --json out.json",
+       "vorta-calc: terenni-6x6.dat: --path-shares LAMD mimo povoleny rozsah (0 .. 1, LAMD(1) + LAMD(2) = 1)\n", 2},
+      {"autobus.dat -c 12 -c 13 --print out.json",
+       "vorta-calc: --print out.json: 2 vypoctu do stejnych souboru; pouzijte {n}, {vehicle}, {conditions} nebo {aggregate}\n" + help, 2},
+      {"wide-two-speed.dat -c 1 --json out.json", "vorta-calc: wide-two-speed.dat: -c 1: rozsah prevodu mimo oblast modelu (kod 15)\n", 2},
+  };
+  const fs::path dir = work_folder("bad");
+  for (const BadRequest& bad : cases) {
+    SCOPED_TRACE(bad.arguments);
+    const Outcome c = calc(dir, bad.arguments);
+    EXPECT_EQ(c.exit_code, bad.exit_code);
+    EXPECT_EQ(c.err, bad.message);
+    EXPECT_TRUE(c.out.empty());
+    EXPECT_FALSE(fs::exists(dir / "out.json"));
+  }
+  fs::remove_all(dir);
+}
+
+TEST(CalcNumbers, SinglePrecisionValuesInTheirShortestExactForm) {
+  EXPECT_EQ(vorta::calc::shortest(0.1f), "0.1");
+  EXPECT_EQ(vorta::calc::shortest(10.0f / 3.0f), "3.3333333");
+  EXPECT_EQ(vorta::calc::shortest(4.5363e11f), "453630000000");
+  EXPECT_EQ(vorta::calc::shortest(-12.933f), "-12.933");
+  EXPECT_EQ(vorta::calc::shortest(-1.5e-7f), "-0.00000015");
+  EXPECT_EQ(vorta::calc::shortest(1.25e7f), "12500000");
+}
+
+}  // namespace
