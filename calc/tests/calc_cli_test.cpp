@@ -253,7 +253,7 @@ TEST(CalcBadRequests, EachIsRefusedWithItsMessageAndNothingIsWritten) {
       {"autobus.dat -c 13 --set LC=-5 --json out.json", "vorta-calc: autobus.dat: LC mimo povoleny rozsah (>= 0)\n", 2},
       {"autobus.dat -c 13 --set ETA=0 --json out.json", "vorta-calc: autobus.dat: ETA(1 .. 7) mimo povoleny rozsah (> 0)\n", 2},
       {"autobus.dat -c 13 --set W=1,2,0 --json out.json", "vorta-calc: autobus.dat: W(3) mimo povoleny rozsah (> 0)\n", 2},
-      {"autobus.dat -c 13 --set EPSLC=2 --json out.json", "vorta-calc: autobus.dat: EPSLC mimo povoleny rozsah (0 or 1)\n", 2},
+      {"autobus.dat -c 13 --set EPSLC=2 --json out.json", "vorta-calc: autobus.dat: EPSLC mimo povoleny rozsah (0 nebo 1)\n", 2},
       {"autobus.dat -c 13 --set XX=1 --json out.json",
        "vorta-calc: --set neznama polozka zvlastnich pozadavku XX (LC, ZPAT, PLIZ, NY, TR, ETA, FI, W, EPSLC, BETA, GAMA, DELTA)\n", 2},
       {"autobus.dat -c 13 --set LC=abc --json out.json", "vorta-calc: --set LC: hodnota 'abc' neni cislo\n", 2},

@@ -222,7 +222,7 @@ std::vector<RequestProblem> check_request(const Request& r) {
   in_range(kTripLengthRange, s.LC, kTripLengthRange.item);
   indexed_range(kPathShareRange, s.LAMD[0], 1);
   indexed_range(kPathShareRange, s.LAMD[1], 2);
-  need(path_shares_acceptable(s.LAMD), "LAMD", "0 0, or LAMD(1) + LAMD(2) = 1");
+  need(path_shares_acceptable(s.LAMD), "LAMD", "0 0, nebo LAMD(1) + LAMD(2) = 1");
   in_range(kReverseShareRange, s.ZPAT, kReverseShareRange.item);
   in_range(kCreeperShareRange, s.PLIZ, kCreeperShareRange.item);
   const int stages = std::clamp<int>(d.NP + d.NC + d.NZ, 0, kMaxStages);
@@ -234,7 +234,7 @@ std::vector<RequestProblem> check_request(const Request& r) {
   }
   in_range(kAdhesionRange, s.FI, kAdhesionRange.item);
   for (int k = 1; k <= kExponents; ++k) indexed_range(kWohlerRange, s.W[static_cast<std::size_t>(k - 1)], k);
-  need(s.respect_unloaded == 0 || s.respect_unloaded == 1, "EPSLC", "0 or 1");
+  need(s.respect_unloaded == 0 || s.respect_unloaded == 1, "EPSLC", "0 nebo 1");
 
   const float P = specific_mass(d);
   const int questions = condition_questions(d, s.LAMD);
@@ -253,7 +253,7 @@ std::vector<RequestProblem> check_request(const Request& r) {
       indexed_range(kPayloadUseRange, r.conditions.GAMA[k], i);
       indexed_range(kClassShareRange, r.conditions.DELTA[k], i);
     }
-    need(free_model_complete(r.conditions, P), "DELTA", "sum 1");
+    need(free_model_complete(r.conditions, P), "DELTA", "soucet 1");
   }
 
   const AggregateFlags offered = offered_aggregates(d);
@@ -264,7 +264,7 @@ std::vector<RequestProblem> check_request(const Request& r) {
     ++chosen;
     all_offered = all_offered && r.aggregate[k] == 1 && offered[k] == 1;
   }
-  need(chosen == 1 && all_offered, "aggregate", "one aggregate the vehicle has");
+  need(chosen == 1 && all_offered, "agregat", "jeden z agregatu vozidla");
   return problems;
 }
 
