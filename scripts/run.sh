@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
-# Builds every program (vorta, vorta-graf, vorta-calc) and starts vorta in the examples folder, where the sample basic data files
-# can be named at the file-name question.
+# Builds every program (vorta, vorta-graf, vorta-calc) and starts vorta in the examples folder,
+# where the sample basic data files can be named at the file-name question.
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 "$root/scripts/setup.sh"
