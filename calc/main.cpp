@@ -1,9 +1,15 @@
 // vorta-calc: computes from basic data files without a dialogue, through the same entry point
 // and with the same checks as the interactive program, and writes the classic print and result
 // files, a JSON document or CSV tables.
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
 #include <iostream>
 #include <set>
+#include <span>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <CLI/CLI.hpp>
@@ -39,7 +45,8 @@ std::string parse_error_text(const CLI::ParseError& e) {
 
 int main(int argc, char** argv) {
   vorta::calc::Options options;
-  std::string path_shares, print, result, json, csv;
+  std::string path_shares, print, result, json, csv, shard_text;
+  int threads = 1;
   CLI::App app{"vorta-calc " VORTA_VERSION
                " - vypocet vyuziti prevodovych stupnu a spekter zatizeni ze souboru zakladnich dat, bez dialogu",
                kProgram};
@@ -81,6 +88,11 @@ int main(int argc, char** argv) {
   app.add_option("--json", json, "vsechny vypocty jako jeden dokument JSON (- = standardni vystup)")
       ->type_name("SOUBOR");
   app.add_option("--csv", csv, "slozka pro runs.csv, stages.csv, spectrum.csv")->type_name("SLOZKA");
+  app.add_option("-j,--jobs", threads, "pocet vlaken vypoctu (vychozi 1, 0 = vsechna jadra); vysledky v poradi zadani")
+      ->type_name("N");
+  app.add_option("--shard", shard_text,
+                 "spocti jen K-tou z N stejnych casti studie (K = 1 .. N); cisla vypoctu zustavaji jako v cele studii")
+      ->type_name("K/N");
   app.footer(
       "Navratovy kod: 0 vse spocteno, 1 cast vypoctu odmitnuta (ostatni zapsany), 2 chyba zadani nebo souboru.\n"
       "Hlaseni jdou na standardni chybovy vystup.");
@@ -108,6 +120,12 @@ int main(int argc, char** argv) {
     }
   }
 
+  vorta::calc::Shard shard;
+  if (!shard_text.empty())
+    if (std::string e = vorta::calc::parse_shard(shard_text, shard); !e.empty()) return usage_error(e);
+  if (threads < 0) return usage_error("-j " + std::to_string(threads) + ": pocet vlaken musi byt 0 nebo vic");
+  if (threads == 0) threads = static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
+
   vorta::calc::Plan plan = vorta::calc::plan_study(options);
   for (const std::string& line : plan.skipped) std::cerr << line << "\n";
   if (!plan.errors.empty()) {
@@ -126,9 +144,25 @@ int main(int argc, char** argv) {
                          " vypoctu do stejnych souboru; pouzijte {n}, {vehicle}, {conditions} nebo {aggregate}");
   }
 
-  std::vector<vorta::calc::Done> done;
-  done.reserve(plan.computations.size());
-  for (const vorta::calc::Planned& planned : plan.computations) done.push_back(vorta::calc::compute_planned(planned));
+  // The whole study is planned and checked by every shard alike, so that each computation
+  // keeps its number and every shard refuses the same bad request.
+  const auto [first, last] = vorta::calc::shard_range(plan.computations.size(), shard);
+  const std::span<const vorta::calc::Planned> slice(plan.computations.data() + first, last - first);
+  if (slice.empty())
+    std::cerr << kProgram << ": --shard " << shard_text << ": na tuto cast studie (" << plan.computations.size()
+              << " vypoctu) nepripada zadny vypocet\n";
+
+  // A progress line only for a person watching a terminal, and only when the wait is felt.
+  bool progress_shown = false;
+  vorta::calc::Progress progress;
+  if (::isatty(STDERR_FILENO) == 1)
+    progress = [&progress_shown](std::size_t finished, std::size_t total, std::chrono::steady_clock::duration elapsed) {
+      if (elapsed < std::chrono::seconds(1)) return;
+      std::cerr << "\r" << kProgram << ": spocteno " << finished << " z " << total << " vypoctu" << std::flush;
+      progress_shown = true;
+    };
+  std::vector<vorta::calc::Done> done = vorta::calc::compute_all(slice, static_cast<unsigned>(threads), progress);
+  if (progress_shown) std::cerr << "\r\033[K" << std::flush;
 
   std::vector<const vorta::calc::Done*> computed;
   int failed = 0;
@@ -143,7 +177,7 @@ int main(int argc, char** argv) {
     computed.push_back(&d);
   }
   // A request the dialogue would have asked more of is an input error: nothing is written.
-  if (input_error || computed.empty()) return 2;
+  if (input_error || (computed.empty() && !done.empty())) return 2;
 
   bool file_fault = false;
   for (const vorta::calc::Done* d : computed) {

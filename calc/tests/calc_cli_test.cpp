@@ -232,6 +232,63 @@ TEST(CalcStudy, PerStageSettingsFollowTheGearboxSpeeds) {
   fs::remove_all(dir);
 }
 
+// The sweep of the README: the long-haul tractor for codes 11 to 14 and three axle ratios.
+const std::string kTractorSweep = "tahac-16s.dat -c 11 -c 12 -c 13 -c 14 --vary UIK=3.7,4.11,4.56";
+
+std::string csv_body(const std::string& table) { return table.substr(table.find('\n') + 1); }
+
+// Threads change nothing but the time: the outputs are those of one thread, in the order of
+// the request.
+TEST(CalcParallel, TwoThreadsGiveTheOutputsOfOne) {
+  const fs::path dir = work_folder("threads");
+  Outcome c = calc(dir, kTractorSweep + " -j 1 --json one.json --csv one --result 'one-{n}.txt'");
+  ASSERT_EQ(c.exit_code, 0) << c.err;
+  c = calc(dir, kTractorSweep + " -j 2 --json two.json --csv two --result 'two-{n}.txt'");
+  ASSERT_EQ(c.exit_code, 0) << c.err;
+  EXPECT_EQ(c.err, "");
+  EXPECT_EQ(Json::parse(read_text(dir / "one.json"))["computations"].size(), 12u);
+  EXPECT_EQ(read_text(dir / "two.json"), read_text(dir / "one.json"));
+  for (const char* table : {"runs.csv", "stages.csv", "spectrum.csv"})
+    EXPECT_EQ(read_text(dir / "two" / table), read_text(dir / "one" / table)) << table;
+  for (int n = 1; n <= 12; ++n)
+    EXPECT_EQ(read_text(dir / ("two-" + std::to_string(n) + ".txt")), read_text(dir / ("one-" + std::to_string(n) + ".txt")));
+  fs::remove_all(dir);
+}
+
+// Shards stacked in their order are the whole study: the same computations with the same
+// numbers, CSV rows appended under one header, classic files named by the study's numbers.
+TEST(CalcParallel, ShardsStackToTheWholeStudy) {
+  const fs::path dir = work_folder("shards");
+  Outcome c = calc(dir, kTractorSweep + " --json whole.json --csv whole");
+  ASSERT_EQ(c.exit_code, 0) << c.err;
+  const Json whole = Json::parse(read_text(dir / "whole.json"));
+  Json stacked = Json::array();
+  std::string spectrum;
+  std::vector<std::size_t> sizes;
+  for (int k = 1; k <= 5; ++k) {
+    const std::string part = std::to_string(k);
+    c = calc(dir, kTractorSweep + " --shard " + part + "/5 -j 2 --json part" + part + ".json --csv part" + part +
+                      " --result 'r-{n}.txt'");
+    ASSERT_EQ(c.exit_code, 0) << c.err;
+    const Json doc = Json::parse(read_text(dir / ("part" + part + ".json")));
+    sizes.push_back(doc["computations"].size());
+    for (const Json& computation : doc["computations"]) stacked.push_back(computation);
+    spectrum += csv_body(read_text(dir / ("part" + part) / "spectrum.csv"));
+  }
+  EXPECT_EQ(sizes, (std::vector<std::size_t>{2, 2, 3, 2, 3}));
+  EXPECT_EQ(stacked, whole["computations"]);
+  EXPECT_EQ(spectrum, csv_body(read_text(dir / "whole" / "spectrum.csv")));
+  for (int n = 1; n <= 12; ++n) EXPECT_TRUE(fs::exists(dir / ("r-" + std::to_string(n) + ".txt"))) << n;
+
+  // More shards than computations: the idle ones write empty outputs and succeed.
+  c = calc(dir, "autobus.dat -c 12 -c 13 --shard 1/3 --json idle.json --csv idle");
+  EXPECT_EQ(c.exit_code, 0);
+  EXPECT_EQ(c.err, "vorta-calc: --shard 1/3: na tuto cast studie (2 vypoctu) nepripada zadny vypocet\n");
+  EXPECT_TRUE(Json::parse(read_text(dir / "idle.json"))["computations"].empty());
+  EXPECT_EQ(csv_body(read_text(dir / "idle" / "runs.csv")), "");
+  fs::remove_all(dir);
+}
+
 struct BadRequest {
   std::string arguments;
   std::string message;  // the whole of standard error
@@ -270,6 +327,13 @@ TEST(CalcBadRequests, EachIsRefusedWithItsMessageAndNothingIsWritten) {
       {"autobus.dat -c 12 -c 13 --print out.json",
        "vorta-calc: --print out.json: 2 vypoctu do stejnych souboru; pouzijte {n}, {vehicle}, {conditions} nebo {aggregate}\n" + help, 2},
       {"wide-two-speed.dat -c 1 --json out.json", "vorta-calc: wide-two-speed.dat: -c 1: rozsah prevodu mimo oblast modelu (kod 15)\n", 2},
+      {"autobus.dat -c 13 --shard 0/2 --json out.json", "vorta-calc: --shard 0/2: ocekavano K/N, cela cisla 1 <= K <= N\n" + help, 2},
+      {"autobus.dat -c 13 --shard 3/2 --json out.json", "vorta-calc: --shard 3/2: ocekavano K/N, cela cisla 1 <= K <= N\n" + help, 2},
+      {"autobus.dat -c 13 --shard 2 --json out.json", "vorta-calc: --shard 2: ocekavano K/N, cela cisla 1 <= K <= N\n" + help, 2},
+      {"autobus.dat -c 13 -j -1 --json out.json", "vorta-calc: -j -1: pocet vlaken musi byt 0 nebo vic\n" + help, 2},
+      // A shard refuses what the whole study would, though the bad request is in another shard.
+      {"dodavka.dat -c 13 -c 14 --shard 1/2 --json out.json",
+       "vorta-calc: dodavka.dat: S(1) mimo povoleny rozsah (0, 1 .. 4, 11 .. 13) [-c 14]\n", 2},
   };
   const fs::path dir = work_folder("bad");
   for (const BadRequest& bad : cases) {
