@@ -1,13 +1,20 @@
 // vorta-calc: computes from basic data files without a dialogue, through the same entry point
 // and with the same checks as the interactive program, and writes the classic print and result
 // files, a JSON document or CSV tables.
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
 #include <iostream>
 #include <set>
+#include <span>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <CLI/CLI.hpp>
 
+#include "job.hpp"
 #include "outputs.hpp"
 #include "study.hpp"
 
@@ -35,11 +42,135 @@ std::string parse_error_text(const CLI::ParseError& e) {
   return "chybny prikazovy radek: " + what;
 }
 
+// A message of the planner placed in its part of a job: "vorta-calc: JOB.toml: [[computation]] 2: ...".
+std::string placed(const std::string& message, const std::string& where) {
+  const std::string head = std::string(kProgram) + ": ";
+  if (where.empty() || !message.starts_with(head)) return message;
+  return head + where + message.substr(head.size());
+}
+
+void report(const std::string& message, bool& fault) {
+  std::cerr << message << "\n";
+  fault = true;
+}
+
+// Plans every part, checks the whole study, computes this shard's slice of it and writes each
+// computation where its part asks; the exit status.
+int run_study(const std::vector<vorta::calc::Part>& parts, const vorta::calc::Shard& shard,
+              const std::string& shard_text, int threads) {
+  using vorta::calc::Done;
+  using vorta::calc::Planned;
+  // The computations of all parts, numbered through the whole study, and the part of each.
+  std::vector<Planned> planned;
+  std::vector<std::size_t> part_of;
+  bool input_fault = false;
+  for (std::size_t p = 0; p < parts.size(); ++p) {
+    vorta::calc::Plan plan = vorta::calc::plan_study(parts[p].options);
+    for (const std::string& line : plan.skipped) std::cerr << placed(line, parts[p].where) << "\n";
+    for (const std::string& line : plan.errors) report(placed(line, parts[p].where), input_fault);
+    for (Planned& one : plan.computations) {
+      one.n = static_cast<int>(planned.size()) + 1;
+      planned.push_back(std::move(one));
+      part_of.push_back(p);
+    }
+  }
+  if (input_fault) return 2;
+  for (const vorta::calc::Part& part : parts)
+    if (!part.outputs.any()) return usage_error("neni pozadovan zadny vystup (--print, --result, --json, --csv)");
+  // Several computations into one classic file would replace each other.
+  for (const auto& [option, wanted] : {std::pair{"--print", &vorta::calc::Outputs::print}, {"--result", &vorta::calc::Outputs::result}}) {
+    std::set<std::string> names;
+    std::size_t count = 0;
+    std::string pattern;
+    for (std::size_t k = 0; k < planned.size(); ++k) {
+      const std::string& own = parts[part_of[k]].outputs.*wanted;
+      if (own.empty()) continue;
+      pattern = own;
+      names.insert(vorta::calc::expand_name(own, planned[k]));
+      ++count;
+    }
+    if (names.size() != count)
+      return usage_error(std::string(option) + " " + pattern + ": " + std::to_string(count) +
+                         " vypoctu do stejnych souboru; pouzijte {n}, {vehicle}, {conditions} nebo {aggregate}");
+  }
+
+  // The whole study is planned and checked by every shard alike, so that each computation
+  // keeps its number and every shard refuses the same bad request.
+  const auto [first, last] = vorta::calc::shard_range(planned.size(), shard);
+  const std::span<const Planned> slice(planned.data() + first, last - first);
+  if (slice.empty())
+    std::cerr << kProgram << ": --shard " << shard_text << ": na tuto cast studie (" << planned.size()
+              << " vypoctu) nepripada zadny vypocet\n";
+
+  // A progress line only for a person watching a terminal, and only when the wait is felt.
+  bool progress_shown = false;
+  vorta::calc::Progress progress;
+  if (::isatty(STDERR_FILENO) == 1)
+    progress = [&progress_shown](std::size_t finished, std::size_t total, std::chrono::steady_clock::duration elapsed) {
+      if (elapsed < std::chrono::seconds(1)) return;
+      std::cerr << "\r" << kProgram << ": spocteno " << finished << " z " << total << " vypoctu" << std::flush;
+      progress_shown = true;
+    };
+  const std::vector<Done> done = vorta::calc::compute_all(slice, static_cast<unsigned>(threads), progress);
+  if (progress_shown) std::cerr << "\r\033[K" << std::flush;
+
+  std::vector<const Done*> computed;
+  int failed = 0;
+  bool input_error = false;
+  for (const Done& d : done) {
+    if (!d.error.empty()) {
+      std::cerr << placed(d.error, parts[part_of[static_cast<std::size_t>(d.planned->n - 1)]].where) << "\n";
+      ++failed;
+      input_error = input_error || d.input_error;
+      continue;
+    }
+    computed.push_back(&d);
+  }
+  // A request the dialogue would have asked more of is an input error: nothing is written.
+  if (input_error || (computed.empty() && !done.empty())) return 2;
+
+  auto outputs_of = [&](const Done* d) -> const vorta::calc::Outputs& {
+    return parts[part_of[static_cast<std::size_t>(d->planned->n - 1)]].outputs;
+  };
+  bool file_fault = false;
+  for (const Done* d : computed) {
+    const vorta::calc::Outputs& o = outputs_of(d);
+    const std::string p = o.print.empty() ? "" : vorta::calc::expand_name(o.print, *d->planned);
+    const std::string r = o.result.empty() ? "" : vorta::calc::expand_name(o.result, *d->planned);
+    if (p.empty() && r.empty()) continue;
+    if (std::string e = vorta::calc::write_classic_files(*d, p, r); !e.empty()) report(e, file_fault);
+  }
+  // One JSON document and one set of tables per name, holding the computations of every part
+  // that names it, in the order of the study; a shard with nothing writes them empty.
+  for (const auto wanted : {&vorta::calc::Outputs::json, &vorta::calc::Outputs::csv}) {
+    std::vector<std::string> names;
+    for (const vorta::calc::Part& part : parts)
+      if (const std::string& name = part.outputs.*wanted; !name.empty() && std::ranges::find(names, name) == names.end())
+        names.push_back(name);
+    for (const std::string& name : names) {
+      std::vector<const Done*> chosen;
+      for (const Done* d : computed)
+        if (outputs_of(d).*wanted == name) chosen.push_back(d);
+      const std::string e = wanted == &vorta::calc::Outputs::json
+                                ? vorta::calc::write_whole_file(name, vorta::calc::study_json(chosen))
+                                : vorta::calc::write_csv_files(chosen, name);
+      if (!e.empty()) report(e, file_fault);
+    }
+  }
+  if (file_fault) return 2;
+  if (failed > 0) {
+    std::cerr << kProgram << ": spocteno " << computed.size() << " z " << done.size() << " vypoctu\n";
+    return 1;
+  }
+  return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   vorta::calc::Options options;
-  std::string path_shares, print, result, json, csv;
+  std::string path_shares, print, result, json, csv, shard_text, job_file;
+  int threads = 1;
   CLI::App app{"vorta-calc " VORTA_VERSION
                " - vypocet vyuziti prevodovych stupnu a spekter zatizeni ze souboru zakladnich dat, bez dialogu",
                kProgram};
@@ -51,7 +182,7 @@ int main(int argc, char** argv) {
   app.option_defaults()->group("Volby");
   app.set_help_flag("-h,--help", "tento navod");
   app.set_version_flag("--version", std::string(kProgram) + " " VORTA_VERSION, "verze programu");
-  app.add_option("VEHICLE.dat", options.vehicles, "soubory zakladnich dat vozidel")->required()->type_name("");
+  app.add_option("VEHICLE.dat", options.vehicles, "soubory zakladnich dat vozidel")->type_name("");
   app.add_option("-c,--conditions", options.conditions,
                  "provozni podminky (povinne): kod 0, 1-6 nebo 11-16; kod na beh redukce silnice-teren 12/16; "
                  "all = kazdy jednotlivy kod, ktery vozidlo pripousti; opakovatelne, jeden vypocet na sadu")
@@ -81,6 +212,14 @@ int main(int argc, char** argv) {
   app.add_option("--json", json, "vsechny vypocty jako jeden dokument JSON (- = standardni vystup)")
       ->type_name("SOUBOR");
   app.add_option("--csv", csv, "slozka pro runs.csv, stages.csv, spectrum.csv")->type_name("SLOZKA");
+  app.add_option("-j,--jobs", threads, "pocet vlaken vypoctu (vychozi 1, 0 = vsechna jadra); vysledky v poradi zadani")
+      ->type_name("N");
+  app.add_option("--shard", shard_text,
+                 "spocti jen K-tou z N stejnych casti studie (K = 1 .. N); cisla vypoctu zustavaji jako v cele studii")
+      ->type_name("K/N");
+  app.add_option("--job", job_file,
+                 "studie ze souboru ulohy TOML ([defaults], [[computation]]); misto voleb vozidla, podminek a vystupu")
+      ->type_name("ULOHA.toml");
   app.footer(
       "Navratovy kod: 0 vse spocteno, 1 cast vypoctu odmitnuta (ostatni zapsany), 2 chyba zadani nebo souboru.\n"
       "Hlaseni jdou na standardni chybovy vystup.");
@@ -94,81 +233,43 @@ int main(int argc, char** argv) {
     return usage_error(parse_error_text(e));
   }
 
-  if (!path_shares.empty()) {
-    const auto comma = path_shares.find(',');
-    try {
-      std::size_t used1 = 0, used2 = 0;
-      if (comma == std::string::npos) throw std::invalid_argument("");
-      const std::string a = path_shares.substr(0, comma), b = path_shares.substr(comma + 1);
-      const float l1 = std::stof(a, &used1), l2 = std::stof(b, &used2);
-      if (used1 != a.size() || used2 != b.size()) throw std::invalid_argument("");
-      options.path_shares = std::array<float, 2>{l1, l2};
-    } catch (const std::exception&) {
-      return usage_error("--path-shares " + path_shares + ": ocekavano L1,L2 (0 .. 1, soucet 1)");
-    }
-  }
+  vorta::calc::Shard shard;
+  if (!shard_text.empty())
+    if (std::string e = vorta::calc::parse_shard(shard_text, shard); !e.empty()) return usage_error(e);
+  if (threads < 0) return usage_error("-j " + std::to_string(threads) + ": pocet vlaken musi byt 0 nebo vic");
+  if (threads == 0) threads = static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
 
-  vorta::calc::Plan plan = vorta::calc::plan_study(options);
-  for (const std::string& line : plan.skipped) std::cerr << line << "\n";
-  if (!plan.errors.empty()) {
-    for (const std::string& line : plan.errors) std::cerr << line << "\n";
-    return 2;
-  }
-  if (print.empty() && result.empty() && json.empty() && csv.empty())
-    return usage_error("neni pozadovan zadny vystup (--print, --result, --json, --csv)");
-  // Several computations into one classic file would replace each other.
-  for (const auto& [option, pattern] : {std::pair{"--print", print}, {"--result", result}}) {
-    if (pattern.empty() || plan.computations.size() < 2) continue;
-    std::set<std::string> names;
-    for (const vorta::calc::Planned& p : plan.computations) names.insert(vorta::calc::expand_name(pattern, p));
-    if (names.size() != plan.computations.size())
-      return usage_error(std::string(option) + " " + pattern + ": " + std::to_string(plan.computations.size()) +
-                         " vypoctu do stejnych souboru; pouzijte {n}, {vehicle}, {conditions} nebo {aggregate}");
-  }
-
-  std::vector<vorta::calc::Done> done;
-  done.reserve(plan.computations.size());
-  for (const vorta::calc::Planned& planned : plan.computations) done.push_back(vorta::calc::compute_planned(planned));
-
-  std::vector<const vorta::calc::Done*> computed;
-  int failed = 0;
-  bool input_error = false;
-  for (const vorta::calc::Done& d : done) {
-    if (!d.error.empty()) {
-      std::cerr << d.error << "\n";
-      ++failed;
-      input_error = input_error || d.input_error;
-      continue;
+  std::vector<vorta::calc::Part> parts;
+  if (!job_file.empty()) {
+    const bool study_options = !options.vehicles.empty() || !options.conditions.empty() || !options.settings.empty() ||
+                               !options.data.empty() || !options.sweeps.empty() || !path_shares.empty() ||
+                               !print.empty() || !result.empty() || !json.empty() || !csv.empty() ||
+                               app.count("--aggregate") > 0;
+    if (study_options)
+      return usage_error("--job: vozidla, podminky, pozadavky a vystupy jsou v souboru ulohy; "
+                         "s --job lze pouzit jen -j a --shard");
+    vorta::calc::Job job = vorta::calc::read_job(job_file);
+    if (!job.errors.empty()) {
+      for (const std::string& line : job.errors) std::cerr << line << "\n";
+      return 2;
     }
-    computed.push_back(&d);
-  }
-  // A request the dialogue would have asked more of is an input error: nothing is written.
-  if (input_error || computed.empty()) return 2;
-
-  bool file_fault = false;
-  for (const vorta::calc::Done* d : computed) {
-    const std::string p = print.empty() ? "" : vorta::calc::expand_name(print, *d->planned);
-    const std::string r = result.empty() ? "" : vorta::calc::expand_name(result, *d->planned);
-    if (p.empty() && r.empty()) continue;
-    if (std::string e = vorta::calc::write_classic_files(*d, p, r); !e.empty()) {
-      std::cerr << e << "\n";
-      file_fault = true;
+    parts = std::move(job.parts);
+  } else {
+    if (options.vehicles.empty()) return usage_error("chybi soubor zakladnich dat VOZIDLO.dat");
+    if (!path_shares.empty()) {
+      const auto comma = path_shares.find(',');
+      try {
+        std::size_t used1 = 0, used2 = 0;
+        if (comma == std::string::npos) throw std::invalid_argument("");
+        const std::string a = path_shares.substr(0, comma), b = path_shares.substr(comma + 1);
+        const float l1 = std::stof(a, &used1), l2 = std::stof(b, &used2);
+        if (used1 != a.size() || used2 != b.size()) throw std::invalid_argument("");
+        options.path_shares = std::array<float, 2>{l1, l2};
+      } catch (const std::exception&) {
+        return usage_error("--path-shares " + path_shares + ": ocekavano L1,L2 (0 .. 1, soucet 1)");
+      }
     }
+    parts.push_back({options, {print, result, json, csv}, ""});
   }
-  if (!json.empty())
-    if (std::string e = vorta::calc::write_whole_file(json, vorta::calc::study_json(computed)); !e.empty()) {
-      std::cerr << e << "\n";
-      file_fault = true;
-    }
-  if (!csv.empty())
-    if (std::string e = vorta::calc::write_csv_files(computed, csv); !e.empty()) {
-      std::cerr << e << "\n";
-      file_fault = true;
-    }
-  if (file_fault) return 2;
-  if (failed > 0) {
-    std::cerr << kProgram << ": spocteno " << computed.size() << " z " << done.size() << " vypoctu\n";
-    return 1;
-  }
-  return 0;
+  return run_study(parts, shard, shard_text, threads);
 }

@@ -1,12 +1,17 @@
 #include "study.hpp"
 
+#include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <cmath>
 #include <cstdlib>
 #include <fstream>
 #include <functional>
+#include <condition_variable>
 #include <map>
+#include <mutex>
 #include <sstream>
+#include <thread>
 
 #include "compute/request_rules.hpp"
 #include "input/basic_data_file.hpp"
@@ -490,6 +495,59 @@ Done compute_planned(const Planned& planned) {
     done.error = at + "neni zvolen zadny agregat";
     done.input_error = true;
   }
+  return done;
+}
+
+std::string parse_shard(const std::string& text, Shard& shard) {
+  const std::string wanted = "--shard " + text + ": ocekavano K/N, cela cisla 1 <= K <= N";
+  const auto slash = text.find('/');
+  if (slash == std::string::npos) return wanted;
+  auto whole = [](const std::string& part, std::size_t& value) {
+    if (part.empty() || part.size() > 9 || part.find_first_not_of("0123456789") != std::string::npos) return false;
+    value = static_cast<std::size_t>(std::stoul(part));
+    return true;
+  };
+  Shard s;
+  if (!whole(text.substr(0, slash), s.index) || !whole(text.substr(slash + 1), s.count) || s.index < 1 ||
+      s.index > s.count)
+    return wanted;
+  shard = s;
+  return {};
+}
+
+std::pair<std::size_t, std::size_t> shard_range(std::size_t total, const Shard& shard) {
+  return {total * (shard.index - 1) / shard.count, total * shard.index / shard.count};
+}
+
+std::vector<Done> compute_all(std::span<const Planned> planned, unsigned threads, const Progress& progress) {
+  std::vector<Done> done(planned.size());
+  const auto start = std::chrono::steady_clock::now();
+  if (threads <= 1 && !progress) {
+    for (std::size_t k = 0; k < planned.size(); ++k) done[k] = compute_planned(planned[k]);
+    return done;
+  }
+  // Each worker takes the next computation not yet taken and puts its result in its place.
+  std::atomic<std::size_t> next{0};
+  std::size_t finished = 0;
+  std::mutex mutex;
+  std::condition_variable changed;
+  auto work = [&] {
+    for (std::size_t k = next++; k < planned.size(); k = next++) {
+      done[k] = compute_planned(planned[k]);
+      const std::lock_guard lock(mutex);
+      if (++finished == planned.size()) changed.notify_one();
+    }
+  };
+  std::vector<std::jthread> workers;
+  const std::size_t count = std::clamp<std::size_t>(threads, 1, std::max<std::size_t>(planned.size(), 1));
+  for (std::size_t t = 0; t < count; ++t) workers.emplace_back(work);
+  std::unique_lock lock(mutex);
+  while (finished < planned.size()) {
+    changed.wait_for(lock, std::chrono::milliseconds(100));
+    if (progress) progress(finished, planned.size(), std::chrono::steady_clock::now() - start);
+  }
+  lock.unlock();
+  workers.clear();
   return done;
 }
 

@@ -4,7 +4,11 @@
 #pragma once
 
 #include <array>
+#include <chrono>
+#include <cstddef>
+#include <functional>
 #include <optional>
+#include <span>
 #include <string>
 #include <utility>
 #include <vector>
@@ -62,5 +66,26 @@ struct Done {
 };
 
 Done compute_planned(const Planned& planned);
+
+/// One job's part of a study: the K-th of N consecutive slices of equal size (they differ by
+/// one computation at most). The computations keep their numbers in the whole study.
+struct Shard {
+  std::size_t index = 1;  ///< K, 1 .. N
+  std::size_t count = 1;  ///< N
+};
+
+/// Reads "K/N"; the message of a text not understood, or empty.
+std::string parse_shard(const std::string& text, Shard& shard);
+
+/// The positions [first, last) of a shard's computations in a study of `total`.
+std::pair<std::size_t, std::size_t> shard_range(std::size_t total, const Shard& shard);
+
+/// Called about ten times a second while a study is computed: computations finished, total,
+/// time since the start.
+using Progress = std::function<void(std::size_t, std::size_t, std::chrono::steady_clock::duration)>;
+
+/// Computes the planned computations in `threads` threads (at least one); the results are in
+/// the order of the plan, whatever the order the threads finish in.
+std::vector<Done> compute_all(std::span<const Planned> planned, unsigned threads, const Progress& progress = {});
 
 }  // namespace vorta::calc

@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Installs from Debian's packages what is missing: for building the programs (CMake, g++, Ninja,
-# ccache, CLI11, nlohmann-json), or, with --test, also for the whole test suite (GoogleTest, Google Benchmark,
+# ccache, CLI11, nlohmann-json, toml++), or, with --test, also for the whole test suite (GoogleTest, Google Benchmark,
 # gfortran, clang with libFuzzer, Chromium).
 set -euo pipefail
 missing=()
@@ -8,9 +8,10 @@ command -v cmake > /dev/null || missing+=(cmake)
 command -v g++ > /dev/null || missing+=(g++)
 command -v ninja > /dev/null || missing+=(ninja-build)
 command -v ccache > /dev/null || missing+=(ccache)
-# vorta-calc: its command line (CLI11) and its JSON (nlohmann-json), headers only.
+# vorta-calc: its command line (CLI11), its JSON (nlohmann-json) and its job files (toml++).
 [ -f /usr/include/CLI/CLI.hpp ] || missing+=(libcli11-dev)
 [ -f /usr/include/nlohmann/json.hpp ] || missing+=(nlohmann-json3-dev)
+[ -f /usr/include/toml++/toml.h ] || missing+=(libtomlplusplus-dev)
 if [ "${1:-}" = "--test" ]; then
   [ -f /usr/include/gtest/gtest.h ] || missing+=(libgtest-dev googletest)
   [ -f /usr/include/benchmark/benchmark.h ] || missing+=(libbenchmark-dev)

@@ -1,0 +1,226 @@
+#include "job.hpp"
+
+#include <algorithm>
+#include <charconv>
+#include <filesystem>
+#include <optional>
+
+#include <toml++/toml.h>
+
+namespace vorta::calc {
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// A number of the job as the command line would type it: integers without a point, others in
+// their shortest form.
+std::optional<std::string> number_text(const toml::node& node) {
+  if (const auto* i = node.as_integer()) return std::to_string(i->get());
+  if (const auto* f = node.as_floating_point()) {
+    char buffer[64];
+    const auto end = std::to_chars(buffer, buffer + sizeof buffer, f->get()).ptr;
+    return std::string(buffer, end);
+  }
+  return std::nullopt;
+}
+
+// A number, or an array of numbers, as "V1,V2,...". `count` asks for exactly that many.
+std::optional<std::string> numbers_text(const toml::node& node, std::size_t count = 0) {
+  if (const auto* list = node.as_array()) {
+    if (list->empty() || (count != 0 && list->size() != count)) return std::nullopt;
+    std::string text;
+    for (const toml::node& element : *list) {
+      const auto one = number_text(element);
+      if (!one) return std::nullopt;
+      text += (text.empty() ? "" : ",") + *one;
+    }
+    return text;
+  }
+  if (count > 1) return std::nullopt;
+  return number_text(node);
+}
+
+class Reader {
+ public:
+  Reader(std::string file, std::vector<std::string>& errors)
+      : file_(std::move(file)), folder_(fs::path(file_).parent_path()), errors_(errors) {}
+
+  // A path of the job, relative to the job file's folder; "-" stays standard output.
+  std::string path(const std::string& name) const {
+    if (name == "-" || fs::path(name).is_absolute()) return name;
+    return (folder_ / name).lexically_normal().string();
+  }
+
+  void error(const std::string& table, const std::string& field, const std::string& message) {
+    errors_.push_back(std::string(kProgram) + ": " + file_ + ": " + table + ": " + field + ": " + message);
+  }
+
+  // Reads the fields of one table into a part; a [[computation]] table starts from the defaults.
+  void read(const toml::table& table, const std::string& name, Part& part) {
+    Options& o = part.options;
+    for (const auto& [key_node, node] : table) {
+      const std::string key(key_node.str());
+      if (key == "vehicle") {
+        o.vehicles.clear();
+        if (const auto* s = node.as_string()) {
+          o.vehicles.push_back(path(s->get()));
+        } else if (const auto* list = node.as_array(); list && !list->empty()) {
+          for (const toml::node& element : *list)
+            if (const auto* v = element.as_string()) o.vehicles.push_back(path(v->get()));
+            else error(name, key, "ocekavan nazev souboru nebo seznam nazvu");
+        } else {
+          error(name, key, "ocekavan nazev souboru nebo seznam nazvu");
+        }
+      } else if (key == "conditions") {
+        o.conditions.clear();
+        auto one = [&](const toml::node& element) {
+          if (const auto* s = element.as_string()) o.conditions.push_back(s->get());
+          else if (const auto* i = element.as_integer()) o.conditions.push_back(std::to_string(i->get()));
+          else error(name, key, "ocekavan kod (11), sada (\"12/16\"), \"all\" nebo jejich seznam");
+        };
+        if (const auto* list = node.as_array()) {
+          if (list->empty()) error(name, key, "prazdny seznam");
+          for (const toml::node& element : *list) one(element);
+        } else {
+          one(node);
+        }
+      } else if (key == "aggregate") {
+        if (const auto* s = node.as_string()) o.aggregate = s->get();
+        else error(name, key, "ocekavano gearbox, auxiliary, axle nebo wheel");
+      } else if (key == "path_shares") {
+        const auto* list = node.as_array();
+        const auto text = numbers_text(node, 2);
+        if (!list || !text) {
+          error(name, key, "ocekavano [L1, L2]");
+          continue;
+        }
+        o.path_shares = std::array<float, 2>{static_cast<float>(list->at(0).value_or(0.0)),
+                                             static_cast<float>(list->at(1).value_or(0.0))};
+      } else if (key == "special" || key == "data" || key == "vary" || key == "free_model") {
+        const auto* items = node.as_table();
+        if (!items) {
+          error(name, key, "ocekavana tabulka NAZEV = hodnota");
+          continue;
+        }
+        std::vector<std::string>& target = key == "data" ? o.data : key == "vary" ? o.sweeps : o.settings;
+        // In the order written: the first item of `vary` varies slowest, as the first --vary.
+        std::vector<std::pair<std::string, const toml::node*>> written;
+        for (const auto& [item_key, value] : *items) written.emplace_back(std::string(item_key.str()), &value);
+        std::ranges::stable_sort(written, {}, [](const auto& entry) {
+          const toml::source_position at = entry.second->source().begin;
+          return std::pair{at.line, at.column};
+        });
+        for (const auto& [item, value_node] : written) {
+          const toml::node& value = *value_node;
+          const std::string field = key + "." + item;
+          std::optional<std::string> text;
+          if (key == "free_model") {
+            if (item != "BETA" && item != "GAMA" && item != "DELTA") {
+              error(name, field, "neznama polozka (BETA, GAMA, DELTA)");
+              continue;
+            }
+            text = numbers_text(value, 6);
+            if (!text) error(name, field, "ocekavano 6 cisel, jedno na tridu");
+          } else if (key == "vary") {
+            if (const auto* list = value.as_array(); list && !list->empty()) {
+              std::string joined;
+              for (const toml::node& element : *list) {
+                const auto one = element.as_string() ? std::optional<std::string>(element.as_string()->get())
+                                                     : number_text(element);
+                if (!one) joined.clear();
+                if (!one) break;
+                joined += (joined.empty() ? "" : ",") + *one;
+              }
+              if (!joined.empty()) text = joined;
+            }
+            if (!text) error(name, field, "ocekavan seznam hodnot [H1, H2, ...]");
+          } else {
+            text = value.as_string() ? std::optional<std::string>(value.as_string()->get()) : numbers_text(value);
+            if (!text) error(name, field, "ocekavano cislo nebo seznam cisel");
+          }
+          if (text) {
+            // A later table replaces what the defaults set for the same item.
+            const std::string prefix = item + "=";
+            std::erase_if(target, [&](const std::string& s) { return s.starts_with(prefix); });
+            target.push_back(prefix + *text);
+          }
+        }
+      } else if (key == "print" || key == "result" || key == "json" || key == "csv") {
+        std::string& target = key == "print"    ? part.outputs.print
+                              : key == "result" ? part.outputs.result
+                              : key == "json"   ? part.outputs.json
+                                                : part.outputs.csv;
+        if (const auto* s = node.as_string(); s && !s->get().empty()) target = path(s->get());
+        else error(name, key, "ocekavan nazev souboru");
+      } else {
+        error(name, key,
+              "neznama polozka (vehicle, conditions, aggregate, path_shares, special, data, vary, free_model, "
+              "print, result, json, csv)");
+      }
+    }
+  }
+
+ private:
+  std::string file_;
+  fs::path folder_;
+  std::vector<std::string>& errors_;
+};
+
+}  // namespace
+
+Job read_job(const std::string& file) {
+  Job job;
+  toml::table document;
+  try {
+    document = toml::parse_file(file);
+  } catch (const toml::parse_error& e) {
+    const auto& at = e.source().begin;
+    if (!fs::exists(file)) {
+      job.errors.push_back(std::string(kProgram) + ": " + file + ": soubor nelze cist");
+    } else {
+      job.errors.push_back(std::string(kProgram) + ": " + file + ":" + std::to_string(at.line) + ":" +
+                           std::to_string(at.column) + ": chybny zapis TOML: " + std::string(e.description()));
+    }
+    return job;
+  }
+  Reader reader(file, job.errors);
+  Part defaults;
+  for (const auto& [key_node, node] : document) {
+    const std::string key(key_node.str());
+    if (key == "defaults") {
+      if (const auto* table = node.as_table()) reader.read(*table, "[defaults]", defaults);
+      else reader.error("[defaults]", key, "ocekavana tabulka");
+    } else if (key != "computation") {
+      job.errors.push_back(std::string(kProgram) + ": " + file + ": neznama tabulka nebo polozka " + key +
+                           " ([defaults], [[computation]])");
+    }
+  }
+  const toml::array* computations = document["computation"].as_array();
+  if (!computations || computations->empty()) {
+    if (document.contains("computation"))
+      job.errors.push_back(std::string(kProgram) + ": " + file + ": computation: ocekavany tabulky [[computation]]");
+    else
+      job.errors.push_back(std::string(kProgram) + ": " + file + ": zadna tabulka [[computation]]");
+    return job;
+  }
+  for (std::size_t k = 0; k < computations->size(); ++k) {
+    const std::string name = "[[computation]] " + std::to_string(k + 1);
+    const auto* table = computations->at(k).as_table();
+    if (!table) {
+      job.errors.push_back(std::string(kProgram) + ": " + file + ": " + name + ": ocekavana tabulka");
+      continue;
+    }
+    Part part = defaults;
+    part.where = file + ": " + name + ": ";
+    const std::size_t before = job.errors.size();
+    reader.read(*table, name, part);
+    if (job.errors.size() != before) continue;
+    if (part.options.vehicles.empty()) reader.error(name, "vehicle", "chybi soubor zakladnich dat");
+    if (!part.outputs.any()) reader.error(name, "print, result, json, csv", "neni pozadovan zadny vystup");
+    job.parts.push_back(std::move(part));
+  }
+  return job;
+}
+
+}  // namespace vorta::calc
