@@ -400,7 +400,9 @@ TEST(CalcJob, BadJobsNameTheFileTheTableAndTheField) {
     const Outcome c = calc(dir, "--job bad.toml");
     EXPECT_EQ(c.exit_code, 2);
     EXPECT_EQ(c.err.substr(0, bad.message.size()), bad.message);
-    if (bad.message.back() == '\n') EXPECT_EQ(c.err, bad.message);
+    if (bad.message.back() == '\n') {
+      EXPECT_EQ(c.err, bad.message);
+    }
     EXPECT_FALSE(fs::exists(dir / "out.json"));
   }
   const std::string help = "vorta-calc: napoveda: vorta-calc --help\n";
