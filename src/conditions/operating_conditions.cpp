@@ -4,6 +4,7 @@
 #include <string>
 
 #include "compute/request_rules.hpp"
+#include "conditions/range_check.hpp"
 #include "console/answers.hpp"
 
 namespace vorta {
@@ -25,10 +26,7 @@ constexpr auto kDeltaSum =
 
 // A check of one figure of class i against its range, refused as "BETA(2)".
 Check in_range(const ValueRange& range, const float& value, int road_class) {
-  return [&range, &value, road_class]() -> std::optional<Refusal> {
-    if (range.admits(value)) return std::nullopt;
-    return Refusal{std::string(range.item) + "(" + std::to_string(road_class) + ")", range.text};
-  };
+  return range_check(range, value, std::string(range.item) + "(" + std::to_string(road_class) + ")");
 }
 
 // The free model: three figures for every admitted class until the distance shares sum to 1.

@@ -1,6 +1,7 @@
 #include "conditions/special_requirements.hpp"
 
 #include "compute/request_rules.hpp"
+#include "conditions/range_check.hpp"
 #include "console/answers.hpp"
 
 namespace vorta {
@@ -23,14 +24,6 @@ constexpr auto kUnloaded = "'$respektovat drahu nezatizeneho hnaciho ustroji (A/
 constexpr auto kAgain = "/ '$VORTA? DALSI ZVLASTNI POZADAVKY NA SPEKTRA     (A/N)'' /N/ ? ' $"_layout;
 
 enum class Walk { Done, Again, Ended };
-
-// A check of one value against its range, refused under the item's name as the prompt shows it.
-Check in_range(const ValueRange& range, const float& value, std::string item) {
-  return [&range, &value, item = std::move(item)]() -> std::optional<Refusal> {
-    if (range.admits(value)) return std::nullopt;
-    return Refusal{item, range.text};
-  };
-}
 
 // "NY" with the stage as its prompt shows it: characters 2 and 3 of the label, " 4" as 4.
 std::string stage_item(const char* item, const std::string& label) {
@@ -72,7 +65,7 @@ Walk walk(Console& console, const BasicData& d, const StageLabels& labels, Speci
     }
   }
   auto one = [&](const Layout& prompt, float& value, const ValueRange& range) {
-    return ask_numbers_until(console, prompt, [&] { return Values{value}; }, {value}, in_range(range, value, range.item));
+    return ask_numbers_until(console, prompt, [&] { return Values{value}; }, {value}, range_check(range, value, range.item));
   };
   if (d.NZ != 0 && !one(kZPAT, s.ZPAT, kReverseShareRange)) return Walk::Ended;
   if (d.NC != 0 && !one(kPLIZ, s.PLIZ, kCreeperShareRange)) return Walk::Ended;
@@ -82,7 +75,7 @@ Walk walk(Console& console, const BasicData& d, const StageLabels& labels, Speci
       float& value = values[static_cast<size_t>(i)];
       if (!ask_numbers_until(console, prompt,
                              [&] { return Values{std::string(1, label[1]), std::string(1, label[2]), value}; },
-                             {value}, in_range(range, value, stage_item(range.item, label))))
+                             {value}, range_check(range, value, stage_item(range.item, label))))
         return false;
     }
     return true;
