@@ -153,10 +153,16 @@ class Reader {
                                                 : part.outputs.csv;
         if (const auto* s = node.as_string(); s && !s->get().empty()) target = path(s->get());
         else error(name, key, "ocekavan nazev souboru");
+      } else if (key == "csv_sep") {
+        if (const auto* s = node.as_string()) part.outputs.csv_separator = s->get();
+        else error(name, key, "ocekavan oddelovac, napr. \";\"");
+      } else if (key == "decimal_comma") {
+        if (const auto* b = node.as_boolean()) part.outputs.decimal_comma = b->get();
+        else error(name, key, "ocekavano true nebo false");
       } else {
         error(name, key,
               "neznama polozka (vehicle, conditions, aggregate, path_shares, special, data, vary, free_model, "
-              "print, result, json, csv)");
+              "print, result, json, csv, csv_sep, decimal_comma)");
       }
     }
   }

@@ -13,6 +13,8 @@ namespace vorta::calc {
 /// Where the computations of one part of a study are written.
 struct Outputs {
   std::string print, result, json, csv;
+  std::string csv_separator;  ///< as typed; empty: ',' (';' with a decimal comma)
+  bool decimal_comma = false;
   bool any() const { return !print.empty() || !result.empty() || !json.empty() || !csv.empty(); }
 };
 

@@ -17,6 +17,7 @@
 #include "job.hpp"
 #include "outputs.hpp"
 #include "study.hpp"
+#include "study_files.hpp"
 
 namespace {
 
@@ -77,7 +78,9 @@ int run_study(const std::vector<vorta::calc::Part>& parts, const vorta::calc::Sh
   if (input_fault) return 2;
   for (const vorta::calc::Part& part : parts)
     if (!part.outputs.any()) return usage_error("neni pozadovan zadny vystup (--print, --result, --json, --csv)");
-  // Several computations into one classic file would replace each other.
+  // Several computations into one classic file would replace each other, and a print file
+  // must not be a result file or a JSON document.
+  std::set<std::string> classic_names;
   for (const auto& [option, wanted] : {std::pair{"--print", &vorta::calc::Outputs::print}, {"--result", &vorta::calc::Outputs::result}}) {
     std::set<std::string> names;
     std::size_t count = 0;
@@ -92,6 +95,24 @@ int run_study(const std::vector<vorta::calc::Part>& parts, const vorta::calc::Sh
     if (names.size() != count)
       return usage_error(std::string(option) + " " + pattern + ": " + std::to_string(count) +
                          " vypoctu do stejnych souboru; pouzijte {n}, {vehicle}, {conditions} nebo {aggregate}");
+    for (const std::string& name : names)
+      if (!classic_names.insert(name).second)
+        return usage_error("--print a --result: tiskovy soubor a soubor vysledku maji stejne jmeno " + name);
+  }
+  for (const vorta::calc::Part& part : parts)
+    if (!part.outputs.json.empty() && classic_names.contains(part.outputs.json))
+      return usage_error("--json " + part.outputs.json + ": stejne jmeno jako tiskovy soubor nebo soubor vysledku");
+
+  // The CSV style of each folder; parts that share a folder must write it alike.
+  std::vector<vorta::calc::CsvStyle> styles(parts.size());
+  for (std::size_t p = 0; p < parts.size(); ++p) {
+    const vorta::calc::Outputs& o = parts[p].outputs;
+    if (std::string e = vorta::calc::csv_style(o.csv_separator, o.decimal_comma, styles[p]); !e.empty())
+      return usage_error(parts[p].where.empty() ? "--csv-sep " + e : parts[p].where + "csv_sep " + e);
+    for (std::size_t q = 0; q < p; ++q)
+      if (!o.csv.empty() && parts[q].outputs.csv == o.csv &&
+          (styles[q].separator != styles[p].separator || styles[q].point != styles[p].point))
+        return usage_error("--csv " + o.csv + ": casti studie zapisuji tutez slozku s ruznym oddelovacem");
   }
 
   // The whole study is planned and checked by every shard alike, so that each computation
@@ -102,6 +123,20 @@ int run_study(const std::vector<vorta::calc::Part>& parts, const vorta::calc::Sh
     std::cerr << kProgram << ": --shard " << shard_text << ": na tuto cast studie (" << planned.size()
               << " vypoctu) nepripada zadny vypocet\n";
 
+  // Every JSON document and table is opened before the first computation, so that a file that
+  // cannot be written stops the study before it starts.
+  vorta::calc::StudyFiles files;
+  for (std::size_t p = 0; p < parts.size(); ++p) {
+    const vorta::calc::Outputs& o = parts[p].outputs;
+    std::string e;
+    if (!o.json.empty()) e = files.open_json(o.json);
+    if (e.empty() && !o.csv.empty()) e = files.open_csv(o.csv, styles[p]);
+    if (!e.empty()) {
+      std::cerr << e << "\n";
+      return 2;
+    }
+  }
+
   // A progress line only for a person watching a terminal, and only when the wait is felt.
   bool progress_shown = false;
   vorta::calc::Progress progress;
@@ -111,55 +146,51 @@ int run_study(const std::vector<vorta::calc::Part>& parts, const vorta::calc::Sh
       std::cerr << "\r" << kProgram << ": spocteno " << finished << " z " << total << " vypoctu" << std::flush;
       progress_shown = true;
     };
-  const std::vector<Done> done = vorta::calc::compute_all(slice, static_cast<unsigned>(threads), progress);
-  if (progress_shown) std::cerr << "\r\033[K" << std::flush;
-
-  std::vector<const Done*> computed;
-  int failed = 0;
-  bool input_error = false;
-  for (const Done& d : done) {
+  auto part_index = [&](const Done& d) { return part_of[static_cast<std::size_t>(d.planned->n - 1)]; };
+  // The JSON and CSV texts are made in the computing threads.
+  auto finish = [&](Done& d) {
+    if (!d.error.empty()) return;
+    const std::size_t p = part_index(d);
+    vorta::calc::render_texts(d, !parts[p].outputs.json.empty(), !parts[p].outputs.csv.empty(), styles[p]);
+  };
+  std::size_t computed = 0, failed = 0;
+  bool input_error = false, file_fault = false;
+  auto deliver = [&](Done& d) {
+    const vorta::calc::Part& part = parts[part_index(d)];
     if (!d.error.empty()) {
-      std::cerr << placed(d.error, parts[part_of[static_cast<std::size_t>(d.planned->n - 1)]].where) << "\n";
+      if (progress_shown) std::cerr << "\r\033[K";
+      std::cerr << placed(d.error, part.where) << "\n";
       ++failed;
       input_error = input_error || d.input_error;
-      continue;
+      return;
     }
-    computed.push_back(&d);
-  }
-  // A request the dialogue would have asked more of is an input error: nothing is written.
-  if (input_error || (computed.empty() && !done.empty())) return 2;
-
-  auto outputs_of = [&](const Done* d) -> const vorta::calc::Outputs& {
-    return parts[part_of[static_cast<std::size_t>(d->planned->n - 1)]].outputs;
+    ++computed;
+    // A request the dialogue would have asked more of is an input error: nothing is written.
+    if (input_error) return;
+    const vorta::calc::Outputs& o = part.outputs;
+    if (!o.print.empty() || !o.result.empty()) {
+      const std::string p = o.print.empty() ? "" : files.temporary_name(vorta::calc::expand_name(o.print, *d.planned));
+      const std::string r = o.result.empty() ? "" : files.temporary_name(vorta::calc::expand_name(o.result, *d.planned));
+      if (std::string e = vorta::calc::write_classic_files(d, p, r); !e.empty()) {
+        for (const std::string& temporary : {p, r})
+          if (!temporary.empty()) files.drop_temporary(temporary);
+        report(e, file_fault);
+      }
+    }
+    if (!o.json.empty()) files.add_json(o.json, d.texts.json.view());
+    if (!o.csv.empty()) files.add_csv(o.csv, d.texts);
   };
-  bool file_fault = false;
-  for (const Done* d : computed) {
-    const vorta::calc::Outputs& o = outputs_of(d);
-    const std::string p = o.print.empty() ? "" : vorta::calc::expand_name(o.print, *d->planned);
-    const std::string r = o.result.empty() ? "" : vorta::calc::expand_name(o.result, *d->planned);
-    if (p.empty() && r.empty()) continue;
-    if (std::string e = vorta::calc::write_classic_files(*d, p, r); !e.empty()) report(e, file_fault);
+  vorta::calc::compute_in_order(slice, static_cast<unsigned>(threads), finish, deliver, progress);
+  if (progress_shown) std::cerr << "\r\033[K" << std::flush;
+
+  if (input_error || (computed == 0 && !slice.empty())) {
+    files.abandon();
+    return 2;
   }
-  // One JSON document and one set of tables per name, holding the computations of every part
-  // that names it, in the order of the study; a shard with nothing writes them empty.
-  for (const auto wanted : {&vorta::calc::Outputs::json, &vorta::calc::Outputs::csv}) {
-    std::vector<std::string> names;
-    for (const vorta::calc::Part& part : parts)
-      if (const std::string& name = part.outputs.*wanted; !name.empty() && std::ranges::find(names, name) == names.end())
-        names.push_back(name);
-    for (const std::string& name : names) {
-      std::vector<const Done*> chosen;
-      for (const Done* d : computed)
-        if (outputs_of(d).*wanted == name) chosen.push_back(d);
-      const std::string e = wanted == &vorta::calc::Outputs::json
-                                ? vorta::calc::write_whole_file(name, vorta::calc::study_json(chosen))
-                                : vorta::calc::write_csv_files(chosen, name);
-      if (!e.empty()) report(e, file_fault);
-    }
-  }
+  for (const std::string& e : files.commit()) report(e, file_fault);
   if (file_fault) return 2;
   if (failed > 0) {
-    std::cerr << kProgram << ": spocteno " << computed.size() << " z " << done.size() << " vypoctu\n";
+    std::cerr << kProgram << ": spocteno " << computed << " z " << slice.size() << " vypoctu\n";
     return 1;
   }
   return 0;
@@ -169,7 +200,8 @@ int run_study(const std::vector<vorta::calc::Part>& parts, const vorta::calc::Sh
 
 int main(int argc, char** argv) {
   vorta::calc::Options options;
-  std::string path_shares, print, result, json, csv, shard_text, job_file;
+  std::string path_shares, print, result, json, csv, csv_separator, shard_text, job_file;
+  bool decimal_comma = false;
   int threads = 1;
   CLI::App app{"vorta-calc " VORTA_VERSION
                " - vypocet vyuziti prevodovych stupnu a spekter zatizeni ze souboru zakladnich dat, bez dialogu",
@@ -212,6 +244,8 @@ int main(int argc, char** argv) {
   app.add_option("--json", json, "vsechny vypocty jako jeden dokument JSON (- = standardni vystup)")
       ->type_name("SOUBOR");
   app.add_option("--csv", csv, "slozka pro runs.csv, stages.csv, spectrum.csv")->type_name("SLOZKA");
+  app.add_option("--csv-sep", csv_separator, "oddelovac poli CSV: , (vychozi), ; | nebo tab")->type_name("ZNAK");
+  app.add_flag("--decimal-comma", decimal_comma, "desetinna carka v CSV (oddelovac pak ; pokud neni zadan)");
   app.add_option("-j,--jobs", threads, "pocet vlaken vypoctu (vychozi 1, 0 = vsechna jadra); vysledky v poradi zadani")
       ->type_name("N");
   app.add_option("--shard", shard_text,
@@ -244,6 +278,7 @@ int main(int argc, char** argv) {
     const bool study_options = !options.vehicles.empty() || !options.conditions.empty() || !options.settings.empty() ||
                                !options.data.empty() || !options.sweeps.empty() || !path_shares.empty() ||
                                !print.empty() || !result.empty() || !json.empty() || !csv.empty() ||
+                               !csv_separator.empty() || decimal_comma ||
                                app.count("--aggregate") > 0;
     if (study_options)
       return usage_error("--job: vozidla, podminky, pozadavky a vystupy jsou v souboru ulohy; "
@@ -269,7 +304,7 @@ int main(int argc, char** argv) {
         return usage_error("--path-shares " + path_shares + ": ocekavano L1,L2 (0 .. 1, soucet 1)");
       }
     }
-    parts.push_back({options, {print, result, json, csv}, ""});
+    parts.push_back({options, {print, result, json, csv, csv_separator, decimal_comma}, ""});
   }
   return run_study(parts, shard, shard_text, threads);
 }

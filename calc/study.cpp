@@ -200,6 +200,14 @@ std::string apply_data(const std::string& typed_name, const std::string& text, B
          " (MM, NM, LW, NL, GP, GN, MS, UIS, NP, NZ, NC, UIG, UID, DMD, UIK, DND, UIR, RD, GK, DRUH_MOTORU)";
 }
 
+// The last position NAME=V1,V2,... or NAME(i)=V1,... sets in a list item: 2 for UIG=3.5,2.1.
+std::size_t highest_position(const std::string& name, const std::string& values) {
+  std::size_t first = 0;
+  if (const auto open = name.find('('); open != std::string::npos && name.back() == ')')
+    first = static_cast<std::size_t>(std::max(0, std::atoi(name.substr(open + 1).c_str())) - 1);
+  return first + split(values, ',').size();
+}
+
 bool is_setting_name(const std::string& name) {
   for (const char* s : {"LC", "ZPAT", "PLIZ", "FI", "NY", "TR", "ETA", "W", "EPSLC", "BETA", "GAMA", "DELTA"})
     if (name == s) return true;
@@ -394,7 +402,15 @@ Plan plan_study(const Options& options) {
       if (fault.empty()) {
         derive_splitter_count(request.data);
         derive_ratio_count(request.data);
-        if (const std::int16_t s = check_basic_data(request.data); s != kOk) fault = status_text(s);
+        // A gearbox ratio beyond the record's speeds would be set and never used.
+        for (const auto& [name, values] : used_data) {
+          const std::size_t highest = highest_position(name, values);
+          if (fault.empty() && name.starts_with("UIG") && highest > static_cast<std::size_t>(std::max<int>(request.data.NR, 0)))
+            fault = "--data " + name + "=" + values + ": vozidlo ma " + std::to_string(request.data.NR) +
+                    " prevodu prevodovky (UIG(1) .. UIG(" + std::to_string(request.data.NR) + "))";
+        }
+        if (fault.empty())
+          if (const std::int16_t s = check_basic_data(request.data); s != kOk) fault = status_text(s);
       }
       if (!fault.empty()) {
         error(at + fault);
@@ -519,36 +535,74 @@ std::pair<std::size_t, std::size_t> shard_range(std::size_t total, const Shard& 
   return {total * (shard.index - 1) / shard.count, total * shard.index / shard.count};
 }
 
-std::vector<Done> compute_all(std::span<const Planned> planned, unsigned threads, const Progress& progress) {
-  std::vector<Done> done(planned.size());
+void compute_in_order(std::span<const Planned> planned, unsigned threads, const std::function<void(Done&)>& finish,
+                      const std::function<void(Done&)>& deliver, const Progress& progress) {
   const auto start = std::chrono::steady_clock::now();
-  if (threads <= 1 && !progress) {
-    for (std::size_t k = 0; k < planned.size(); ++k) done[k] = compute_planned(planned[k]);
-    return done;
+  const std::size_t total = planned.size();
+  if (threads <= 1) {
+    auto shown = start;
+    for (std::size_t k = 0; k < total; ++k) {
+      Done done = compute_planned(planned[k]);
+      if (finish) finish(done);
+      deliver(done);
+      if (progress) {
+        const auto now = std::chrono::steady_clock::now();
+        if (now - shown >= std::chrono::milliseconds(100)) {
+          progress(k + 1, total, now - start);
+          shown = now;
+        }
+      }
+    }
+    return;
   }
-  // Each worker takes the next computation not yet taken and puts its result in its place.
-  std::atomic<std::size_t> next{0};
-  std::size_t finished = 0;
+  // Each worker takes the next computation not yet taken, as long as it is within a window of
+  // the next one to deliver, and puts the result in its place of the window.
+  const std::size_t window = 8 * static_cast<std::size_t>(threads);
+  std::vector<Done> slots(window);
+  std::vector<char> ready(window, 0);
+  std::size_t next = 0, delivered = 0;
   std::mutex mutex;
-  std::condition_variable changed;
+  std::condition_variable room, arrived;
   auto work = [&] {
-    for (std::size_t k = next++; k < planned.size(); k = next++) {
-      done[k] = compute_planned(planned[k]);
+    for (;;) {
+      std::size_t k = 0;
+      {
+        std::unique_lock lock(mutex);
+        room.wait(lock, [&] { return next >= total || next < delivered + window; });
+        if (next >= total) return;
+        k = next++;
+      }
+      Done done = compute_planned(planned[k]);
+      if (finish) finish(done);
       const std::lock_guard lock(mutex);
-      if (++finished == planned.size()) changed.notify_one();
+      slots[k % window] = std::move(done);
+      ready[k % window] = 1;
+      arrived.notify_one();
     }
   };
   std::vector<std::jthread> workers;
-  const std::size_t count = std::clamp<std::size_t>(threads, 1, std::max<std::size_t>(planned.size(), 1));
+  const std::size_t count = std::clamp<std::size_t>(threads, 1, std::max<std::size_t>(total, 1));
   for (std::size_t t = 0; t < count; ++t) workers.emplace_back(work);
-  std::unique_lock lock(mutex);
-  while (finished < planned.size()) {
-    changed.wait_for(lock, std::chrono::milliseconds(100));
-    if (progress) progress(finished, planned.size(), std::chrono::steady_clock::now() - start);
+  auto shown = start;
+  for (std::size_t k = 0; k < total; ++k) {
+    Done done;
+    {
+      std::unique_lock lock(mutex);
+      while (!ready[k % window]) {
+        arrived.wait_for(lock, std::chrono::milliseconds(100));
+        const auto now = std::chrono::steady_clock::now();
+        if (progress && now - shown >= std::chrono::milliseconds(100)) {
+          progress(k, total, now - start);
+          shown = now;
+        }
+      }
+      done = std::move(slots[k % window]);
+      ready[k % window] = 0;
+      delivered = k + 1;
+    }
+    room.notify_all();
+    deliver(done);
   }
-  lock.unlock();
-  workers.clear();
-  return done;
 }
 
 }  // namespace vorta::calc

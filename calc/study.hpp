@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "compute/computation.hpp"
+#include "text_buffer.hpp"
 
 namespace vorta::calc {
 
@@ -56,6 +57,12 @@ inline constexpr std::array<const char*, 4> kAggregateOptions{"gearbox", "auxili
 /// The prefix of every message: "vorta-calc: ".
 inline constexpr const char* kProgram = "vorta-calc";
 
+/// A computation's part of the JSON document (its object in the list of computations) and its
+/// rows of the three CSV tables, made in the thread that computed it.
+struct Texts {
+  TextBuffer json, runs, stages, spectrum;
+};
+
 /// One computation done: its computation, or why the model refused it.
 struct Done {
   const Planned* planned = nullptr;
@@ -63,6 +70,7 @@ struct Done {
   std::string error;  ///< empty when computed
   /// The request needs path shares it does not hold: an input error, not a refusal.
   bool input_error = false;
+  Texts texts;
 };
 
 Done compute_planned(const Planned& planned);
@@ -84,8 +92,11 @@ std::pair<std::size_t, std::size_t> shard_range(std::size_t total, const Shard& 
 /// time since the start.
 using Progress = std::function<void(std::size_t, std::size_t, std::chrono::steady_clock::duration)>;
 
-/// Computes the planned computations in `threads` threads (at least one); the results are in
-/// the order of the plan, whatever the order the threads finish in.
-std::vector<Done> compute_all(std::span<const Planned> planned, unsigned threads, const Progress& progress = {});
+/// Computes the planned computations in `threads` threads (at least one). `finish` runs in the
+/// computing thread right after each computation; `deliver` gets each on the calling thread in
+/// the order of the plan, whatever the order the threads finish in. Only a few computations per
+/// thread wait for their turn, so a study of any size needs little memory.
+void compute_in_order(std::span<const Planned> planned, unsigned threads, const std::function<void(Done&)>& finish,
+                      const std::function<void(Done&)>& deliver, const Progress& progress = {});
 
 }  // namespace vorta::calc

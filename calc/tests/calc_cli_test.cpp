@@ -6,7 +6,10 @@
 #include <sys/wait.h>
 
 #include <cmath>
+#include <algorithm>
+#include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <regex>
@@ -16,6 +19,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "number_text.hpp"
 #include "outputs.hpp"
 #include "result_reader.hpp"
 
@@ -365,7 +369,7 @@ TEST(CalcJob, BadJobsNameTheFileTheTableAndTheField) {
   const std::vector<BadJob> cases = {
       {table + ok + "colour = 1\n",
        "vorta-calc: bad.toml: [[computation]] 1: colour: neznama polozka (vehicle, conditions, aggregate, path_shares, "
-       "special, data, vary, free_model, print, result, json, csv)\n"},
+       "special, data, vary, free_model, print, result, json, csv, csv_sep, decimal_comma)\n"},
       {table + ok + table + ok + "special = { LC = -5 }\n",
        "vorta-calc: bad.toml: [[computation]] 2: autobus.dat: LC mimo povoleny rozsah (>= 0)\n"},
       {table + ok + "special = { XX = 1 }\n",
@@ -459,6 +463,13 @@ TEST(CalcBadRequests, EachIsRefusedWithItsMessageAndNothingIsWritten) {
       {"autobus.dat -c 13 --shard 3/2 --json out.json", "vorta-calc: --shard 3/2: ocekavano K/N, cela cisla 1 <= K <= N\n" + help, 2},
       {"autobus.dat -c 13 --shard 2 --json out.json", "vorta-calc: --shard 2: ocekavano K/N, cela cisla 1 <= K <= N\n" + help, 2},
       {"autobus.dat -c 13 -j -1 --json out.json", "vorta-calc: -j -1: pocet vlaken musi byt 0 nebo vic\n" + help, 2},
+      {"autobus.dat -c 13 --data 'UIG(9)=0.5' --json out.json",
+       "vorta-calc: autobus.dat: --data UIG(9)=0.5: vozidlo ma 7 prevodu prevodovky (UIG(1) .. UIG(7))\n", 2},
+      {"autobus.dat -c 13 --print out.json --result out.json",
+       "vorta-calc: --print a --result: tiskovy soubor a soubor vysledku maji stejne jmeno out.json\n" + help, 2},
+      {"autobus.dat -c 13 --csv out.json --csv-sep x", "vorta-calc: --csv-sep x: povoleno , ; | nebo tab\n" + help, 2},
+      {"autobus.dat -c 13 --csv out.json --csv-sep , --decimal-comma",
+       "vorta-calc: --csv-sep ,: s desetinnou carkou je oddelovac ; | nebo tab\n" + help, 2},
       // A shard refuses what the whole study would, though the bad request is in another shard.
       {"dodavka.dat -c 13 -c 14 --shard 1/2 --json out.json",
        "vorta-calc: dodavka.dat: S(1) mimo povoleny rozsah (0, 1 .. 4, 11 .. 13) [-c 14]\n", 2},
@@ -475,6 +486,30 @@ TEST(CalcBadRequests, EachIsRefusedWithItsMessageAndNothingIsWritten) {
   fs::remove_all(dir);
 }
 
+// Spreadsheets in Czech settings: decimal commas and semicolons; a vehicle named in code page
+// 1250 comes out in UTF-8 in both outputs.
+TEST(CalcOutputs, DecimalCommaAndCzechNames) {
+  const fs::path dir = work_folder("czech");
+  std::string record = read_text(dir / "autobus.dat");
+  record.replace(0, 7, "\x8a""KODA \xc8");  // "ŠKODA Č" in code page 1250
+  write_text(dir / "skoda.dat", record);
+  const Outcome c = calc(dir, "skoda.dat -c 13 --json out.json --csv tables --decimal-comma");
+  ASSERT_EQ(c.exit_code, 0) << c.err;
+  const Json doc = Json::parse(read_text(dir / "out.json"));
+  EXPECT_EQ(doc["computations"][0]["vehicle"]["VOZIDLO"].get<std::string>().substr(0, 9), "\u0160KODA \u010c");
+  const std::string runs = read_text(dir / "tables/runs.csv");
+  EXPECT_EQ(runs.substr(0, 29), "computation;vehicle_file;vehi");
+  const std::string row = runs.substr(runs.find('\n') + 1);
+  EXPECT_EQ(row.substr(0, 21), "1;skoda.dat;\u0160KODA \u010c");
+  // LC 100 and the path share 1 are whole; the first real number of the row has a comma.
+  const double TAUC = doc["computations"][0]["runs"][0]["summary"]["TAUC"].get<double>();
+  std::string expected = vorta::calc::shortest(static_cast<float>(TAUC));
+  std::replace(expected.begin(), expected.end(), '.', ',');
+  EXPECT_NE(row.find(";" + expected + ";"), std::string::npos) << row;
+  EXPECT_EQ(row.substr(row.find(";13;gearbox;")).find('.'), std::string::npos) << row;
+  fs::remove_all(dir);
+}
+
 TEST(CalcNumbers, SinglePrecisionValuesInTheirShortestExactForm) {
   EXPECT_EQ(vorta::calc::shortest(0.1f), "0.1");
   EXPECT_EQ(vorta::calc::shortest(10.0f / 3.0f), "3.3333333");
@@ -482,6 +517,18 @@ TEST(CalcNumbers, SinglePrecisionValuesInTheirShortestExactForm) {
   EXPECT_EQ(vorta::calc::shortest(-12.933f), "-12.933");
   EXPECT_EQ(vorta::calc::shortest(-1.5e-7f), "-0.00000015");
   EXPECT_EQ(vorta::calc::shortest(1.25e7f), "12500000");
+  EXPECT_EQ(vorta::calc::shortest(-0.0f), "0");
+  EXPECT_EQ(vorta::calc::shortest(1.0e-45f), "0.000000000000000000000000000000000000000000001");
+  EXPECT_EQ(vorta::calc::shortest(3.4028235e38f), "340282350000000000000000000000000000000");
+  // Every value reads back as itself.
+  std::uint32_t bits = 0x3f800000u;
+  for (int k = 0; k < 20000; ++k) {
+    bits = bits * 1664525u + 1013904223u;
+    float value = 0.0f;
+    std::memcpy(&value, &bits, sizeof value);
+    if (!std::isfinite(value)) continue;
+    EXPECT_EQ(std::strtof(vorta::calc::shortest(value).c_str(), nullptr), value == 0.0f ? 0.0f : value);
+  }
 }
 
 }  // namespace

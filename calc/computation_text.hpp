@@ -1,0 +1,34 @@
+// The text of one computation in the JSON document and in the tidy CSV tables. Every number is
+// the single-precision value the program computed, in its shortest exact form; each is formatted
+// once and serves both outputs.
+#pragma once
+
+#include <string>
+
+#include "study.hpp"
+
+namespace vorta::calc {
+
+/// How the CSV tables separate fields and write decimals: ',' and '.' by default, ';' and ','
+/// for spreadsheets in Czech settings.
+struct CsvStyle {
+  char separator = ',';
+  char point = '.';
+};
+
+enum class CsvTable { Runs, Stages, Spectrum };
+
+/// The file name and the header line of a CSV table.
+const char* csv_file_name(CsvTable table);
+std::string csv_header(CsvTable table, const CsvStyle& style);
+
+/// Fills `done.texts`: the computation's JSON object (when `json`) and its CSV rows (when `csv`).
+void render_texts(Done& done, bool json, bool csv, const CsvStyle& style);
+
+/// The JSON document around the computations' objects: its head, the separator before the
+/// k-th object (k from 0) and its tail.
+std::string json_document_head();
+const char* json_separator(std::size_t k);
+const char* json_document_tail(std::size_t objects);
+
+}  // namespace vorta::calc

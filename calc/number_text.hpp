@@ -1,0 +1,26 @@
+// Single-precision values as text: the shortest digits that read back as the same value,
+// written out without an exponent, so that every table program reads them alike.
+#pragma once
+
+#include <string>
+
+#include "text_buffer.hpp"
+
+namespace vorta::calc {
+
+/// The most a value's text takes (1e-45 written out).
+inline constexpr std::size_t kMaxNumberText = 64;
+
+/// Writes the shortest text of `value` that reads back as the same float, without an exponent,
+/// into `out` (room for kMaxNumberText); the end of the text. `point` is the decimal separator
+/// ('.' or ',' for spreadsheets in Czech settings). Zero of either sign is "0".
+char* write_shortest(char* out, float value, char point = '.');
+
+inline void append_shortest(TextBuffer& out, float value, char point = '.') {
+  out.commit(write_shortest(out.room(kMaxNumberText), value, point));
+}
+
+/// The same as a string.
+std::string shortest(float value);
+
+}  // namespace vorta::calc
