@@ -236,7 +236,21 @@ void request_json(JsonText& j, const Planned& p, const Computation& c) {
   j.key("request").begin('{');
   member(j, "vehicle_file", std::string_view(p.vehicle_file));
   member(j, "conditions", std::string_view(p.conditions_text));
-  j.key("condition_codes").integers({r.conditions.S[0], r.conditions.S[1]});
+  if (p.uses.empty()) {
+    j.key("condition_codes").integers({r.conditions.S[0], r.conditions.S[1]});
+  } else {
+    j.key("mix").begin('[');
+    for (const PlannedUse& use : p.uses) {
+      j.element();
+      j.begin('{');
+      member(j, "conditions", std::string_view(use.conditions_text));
+      j.key("weight");
+      char buffer[kMaxNumberText];
+      j.raw(std::string_view(buffer, std::to_chars(buffer, buffer + sizeof buffer, use.weight).ptr));
+      j.end('}');
+    }
+    j.end(']');
+  }
   member(j, "aggregate", std::string_view(p.aggregate));
   member_numbers(j, "path_shares", c.special.LAMD);
   const SpecialRequirements& s = r.special;
@@ -343,6 +357,8 @@ const char* csv_file_name(CsvTable table) {
     case CsvTable::Runs: return "runs.csv";
     case CsvTable::Stages: return "stages.csv";
     case CsvTable::Spectrum: return "spectrum.csv";
+    case CsvTable::Components: return "components.csv";
+    case CsvTable::ComponentStages: return "component_stages.csv";
   }
   return "";
 }
@@ -361,6 +377,13 @@ std::string csv_header(CsvTable table, const CsvStyle& style) {
     case CsvTable::Spectrum:
       header += ",stage,label,level,relative_torque,torque_Nm,cycles,percent,cycles_at_aggregate";
       break;
+    case CsvTable::Components:
+      header = header.substr(0, header.rfind(",run")) +
+               ",component,component_aggregate,rule,damage,life_km,life_h,governing_stage,equivalent_torque_Nm";
+      break;
+    case CsvTable::ComponentStages:
+      header = header.substr(0, header.rfind(",run")) + ",component,component_aggregate,rule,stage,damage";
+      break;
   }
   std::ranges::replace(header, ',', style.separator);
   return header + "\n";
@@ -377,85 +400,152 @@ const char* json_separator(std::size_t k) { return k == 0 ? "\n  " : ",\n  "; }
 
 const char* json_document_tail(std::size_t objects) { return objects == 0 ? "]\n}\n" : "\n ]\n}\n"; }
 
-void render_texts(Done& done, bool json, bool csv, const CsvStyle& style) {
-  const Planned& p = *done.planned;
-  const Computation& c = done.computation;
-  Texts& t = done.texts;
-  const bool comma = style.point != '.';
-  StageTexts json_stage, csv_stage;
-  // Room for the texts at once: a stage's JSON takes about 1.5 kB, its 24 spectrum rows about
-  // 24 x (key + 60) bytes.
-  std::size_t stage_count = 0;
-  for (const RunResults& run : c.runs)
-    if (run.reported) stage_count += static_cast<std::size_t>(std::max(report::stage_rows(run), 0));
-  if (json) t.json.reserve(4096 + 1600 * stage_count);
-  if (csv) {
-    const std::size_t key_size = 64 + p.vehicle_file.size() + p.conditions_text.size() + 2 * p.settings.size() * 16;
-    t.runs.reserve(c.runs.size() * (key_size + 200));
-    t.stages.reserve(stage_count * (key_size + 200));
-    t.spectrum.reserve(stage_count * kLevels * (key_size + 70));
-  }
+namespace {
 
-  // The JSON object of the computation.
-  TextBuffer& o = t.json;
-  JsonText j(o, 2);
-  if (json) {
-    j.begin('{');
-    member(j, "n", p.n);
-    request_json(j, p, c);
-    vehicle_json(j, p.request.data);
-    j.key("notices").begin('[');
-    for (const std::string& notice : c.notices) {
-      j.element();
-      j.value(std::string_view(cp1250_to_utf8(std::string_view(notice).substr(notice.empty() ? 0 : 1))));
-    }
-    j.end(']');
-    j.key("units");
-    o.put(units_text());
-    j.key("runs").begin('[');
-  }
-
-  // The key columns of every CSV row, up to the run.
-  TextBuffer key;
-  if (csv) {
-    append_integer(key, p.n);
-    CsvRow row{key, style};
-    key.put(style.separator);
-    csv_text(key, p.vehicle_file, style);
-    key.put(style.separator);
-    csv_text(key, utf8(p.request.data.VOZIDLO), style);
-    key.put(style.separator);
-    csv_text(key, p.conditions_text, style);
-    row.text(p.aggregate);
-    row.number(c.special.LC);
-    key.put(style.separator);
-    csv_text(key, varied(p), style);
-  }
-
-  static const LevelTexts level_texts = [] {
+const LevelTexts& level_texts(char point) {
+  static const LevelTexts dot = [] {
     LevelTexts l;
     l.fill(levels(), '.');
     return l;
   }();
-  static const LevelTexts level_texts_comma = [] {
+  static const LevelTexts comma = [] {
     LevelTexts l;
     l.fill(levels(), ',');
     return l;
   }();
-  const LevelTexts& csv_levels = comma ? level_texts_comma : level_texts;
-  const float ratio_range = report::ratio_range(c.data);
-  TextBuffer stage_key_buffer;
+  return point == '.' ? dot : comma;
+}
 
-  for (const RunResults& run : c.runs) {
-    if (!run.reported) continue;
+// A double in its shortest exact form (an exponent where one is due); `point` as above.
+void append_double(TextBuffer& out, double value, char point) {
+  char* at = out.room(kMaxNumberText);
+  char* end = std::to_chars(at, at + kMaxNumberText, value).ptr;
+  for (char* q = at; q != end; ++q)
+    if (*q == '.') *q = point;
+  out.commit(end);
+}
+
+const char* rule_name(DamageRule rule) {
+  switch (rule) {
+    case DamageRule::Elementary: return "elementary";
+    case DamageRule::Haibach: return "haibach";
+    case DamageRule::Original: return "original";
+  }
+  return "";
+}
+
+// Writes a computation's runs (of every use, and of the mix) and component results into the
+// JSON object and the CSV rows; each spectrum value is formatted once for both.
+class Renderer {
+ public:
+  Renderer(Done& done, bool json, bool csv, const CsvStyle& style)
+      : p_(*done.planned), done_(done), t_(done.texts), json_(json), csv_(csv), style_(style), j_(t_.json, 2) {}
+
+  void render() {
+    const Computation& c = done_.computation;
+    reserve();
+    if (json_) {
+      j_.begin('{');
+      member(j_, "n", p_.n);
+      request_json(j_, p_, c);
+      vehicle_json(j_, p_.request.data);
+      j_.key("notices").begin('[');
+      for (const std::string& notice : c.notices) {
+        j_.element();
+        j_.value(std::string_view(cp1250_to_utf8(std::string_view(notice).substr(notice.empty() ? 0 : 1))));
+      }
+      j_.end(']');
+      j_.key("units");
+      t_.json.put(units_text());
+      j_.key("runs").begin('[');
+    }
+    if (done_.uses.empty()) {
+      for (const RunResults& run : c.runs)
+        if (run.reported) whole_run(c, run, p_.conditions_text, nullptr);
+    } else {
+      for (std::size_t u = 0; u < done_.uses.size(); ++u)
+        for (const RunResults& run : done_.uses[u].runs)
+          if (run.reported) whole_run(done_.uses[u], run, p_.uses[u].conditions_text, &p_.uses[u].weight);
+    }
+    if (json_) {
+      j_.end(']');
+      if (c.combined && done_.uses.empty()) {
+        const CombinedTrip trip = combined_trip(c.TSUM, c.special.LC);
+        trip_json(j_, "combined_trip", trip.time_s, trip.distance_km, trip.speed_kmh);
+      }
+      if (!done_.components.empty() || p_.components != nullptr) components_json(false);
+    }
+    if (done_.mix) mix();
+    if (csv_) components_csv();
+    if (json_) j_.end('}');
+  }
+
+ private:
+  void reserve() {
+    std::size_t stage_count = 0;
+    auto count = [&](const Computation& c) {
+      for (const RunResults& run : c.runs)
+        if (run.reported) stage_count += static_cast<std::size_t>(std::max(report::stage_rows(run), 0));
+    };
+    count(done_.computation);
+    for (std::size_t u = 1; u < done_.uses.size(); ++u) count(done_.uses[u]);
+    if (done_.mix) count(done_.computation);
+    // A stage's JSON takes about 1.5 kB, its 24 spectrum rows about 24 x (key + 60) bytes.
+    if (json_) t_.json.reserve(4096 + 1600 * stage_count);
+    if (csv_) {
+      const std::size_t key_size = 64 + p_.vehicle_file.size() + 2 * p_.settings.size() * 16 + p_.mix_text.size();
+      t_.runs.reserve(4 * (key_size + 200));
+      t_.stages.reserve(stage_count * (key_size + 200));
+      t_.spectrum.reserve(stage_count * kLevels * (key_size + 70));
+    }
+  }
+
+  // The key columns of a CSV row up to the run: computation, vehicle file and name,
+  // conditions, aggregate, LC, settings.
+  void key(TextBuffer& out, std::string_view conditions) {
+    const Computation& c = done_.computation;
+    CsvRow row{out, style_};
+    append_integer(out, p_.n);
+    out.put(style_.separator);
+    csv_text(out, p_.vehicle_file, style_);
+    out.put(style_.separator);
+    csv_text(out, utf8(p_.request.data.VOZIDLO), style_);
+    out.put(style_.separator);
+    csv_text(out, conditions, style_);
+    row.text(p_.aggregate);
+    row.number(c.special.LC);
+    out.put(style_.separator);
+    std::string settings = varied(p_);
+    if (!p_.mix_text.empty()) settings += (settings.empty() ? "mix=" : ";mix=") + p_.mix_text;
+    csv_text(out, settings, style_);
+  }
+
+  // A run as a JSON object (with the use's conditions and weight first in a mix) and its CSV rows.
+  void whole_run(const Computation& c, const RunResults& run, std::string_view conditions, const double* weight) {
+    if (json_) {
+      j_.element();
+      j_.begin('{');
+      if (weight != nullptr) {
+        member(j_, "conditions", conditions);
+        j_.key("weight");
+        append_double(t_.json, *weight, '.');
+      }
+    }
+    run_members(c, run, conditions);
+    if (json_) j_.end('}');
+  }
+
+  void run_members(const Computation& c, const RunResults& run, std::string_view conditions) {
     const auto r = static_cast<std::size_t>(run.run - 1);
+    const bool comma = style_.point != '.';
+    const float ratio_range = report::ratio_range(c.data);
     TextBuffer run_key;
-    if (csv) {
-      run_key.put(key.view());
-      CsvRow row{run_key, style};
+    if (csv_) {
+      key(run_key, conditions);
+      CsvRow row{run_key, style_};
       row.integer(run.run);
-      CsvRow runs{t.runs, style};
-      t.runs.put(run_key.view());
+      CsvRow runs{t_.runs, style_};
+      t_.runs.put(run_key.view());
       runs.integer(c.stages.KRED);
       runs.integer(c.stages.NRED);
       runs.number(c.special.LAMD[r]);
@@ -464,106 +554,233 @@ void render_texts(Done& done, bool json, bool csv, const CsvStyle& style) {
       for (float v : {run.PDR, run.ETAC, run.EPSLC, run.CC}) runs.number(v);
       for (float v : run.MIS) runs.number(v);
       for (float v : {ratio_range, run.time_s, run.distance_km, run.speed_kmh}) runs.number(v);
-      t.runs.put('\n');
+      t_.runs.put('\n');
     }
-    if (json) {
-      j.element();
-      j.begin('{');
-      member(j, "run", static_cast<int>(run.run));
-      member(j, "KRED", static_cast<int>(c.stages.KRED));
-      member(j, "NRED", static_cast<int>(c.stages.NRED));
-      member(j, "path_share", c.special.LAMD[r]);
-      j.key("stages").begin('[');
+    if (json_) {
+      member(j_, "run", static_cast<int>(run.run));
+      member(j_, "KRED", static_cast<int>(c.stages.KRED));
+      member(j_, "NRED", static_cast<int>(c.stages.NRED));
+      member(j_, "path_share", c.special.LAMD[r]);
+      j_.key("stages").begin('[');
     }
+    const LevelTexts& csv_levels = level_texts(style_.point);
     for (int i = 0; i < report::stage_rows(run); ++i) {
       const auto k = static_cast<std::size_t>(i);
       const float gearbox_ratio = report::gearbox_ratio(c, run, i), overall_ratio = report::overall_ratio(c, run, i);
-      json_stage.fill(c, run, k, levels(), '.');
-      const StageTexts* csv_texts = &json_stage;
-      if (csv && comma) {
-        csv_stage.fill(c, run, k, levels(), ',');
-        csv_texts = &csv_stage;
+      json_stage_.fill(c, run, k, levels(), '.');
+      const StageTexts* csv_texts = &json_stage_;
+      if (csv_ && comma) {
+        csv_stage_.fill(c, run, k, levels(), ',');
+        csv_texts = &csv_stage_;
       }
-      if (json) {
-        j.element();
-        j.begin('{');
-        member(j, "label", std::string_view(run.labels[k]));
-        member(j, "TAU", run.TAU[k]);
-        member(j, "LAM", run.LAM[k]);
-        member(j, "NY", run.NYR[k]);
-        member(j, "DZETA", run.DZETA[k]);
-        member(j, "NRAZ", static_cast<int>(run.NRAZ[k]));
-        member(j, "TR", c.special.TR[k]);
-        member(j, "ETA", c.special.ETA[k]);
-        member(j, "PSI", run.PSI[k]);
-        member(j, "C", run.C[k]);
-        member_numbers(j, "MI", run.MI[k]);
-        member(j, "gearbox_ratio", gearbox_ratio);
-        member(j, "overall_ratio", overall_ratio);
-        member(j, "MOMENTOVY", run.MOMENTOVY[k]);
-        member(j, "CYKLOVY", run.CYKLOVY[k]);
-        j.key("cycles").texts(json_stage.cycles.views());
-        j.key("percent").texts(json_stage.percent.views());
-        j.key("torque_at_aggregate_Nm").texts(json_stage.torque.views());
-        j.key("cycles_at_aggregate").texts(json_stage.cycles_at_aggregate().views());
-        j.end('}');
+      if (json_) {
+        j_.element();
+        j_.begin('{');
+        member(j_, "label", std::string_view(run.labels[k]));
+        member(j_, "TAU", run.TAU[k]);
+        member(j_, "LAM", run.LAM[k]);
+        member(j_, "NY", run.NYR[k]);
+        member(j_, "DZETA", run.DZETA[k]);
+        member(j_, "NRAZ", static_cast<int>(run.NRAZ[k]));
+        member(j_, "TR", c.special.TR[k]);
+        member(j_, "ETA", c.special.ETA[k]);
+        member(j_, "PSI", run.PSI[k]);
+        member(j_, "C", run.C[k]);
+        member_numbers(j_, "MI", run.MI[k]);
+        member(j_, "gearbox_ratio", gearbox_ratio);
+        member(j_, "overall_ratio", overall_ratio);
+        member(j_, "MOMENTOVY", run.MOMENTOVY[k]);
+        member(j_, "CYKLOVY", run.CYKLOVY[k]);
+        j_.key("cycles").texts(json_stage_.cycles.views());
+        j_.key("percent").texts(json_stage_.percent.views());
+        j_.key("torque_at_aggregate_Nm").texts(json_stage_.torque.views());
+        j_.key("cycles_at_aggregate").texts(json_stage_.cycles_at_aggregate().views());
+        j_.end('}');
       }
-      if (csv) {
-        TextBuffer& stage_key = stage_key_buffer;
+      if (csv_) {
+        TextBuffer& stage_key = stage_key_;
         stage_key.clear();
         stage_key.put(run_key.view());
-        CsvRow row{stage_key, style};
+        CsvRow row{stage_key, style_};
         row.integer(i + 1);
-        stage_key.put(style.separator);
-        csv_text(stage_key, run.labels[k], style);
-        t.stages.put(stage_key.view());
-        CsvRow stages{t.stages, style};
+        stage_key.put(style_.separator);
+        csv_text(stage_key, run.labels[k], style_);
+        t_.stages.put(stage_key.view());
+        CsvRow stages{t_.stages, style_};
         for (float v : {run.TAU[k], run.LAM[k], run.NYR[k], run.DZETA[k]}) stages.number(v);
         stages.integer(run.NRAZ[k]);
         for (float v : {c.special.TR[k], c.special.ETA[k], run.PSI[k], run.C[k]}) stages.number(v);
         for (float v : run.MI[k]) stages.number(v);
         for (float v : {gearbox_ratio, overall_ratio, run.MOMENTOVY[k], run.CYKLOVY[k]}) stages.number(v);
-        t.stages.put('\n');
-        const StageTexts& s = *csv_texts;
-        const LevelTexts& at_aggregate = s.cycles_at_aggregate();
-        CsvRow spectrum{t.spectrum, style};
+        t_.stages.put('\n');
+        const StageTexts& st = *csv_texts;
+        const LevelTexts& at_aggregate = st.cycles_at_aggregate();
+        CsvRow spectrum{t_.spectrum, style_};
         for (std::size_t l = 0; l < kLevels; ++l) {
-          t.spectrum.put(stage_key.view());
+          t_.spectrum.put(stage_key.view());
           spectrum.integer(static_cast<long>(l) + 1);
           spectrum.text(csv_levels[l]);
-          spectrum.text(s.torque[l]);
-          spectrum.text(s.cycles[l]);
-          spectrum.text(s.percent[l]);
+          spectrum.text(st.torque[l]);
+          spectrum.text(st.cycles[l]);
+          spectrum.text(st.percent[l]);
           spectrum.text(at_aggregate[l]);
-          t.spectrum.put('\n');
+          t_.spectrum.put('\n');
         }
       }
     }
-    if (json) {
-      j.end(']');
-      j.key("summary").begin('{');
+    if (json_) {
+      j_.end(']');
+      j_.key("summary").begin('{');
       for (auto [name, value] : {std::pair{"TAUC", run.TAUC}, {"LAMC", run.LAMC}, {"NYC", run.NYC}, {"DZETC", run.DZETC}})
-        member(j, name, value);
-      member(j, "NRAZC", static_cast<int>(run.NRAZC));
+        member(j_, name, value);
+      member(j_, "NRAZC", static_cast<int>(run.NRAZC));
       for (auto [name, value] : {std::pair{"PDR", run.PDR}, {"ETAC", run.ETAC}, {"EPSLC", run.EPSLC}, {"CC", run.CC}})
-        member(j, name, value);
-      member_numbers(j, "MIS", run.MIS);
-      member(j, "ratio_range", ratio_range);
-      j.end('}');
-      j.key("levels").texts(level_texts.views());
-      member_numbers(j, "total_cycles", run.cycles[0]);
-      trip_json(j, "trip", run.time_s, run.distance_km, run.speed_kmh);
-      j.end('}');
+        member(j_, name, value);
+      member_numbers(j_, "MIS", run.MIS);
+      member(j_, "ratio_range", ratio_range);
+      j_.end('}');
+      j_.key("levels").texts(level_texts('.').views());
+      member_numbers(j_, "total_cycles", run.cycles[0]);
+      trip_json(j_, "trip", run.time_s, run.distance_km, run.speed_kmh);
     }
   }
-  if (json) {
-    j.end(']');
-    if (c.combined) {
-      const CombinedTrip trip = combined_trip(c.TSUM, c.special.LC);
-      trip_json(j, "combined_trip", trip.time_s, trip.distance_km, trip.speed_kmh);
+
+  // The mix: the sets and their weights, the fields of its (first) run, both runs of a
+  // road-terrain reduction, and the component results under the mix.
+  void mix() {
+    const MixedRuns& m = *done_.mix;
+    const Computation& c = done_.computation;
+    if (json_) {
+      j_.key("mix").begin('{');
+      j_.key("sets").begin('[');
+      for (const PlannedUse& use : p_.uses) {
+        j_.element();
+        j_.begin('{');
+        member(j_, "conditions", std::string_view(use.conditions_text));
+        j_.key("weight");
+        append_double(t_.json, use.weight, '.');
+        j_.end('}');
+      }
+      j_.end(']');
     }
-    j.end('}');
+    // The first run's fields stand in the mix itself; with two runs, both are listed too.
+    const bool json = json_;
+    for (std::size_t r = 0; r < m.runs.size(); ++r) {
+      json_ = json && r == 0;
+      run_members(c, m.runs[r], "mix");
+      if (r == 0 && m.runs.size() == 1) break;
+    }
+    json_ = json;
+    if (json_ && m.runs.size() > 1) {
+      const bool csv = csv_;
+      csv_ = false;  // the rows are written above
+      j_.key("runs").begin('[');
+      for (const RunResults& run : m.runs) whole_run(c, run, "mix", nullptr);
+      j_.end(']');
+      csv_ = csv;
+      if (m.combined) {
+        const CombinedTrip trip = combined_trip(m.TSUM, c.special.LC);
+        trip_json(j_, "combined_trip", trip.time_s, trip.distance_km, trip.speed_kmh);
+      }
+    }
+    if (json_) {
+      if (p_.components != nullptr) components_json(true);
+      j_.end('}');
+    }
   }
-}
+
+  void life_json(const ComponentResult& result) {
+    const ComponentLife& life = result.life;
+    const ComponentSpec& spec = *result.spec;
+    j_.element();
+    j_.begin('{');
+    member(j_, "name", std::string_view(spec.component.name));
+    if (result.use >= 0 && !done_.uses.empty())
+      member(j_, "conditions", std::string_view(p_.uses[static_cast<std::size_t>(result.use)].conditions_text));
+    member(j_, "aggregate", std::string_view(kAggregateOptions[spec.aggregate]));
+    member(j_, "rule", std::string_view(rule_name(spec.component.rule)));
+    j_.key("damage");
+    append_double(t_.json, life.damage, '.');
+    j_.key("damage_per_stage").begin('{');
+    for (const StageDamage& stage : life.per_stage) {
+      j_.element();
+      j_.string(stage.label);
+      j_.raw(": ");
+      append_double(t_.json, stage.damage, '.');
+    }
+    j_.end('}');
+    for (auto [name, value] : {std::pair{"life_km", life.life_km}, {"life_h", life.life_h}}) {
+      j_.key(name);
+      if (value)
+        append_double(t_.json, *value, '.');
+      else
+        j_.raw("null");
+    }
+    member(j_, "governing_stage", std::string_view(life.governing_stage));
+    j_.key("equivalent_torque_Nm");
+    append_double(t_.json, life.equivalent_torque_Nm, '.');
+    j_.end('}');
+  }
+
+  void components_json(bool of_mix) {
+    j_.key("components").begin('[');
+    for (const ComponentResult& result : done_.components)
+      if ((result.use < 0) == of_mix) life_json(result);
+    j_.end(']');
+  }
+
+  // components.csv: a row per computation, use (or mix) and component; component_stages.csv:
+  // the damage of each stage.
+  void components_csv() {
+    for (const ComponentResult& result : done_.components) {
+      const ComponentLife& life = result.life;
+      const ComponentSpec& spec = *result.spec;
+      const std::string_view conditions =
+          result.use < 0 ? std::string_view("mix")
+          : done_.uses.empty() ? std::string_view(p_.conditions_text)
+                               : std::string_view(p_.uses[static_cast<std::size_t>(result.use)].conditions_text);
+      TextBuffer row_key;
+      key(row_key, conditions);
+      row_key.put(style_.separator);
+      csv_text(row_key, spec.component.name, style_);
+      CsvRow row{row_key, style_};
+      row.text(kAggregateOptions[spec.aggregate]);
+      row.text(rule_name(spec.component.rule));
+      TextBuffer& out = t_.components;
+      out.put(row_key.view());
+      auto real = [&](TextBuffer& to, std::optional<double> v) {
+        to.put(style_.separator);
+        if (v) append_double(to, *v, style_.point);
+      };
+      real(out, life.damage);
+      real(out, life.life_km);
+      real(out, life.life_h);
+      out.put(style_.separator);
+      csv_text(out, life.governing_stage, style_);
+      real(out, life.equivalent_torque_Nm);
+      out.put('\n');
+      for (const StageDamage& stage : life.per_stage) {
+        t_.component_stages.put(row_key.view());
+        t_.component_stages.put(style_.separator);
+        csv_text(t_.component_stages, stage.label, style_);
+        real(t_.component_stages, stage.damage);
+        t_.component_stages.put('\n');
+      }
+    }
+  }
+
+  const Planned& p_;
+  Done& done_;
+  Texts& t_;
+  bool json_, csv_;
+  const CsvStyle& style_;
+  JsonText j_;
+  StageTexts json_stage_, csv_stage_;
+  TextBuffer stage_key_;
+};
+
+}  // namespace
+
+void render_texts(Done& done, bool json, bool csv, const CsvStyle& style) { Renderer(done, json, csv, style).render(); }
 
 }  // namespace vorta::calc

@@ -16,7 +16,7 @@ struct CsvStyle {
   char point = '.';
 };
 
-enum class CsvTable { Runs, Stages, Spectrum };
+enum class CsvTable { Runs, Stages, Spectrum, Components, ComponentStages };
 
 /// The file name and the header line of a CSV table.
 const char* csv_file_name(CsvTable table);

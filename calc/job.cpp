@@ -1,7 +1,9 @@
 #include "job.hpp"
 
 #include <algorithm>
+#include <array>
 #include <charconv>
+#include <cmath>
 #include <filesystem>
 #include <optional>
 
@@ -153,6 +155,31 @@ class Reader {
                                                 : part.outputs.csv;
         if (const auto* s = node.as_string(); s && !s->get().empty()) target = path(s->get());
         else error(name, key, "ocekavan nazev souboru");
+      } else if (key == "mix") {
+        // [{conditions = "11", weight = 0.5}, ...] as the command line's 11:0.5,...
+        std::string text;
+        const auto* list = node.as_array();
+        bool fine = list != nullptr && !list->empty();
+        if (fine)
+          for (const toml::node& element : *list) {
+            const auto* use = element.as_table();
+            const toml::node* conditions = use ? use->get("conditions") : nullptr;
+            const toml::node* weight = use ? use->get("weight") : nullptr;
+            std::optional<std::string> set;
+            if (conditions && conditions->as_string()) set = conditions->as_string()->get();
+            else if (conditions && conditions->as_integer()) set = std::to_string(conditions->as_integer()->get());
+            const auto share = weight ? number_text(*weight) : std::nullopt;
+            if (!set || !share || use->size() != 2) {
+              fine = false;
+              break;
+            }
+            text += (text.empty() ? "" : ",") + *set + ":" + *share;
+          }
+        if (fine) {
+          o.mixes.assign(1, text);
+        } else {
+          error(name, key, "ocekavan seznam [{conditions = \"11\", weight = 0.5}, ...]");
+        }
       } else if (key == "csv_sep") {
         if (const auto* s = node.as_string()) part.outputs.csv_separator = s->get();
         else error(name, key, "ocekavan oddelovac, napr. \";\"");
@@ -161,7 +188,7 @@ class Reader {
         else error(name, key, "ocekavano true nebo false");
       } else {
         error(name, key,
-              "neznama polozka (vehicle, conditions, aggregate, path_shares, special, data, vary, free_model, "
+              "neznama polozka (vehicle, conditions, mix, aggregate, path_shares, special, data, vary, free_model, "
               "print, result, json, csv, csv_sep, decimal_comma)");
       }
     }
@@ -172,6 +199,73 @@ class Reader {
   fs::path folder_;
   std::vector<std::string>& errors_;
 };
+
+// One [[component]] table; false when it has a fault (each is reported).
+bool read_component(const toml::table& table, std::size_t number, const std::string& file,
+                    std::vector<std::string>& errors, ComponentSpec& spec) {
+  const toml::node* name_node = table.get("name");
+  const std::string name = name_node && name_node->as_string() ? name_node->as_string()->get() : "";
+  spec.where = file + ": [[component]] " + std::to_string(number) + (name.empty() ? "" : " (" + name + ")") + ": ";
+  const std::size_t before = errors.size();
+  auto fault = [&](const std::string& field, const std::string& message) {
+    errors.push_back(std::string(kProgram) + ": " + spec.where + field + ": " + message);
+  };
+  auto positive = [&](const char* field, double& target, bool required) {
+    const toml::node* node = table.get(field);
+    if (!node) {
+      if (required) fault(field, "chybi (cislo > 0)");
+      return false;
+    }
+    const auto value = node->value<double>();
+    if (!value || !(*value > 0.0) || !std::isfinite(*value)) {
+      fault(field, "ocekavano cislo > 0");
+      return false;
+    }
+    target = *value;
+    return true;
+  };
+  Component& c = spec.component;
+  c.name = name;
+  if (name.empty()) fault("name", "chybi nazev");
+  if (const toml::node* node = table.get("aggregate")) {
+    const auto text = node->value<std::string>();
+    const auto at = text ? std::ranges::find(kAggregateOptions, *text) : kAggregateOptions.end();
+    if (at == kAggregateOptions.end()) fault("aggregate", "povoleno gearbox, auxiliary, axle, wheel");
+    else spec.aggregate = static_cast<std::size_t>(at - kAggregateOptions.begin());
+  } else {
+    fault("aggregate", "chybi (gearbox, auxiliary, axle, wheel)");
+  }
+  if (const toml::node* node = table.get("stages")) {
+    const auto* list = node->as_array();
+    if (node->value<std::string>() == std::optional<std::string>("all")) {
+      c.stages.clear();
+    } else if (list && !list->empty() && list->is_homogeneous(toml::node_type::string)) {
+      for (const toml::node& element : *list) c.stages.push_back(stage_name(element.as_string()->get()));
+    } else {
+      fault("stages", "ocekavano \"all\" nebo seznam oznaceni stupnu [\"S 4H\", ...]");
+    }
+  }
+  positive("exponent", c.exponent, true);
+  positive("torque_Nm", c.torque_Nm, true);
+  positive("cycles", c.cycles, true);
+  double knee = 0.0;
+  if (positive("knee_cycles", knee, false)) c.knee_cycles = knee;
+  if (const toml::node* node = table.get("rule")) {
+    const auto text = node->value<std::string>();
+    if (text == std::optional<std::string>("elementary")) c.rule = DamageRule::Elementary;
+    else if (text == std::optional<std::string>("haibach")) c.rule = DamageRule::Haibach;
+    else if (text == std::optional<std::string>("original")) c.rule = DamageRule::Original;
+    else fault("rule", "povoleno elementary, haibach, original");
+  }
+  for (const auto& [key, node] : table) {
+    const std::string field(key.str());
+    static constexpr std::array<std::string_view, 8> kFields{"name", "aggregate", "stages", "exponent",
+                                                            "torque_Nm", "cycles", "knee_cycles", "rule"};
+    if (std::ranges::find(kFields, std::string_view(field)) == kFields.end())
+      fault(field, "neznama polozka (name, aggregate, stages, exponent, torque_Nm, cycles, knee_cycles, rule)");
+  }
+  return errors.size() == before;
+}
 
 }  // namespace
 
@@ -197,9 +291,29 @@ Job read_job(const std::string& file) {
     if (key == "defaults") {
       if (const auto* table = node.as_table()) reader.read(*table, "[defaults]", defaults);
       else reader.error("[defaults]", key, "ocekavana tabulka");
-    } else if (key != "computation") {
+    } else if (key != "computation" && key != "component") {
       job.errors.push_back(std::string(kProgram) + ": " + file + ": neznama tabulka nebo polozka " + key +
                            " ([defaults], [[computation]])");
+    }
+  }
+  // The components, for every computation of the job.
+  std::vector<ComponentSpec> components;
+  if (document.contains("component")) {
+    const toml::array* list = document["component"].as_array();
+    if (!list || !list->is_homogeneous(toml::node_type::table)) {
+      job.errors.push_back(std::string(kProgram) + ": " + file + ": component: ocekavany tabulky [[component]]");
+    } else {
+      for (std::size_t k = 0; k < list->size(); ++k) {
+        ComponentSpec spec;
+        if (!read_component(*list->at(k).as_table(), k + 1, file, job.errors, spec)) continue;
+        const bool twice = std::ranges::any_of(components, [&](const ComponentSpec& other) {
+          return other.component.name == spec.component.name;
+        });
+        if (twice)
+          job.errors.push_back(std::string(kProgram) + ": " + spec.where + "name: nazev je uz pouzit");
+        else
+          components.push_back(std::move(spec));
+      }
     }
   }
   const toml::array* computations = document["computation"].as_array();
@@ -218,6 +332,7 @@ Job read_job(const std::string& file) {
       continue;
     }
     Part part = defaults;
+    part.options.components = components;
     part.where = file + ": " + name + ": ";
     const std::size_t before = job.errors.size();
     reader.read(*table, name, part);

@@ -76,8 +76,13 @@ int run_study(const std::vector<vorta::calc::Part>& parts, const vorta::calc::Sh
     }
   }
   if (input_fault) return 2;
-  for (const vorta::calc::Part& part : parts)
+  for (const vorta::calc::Part& part : parts) {
     if (!part.outputs.any()) return usage_error("neni pozadovan zadny vystup (--print, --result, --json, --csv)");
+    // The classic files hold one use; a mix is given in JSON and CSV.
+    if (!part.options.mixes.empty() && (!part.outputs.print.empty() || !part.outputs.result.empty()))
+      return usage_error((part.where.empty() ? std::string("--mix") : part.where + "mix") +
+                         ": smes se zapisuje jen do --json a --csv, ne do --print a --result");
+  }
   // Several computations into one classic file would replace each other, and a print file
   // must not be a result file or a JSON document.
   std::set<std::string> classic_names;
@@ -130,7 +135,7 @@ int run_study(const std::vector<vorta::calc::Part>& parts, const vorta::calc::Sh
     const vorta::calc::Outputs& o = parts[p].outputs;
     std::string e;
     if (!o.json.empty()) e = files.open_json(o.json);
-    if (e.empty() && !o.csv.empty()) e = files.open_csv(o.csv, styles[p]);
+    if (e.empty() && !o.csv.empty()) e = files.open_csv(o.csv, styles[p], !parts[p].options.components.empty());
     if (!e.empty()) {
       std::cerr << e << "\n";
       return 2;
@@ -221,6 +226,12 @@ int main(int argc, char** argv) {
       ->type_name("SADA")
       ->take_last()
       ->multi_option_policy(CLI::MultiOptionPolicy::TakeAll);
+  app.add_option("--mix", options.mixes,
+                 "smes pouziti: sady podminek s podily drahy, soucet 1 (11:0.5,12:0.3,14:0.2; i 12/16:0.2); "
+                 "jeden vypocet kazde sady a jejich vazeny soucet; opakovatelne")
+      ->type_name("SADA:PODIL,...")
+      ->take_last()
+      ->multi_option_policy(CLI::MultiOptionPolicy::TakeAll);
   app.add_option("-a,--aggregate", options.aggregate,
                  "agregat, na jehoz vstupu jsou vysledky: gearbox (vychozi), auxiliary, axle, wheel")
       ->type_name("AGREGAT");
@@ -275,7 +286,8 @@ int main(int argc, char** argv) {
 
   std::vector<vorta::calc::Part> parts;
   if (!job_file.empty()) {
-    const bool study_options = !options.vehicles.empty() || !options.conditions.empty() || !options.settings.empty() ||
+    const bool study_options = !options.vehicles.empty() || !options.conditions.empty() || !options.mixes.empty() ||
+                               !options.settings.empty() ||
                                !options.data.empty() || !options.sweeps.empty() || !path_shares.empty() ||
                                !print.empty() || !result.empty() || !json.empty() || !csv.empty() ||
                                !csv_separator.empty() || decimal_comma ||

@@ -4,6 +4,7 @@
 #include <atomic>
 #include <cerrno>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <functional>
@@ -315,7 +316,7 @@ Plan plan_study(const Options& options) {
   // The condition sets; "all" is expanded per vehicle.
   bool all_codes = false;
   std::vector<std::vector<std::int16_t>> sets;
-  if (options.conditions.empty())
+  if (options.conditions.empty() && options.mixes.empty())
     error(program + "chybi provozni podminky: -c KOD (0, 1 .. 6, 11 .. 16), -c KOD/KOD nebo -c all");
   for (const std::string& text : options.conditions) {
     if (text == "all") {
@@ -327,6 +328,51 @@ Plan plan_study(const Options& options) {
       error(program + "-c " + text + ": povoleno 0, 1 .. 6, 11 .. 16, jeden kod na beh (12/16) nebo all");
     else
       sets.push_back(codes);
+  }
+
+  // The mixes of uses: condition sets with distance weights that add up to 1.
+  struct MixPlan {
+    std::string text;
+    std::vector<std::pair<std::vector<std::int16_t>, double>> uses;
+  };
+  std::vector<MixPlan> mixes;
+  for (const std::string& text : options.mixes) {
+    MixPlan mix{text, {}};
+    const std::string wanted = program + "--mix " + text + ": ";
+    bool fine = true;
+    double sum = 0.0;
+    for (const std::string& part : split(text, ',')) {
+      const auto colon = part.rfind(':');
+      std::vector<std::int16_t> codes;
+      double weight = 0.0;
+      const std::string share = colon == std::string::npos ? std::string() : part.substr(colon + 1);
+      char* end = nullptr;
+      if (!share.empty()) weight = std::strtod(share.c_str(), &end);
+      if (colon == std::string::npos || !parse_condition_set(part.substr(0, colon), codes) || share.empty() ||
+          end != share.c_str() + share.size() || !std::isfinite(weight)) {
+        error(wanted + "ocekavano SADA:PODIL,SADA:PODIL,... (napr. 11:0.5,12:0.3,14:0.2; sada 0, 1 .. 6, 11 .. 16 nebo 12/16)");
+        fine = false;
+        break;
+      }
+      if (weight <= 0.0 || weight > 1.0) {
+        error(wanted + "podil " + part.substr(colon + 1) + " mimo povoleny rozsah (> 0 .. 1)");
+        fine = false;
+        break;
+      }
+      sum += weight;
+      mix.uses.emplace_back(codes, weight);
+    }
+    if (fine && mix.uses.size() < 2) {
+      error(wanted + "smes potrebuje aspon dve sady");
+      fine = false;
+    }
+    if (fine && std::fabs(sum - 1.0) > 1e-4) {
+      char shown[32];
+      std::snprintf(shown, sizeof shown, "%.6g", sum);
+      error(wanted + "soucet podilu je " + shown + ", ma byt 1");
+      fine = false;
+    }
+    if (fine) mixes.push_back(std::move(mix));
   }
 
   // The settings, checked for their names and numbers once.
@@ -447,6 +493,31 @@ Plan plan_study(const Options& options) {
         continue;
       }
       const int questions = condition_questions(request.data, request.special.LAMD);
+      if (&combination == &combinations.front())
+        for (const ComponentSpec& spec : options.components) {
+          const AggregateFlags offered = offered_aggregates(request.data);
+          if (offered[spec.aggregate] == 1) continue;
+          std::string has;
+          for (std::size_t k = 0; k < offered.size(); ++k)
+            if (offered[k] == 1) has += std::string(has.empty() ? "" : ", ") + kAggregateOptions[k];
+          error(program + spec.where + "aggregate: vozidlo " + file + " tento agregat nema (ma " + has + ")");
+        }
+
+      // The request of one condition set, checked as the dialogue would; false when refused.
+      auto set_request = [&](const std::vector<std::int16_t>& codes, const std::string& shown, Request& r) {
+        r = request;
+        if (codes.size() == 2 && questions == 1) {
+          error(at + "-c " + shown + ": vozidlo ma jen jeden beh, povolen jeden kod (" + admitted_codes_text(P, 1) + ")");
+          return false;
+        }
+        // One code serves both reduction stages, as the dialogue leaves it with one question.
+        r.conditions.S[0] = codes[0];
+        r.conditions.S[1] = codes.size() == 2 ? codes[1] : codes[0];
+        const std::vector<RequestProblem> problems = check_request(r);
+        for (const std::string& message : problem_messages(problems))
+          error(at + message + (message.starts_with("S(") ? " [-c " + shown + "]" : ""));
+        return problems.empty();
+      };
 
       std::vector<std::vector<std::int16_t>> vehicle_sets = sets;
       if (all_codes) {
@@ -463,26 +534,33 @@ Plan plan_study(const Options& options) {
           plan.skipped.push_back(at + "-c all: vynechany kody, ktere vozidlo nepripousti: " + list);
         }
       }
-      for (const std::vector<std::int16_t>& codes : vehicle_sets) {
+      auto planned_for = [&](std::string conditions_text) {
         Planned planned;
         planned.vehicle_file = file;
-        planned.conditions_text = codes_text(codes);
+        planned.conditions_text = std::move(conditions_text);
         planned.aggregate = options.aggregate;
         planned.settings = used_settings;
         planned.data = used_data;
-        planned.request = request;
-        if (codes.size() == 2 && questions == 1) {
-          error(at + "-c " + planned.conditions_text + ": vozidlo ma jen jeden beh, povolen jeden kod (" +
-                admitted_codes_text(P, 1) + ")");
-          continue;
+        planned.components = options.components.empty() ? nullptr : &options.components;
+        return planned;
+      };
+      for (const std::vector<std::int16_t>& codes : vehicle_sets) {
+        Planned planned = planned_for(codes_text(codes));
+        if (!set_request(codes, planned.conditions_text, planned.request)) continue;
+        planned.n = static_cast<int>(plan.computations.size()) + 1;
+        plan.computations.push_back(std::move(planned));
+      }
+      for (const MixPlan& mix : mixes) {
+        Planned planned = planned_for("mix");
+        planned.mix_text = mix.text;
+        bool fine = true;
+        for (const auto& [codes, weight] : mix.uses) {
+          PlannedUse use{codes_text(codes), {}, weight};
+          fine = set_request(codes, use.conditions_text, use.request) && fine;
+          planned.uses.push_back(std::move(use));
         }
-        // One code serves both reduction stages, as the dialogue leaves it with one question.
-        planned.request.conditions.S[0] = codes[0];
-        planned.request.conditions.S[1] = codes.size() == 2 ? codes[1] : codes[0];
-        const std::vector<RequestProblem> problems = check_request(planned.request);
-        for (const std::string& message : problem_messages(problems))
-          error(at + message + (message.starts_with("S(") ? " [-c " + planned.conditions_text + "]" : ""));
-        if (!problems.empty()) continue;
+        if (!fine) continue;
+        planned.request = planned.uses.front().request;
         planned.n = static_cast<int>(plan.computations.size()) + 1;
         plan.computations.push_back(std::move(planned));
       }
@@ -491,25 +569,141 @@ Plan plan_study(const Options& options) {
   return plan;
 }
 
+namespace {
+
+// Why the model refused a computation, or empty; `input_error` is set for a request the
+// dialogue would have asked more of.
+std::string refusal(const Computation& c, const std::string& at, bool& input_error) {
+  if (c.shares != SharesPrompt::None) {
+    input_error = true;
+    return at + "redukce silnice-teren: chybi podily drahy --path-shares L1,L2 (0 .. 1, soucet 1)";
+  }
+  if (c.KOD != kOk) {
+    switch (c.KOD) {
+      case kRatiosNotRising: return at + "prevody UIG nebo UIS nejsou vzestupne (kod 9)";
+      case kTooManyStages: return at + "prilis mnoho prevodovych stupnu (kod 10)";
+      case kUnusableStageList: return at + "seznam prevodovych stupnu nelze pouzit (kod 14)";
+      case kGearSpreadOutOfRange: return at + "rozsah prevodu mimo oblast modelu (kod 15)";
+      default: return at + "vypocet odmitnut (kod " + std::to_string(c.KOD) + ")";
+    }
+  }
+  if (c.no_output) {
+    input_error = true;
+    return at + "neni zvolen zadny agregat";
+  }
+  return {};
+}
+
+std::vector<RunResults> reported_runs(const std::vector<RunResults>& runs) {
+  std::vector<RunResults> reported;
+  for (const RunResults& run : runs)
+    if (run.reported) reported.push_back(run);
+  return reported;
+}
+
+double trip_hours(const std::vector<RunResults>& runs) {
+  double hours = 0.0;
+  for (const RunResults& run : runs) hours += run.time_h;
+  return hours;
+}
+
+std::size_t aggregate_index(const std::string& name) {
+  for (std::size_t k = 0; k < kAggregateOptions.size(); ++k)
+    if (name == kAggregateOptions[k]) return k;
+  return 0;
+}
+
+// The component results of a computation (its uses, and the mix); the message of a stage label
+// a component names that the vehicle does not have, or empty.
+std::string component_results(const Planned& planned, Done& done) {
+  const std::vector<ComponentSpec>& specs = *planned.components;
+  const std::size_t own = aggregate_index(planned.aggregate);
+  const std::vector<const Computation*> uses = [&] {
+    std::vector<const Computation*> list;
+    if (done.uses.empty()) list.push_back(&done.computation);
+    for (const Computation& c : done.uses) list.push_back(&c);
+    return list;
+  }();
+  // Every stage label the runs have, for the check of the components' stage lists.
+  std::vector<std::string> labels;
+  for (const RunResults& run : done.computation.runs)
+    if (run.reported)
+      for (int i = 0; i < std::clamp<int>(run.NR, 0, kMaxStages); ++i) labels.push_back(stage_name(run.labels[static_cast<std::size_t>(i)]));
+  for (const ComponentSpec& spec : specs)
+    for (const std::string& label : spec.component.stages)
+      if (std::ranges::find(labels, label) == labels.end()) {
+        std::string known;
+        for (const std::string& l : labels)
+          if (known.find("\"" + l + "\"") == std::string::npos) known += (known.empty() ? "\"" : ", \"") + l + "\"";
+        return std::string(kProgram) + ": " + spec.where + "stages: vozidlo " + planned.vehicle_file + " nema stupen \"" +
+               label + "\" (ma " + known + ")";
+      }
+  // The runs of each use referred to each aggregate a component asks for: the computation's own
+  // runs for its own aggregate, otherwise the same request computed at the other aggregate.
+  std::vector<std::array<std::optional<std::vector<RunResults>>, 4>> factors(uses.size());
+  auto runs_at = [&](std::size_t u, std::size_t aggregate) -> const std::vector<RunResults>& {
+    auto& slot = factors[u][aggregate];
+    if (!slot) {
+      if (aggregate == own) {
+        slot = reported_runs(uses[u]->runs);
+      } else {
+        Request request = done.uses.empty() ? planned.request : planned.uses[u].request;
+        request.aggregate = {};
+        request.aggregate[aggregate] = 1;
+        slot = reported_runs(compute(request).runs);
+      }
+    }
+    return *slot;
+  };
+  const float MM = planned.request.data.MM, LC = planned.request.special.LC;
+  for (std::size_t u = 0; u < uses.size(); ++u) {
+    const std::vector<RunResults> spectra = reported_runs(uses[u]->runs);
+    for (const ComponentSpec& spec : specs)
+      done.components.push_back({static_cast<int>(u), &spec,
+                                 component_life(spec.component, spectra, runs_at(u, spec.aggregate), MM, LC,
+                                                trip_hours(spectra))});
+  }
+  if (done.mix)
+    for (const ComponentSpec& spec : specs)
+      done.components.push_back({-1, &spec,
+                                 component_life(spec.component, done.mix->runs, runs_at(0, spec.aggregate), MM, LC,
+                                                trip_hours(done.mix->runs))});
+  return {};
+}
+
+}  // namespace
+
 Done compute_planned(const Planned& planned) {
   Done done;
   done.planned = &planned;
-  done.computation = compute(planned.request);
-  const std::string at = prefix(planned.vehicle_file) + "-c " + planned.conditions_text + ": ";
-  if (done.computation.shares != SharesPrompt::None) {
-    done.error = at + "redukce silnice-teren: chybi podily drahy --path-shares L1,L2 (0 .. 1, soucet 1)";
-    done.input_error = true;
-  } else if (done.computation.KOD != kOk) {
-    switch (done.computation.KOD) {
-      case kRatiosNotRising: done.error = at + "prevody UIG nebo UIS nejsou vzestupne (kod 9)"; break;
-      case kTooManyStages: done.error = at + "prilis mnoho prevodovych stupnu (kod 10)"; break;
-      case kUnusableStageList: done.error = at + "seznam prevodovych stupnu nelze pouzit (kod 14)"; break;
-      case kGearSpreadOutOfRange: done.error = at + "rozsah prevodu mimo oblast modelu (kod 15)"; break;
-      default: done.error = at + "vypocet odmitnut (kod " + std::to_string(done.computation.KOD) + ")";
+  if (planned.uses.empty()) {
+    done.computation = compute(planned.request);
+    done.error = refusal(done.computation, prefix(planned.vehicle_file) + "-c " + planned.conditions_text + ": ",
+                         done.input_error);
+    if (!done.error.empty()) return done;
+  } else {
+    std::vector<MixedUse> uses;
+    for (const PlannedUse& use : planned.uses) {
+      done.uses.push_back(compute(use.request));
+      done.error = refusal(done.uses.back(), prefix(planned.vehicle_file) + "--mix " + planned.mix_text + ": -c " +
+                                                 use.conditions_text + ": ",
+                           done.input_error);
+      if (!done.error.empty()) return done;
     }
-  } else if (done.computation.no_output) {
-    done.error = at + "neni zvolen zadny agregat";
-    done.input_error = true;
+    for (std::size_t u = 0; u < done.uses.size(); ++u) uses.push_back({&done.uses[u], planned.uses[u].weight});
+    done.computation = done.uses.front();
+    MixedRuns mixed = mix_uses(uses, planned.request.aggregate[0] == 1);
+    if (mixed.fault != MixFault::None) {
+      done.error = prefix(planned.vehicle_file) + "--mix " + planned.mix_text + ": " +
+                   (mixed.fault == MixFault::DifferentStages ? "sady maji ruzne seznamy prevodovych stupnu"
+                                                             : "sady maji ruzne behy redukce");
+      return done;
+    }
+    done.mix = std::move(mixed);
+  }
+  if (planned.components != nullptr) {
+    done.error = component_results(planned, done);
+    done.input_error = !done.error.empty();
   }
   return done;
 }

@@ -13,10 +13,19 @@
 #include <utility>
 #include <vector>
 
+#include "compute/component_life.hpp"
 #include "compute/computation.hpp"
+#include "compute/use_mix.hpp"
 #include "text_buffer.hpp"
 
 namespace vorta::calc {
+
+/// A component of a job, whose life is worked out for every computation.
+struct ComponentSpec {
+  Component component;
+  std::size_t aggregate = 0;  ///< index into kAggregateOptions: where its torque and cycles count
+  std::string where;          ///< "JOB.toml: [[component]] 2 (axle drive pinion): "
+};
 
 /// What the command line asked, as typed.
 struct Options {
@@ -27,6 +36,15 @@ struct Options {
   std::vector<std::string> settings;  ///< --set NAME=VALUE[,VALUE...]
   std::vector<std::string> data;      ///< --data NAME=VALUE
   std::vector<std::string> sweeps;    ///< --vary NAME=V1,V2,...
+  std::vector<std::string> mixes;     ///< --mix: "11:0.5,12:0.3,14:0.2", one computation each
+  std::vector<ComponentSpec> components;  ///< from a job file
+};
+
+/// One use of a mix: its condition set, its request and its share of the distance.
+struct PlannedUse {
+  std::string conditions_text;
+  Request request;
+  double weight = 0.0;
 };
 
 /// One computation of the study, ready to compute.
@@ -38,7 +56,12 @@ struct Planned {
   /// The items set on the command line (--set, --data and this computation's --vary values),
   /// as NAME and the values typed.
   std::vector<std::pair<std::string, std::string>> settings, data;
-  Request request;
+  Request request;  ///< of a mix: the request of its first use
+  /// A mix of uses ("mix" in conditions_text, the mix as typed in mix_text), or empty.
+  std::vector<PlannedUse> uses;
+  std::string mix_text;
+  /// The components whose life is worked out (owned by the part of the study), or null.
+  const std::vector<ComponentSpec>* components = nullptr;
 };
 
 /// The planned computations, or the messages of every input error found (then nothing is
@@ -61,12 +84,24 @@ inline constexpr const char* kProgram = "vorta-calc";
 /// rows of the three CSV tables, made in the thread that computed it.
 struct Texts {
   TextBuffer json, runs, stages, spectrum;
+  TextBuffer components, component_stages;  ///< rows of the component tables
+};
+
+/// The life of one component under one use (0 for a computation that is no mix) or under the
+/// mix (use -1).
+struct ComponentResult {
+  int use = 0;
+  const ComponentSpec* spec = nullptr;
+  ComponentLife life;
 };
 
 /// One computation done: its computation, or why the model refused it.
 struct Done {
   const Planned* planned = nullptr;
-  Computation computation;
+  Computation computation;  ///< of a mix: its first use
+  std::vector<Computation> uses;  ///< of a mix: every use, the first included
+  std::optional<MixedRuns> mix;
+  std::vector<ComponentResult> components;
   std::string error;  ///< empty when computed
   /// The request needs path shares it does not hold: an input error, not a refusal.
   bool input_error = false;

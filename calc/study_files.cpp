@@ -81,8 +81,12 @@ std::string StudyFiles::open_json(const std::string& name) {
   return e;
 }
 
-std::string StudyFiles::open_csv(const std::string& folder, const CsvStyle& style) {
+std::string StudyFiles::open_csv(const std::string& folder, const CsvStyle& style, bool components) {
   const fs::path dir(folder);
+  if (components && find((dir / csv_file_name(CsvTable::Components)).string()) == nullptr &&
+      find((dir / csv_file_name(CsvTable::Runs)).string()) != nullptr)
+    for (const CsvTable table : {CsvTable::Components, CsvTable::ComponentStages})
+      if (std::string e = open((dir / csv_file_name(table)).string(), csv_header(table, style)); !e.empty()) return e;
   if (find((dir / csv_file_name(CsvTable::Runs)).string()) != nullptr) return {};
   std::error_code ec;
   if (!fs::is_directory(dir, ec)) {
@@ -92,6 +96,9 @@ std::string StudyFiles::open_csv(const std::string& folder, const CsvStyle& styl
   }
   for (const CsvTable table : {CsvTable::Runs, CsvTable::Stages, CsvTable::Spectrum})
     if (std::string e = open((dir / csv_file_name(table)).string(), csv_header(table, style)); !e.empty()) return e;
+  if (components)
+    for (const CsvTable table : {CsvTable::Components, CsvTable::ComponentStages})
+      if (std::string e = open((dir / csv_file_name(table)).string(), csv_header(table, style)); !e.empty()) return e;
   return {};
 }
 
@@ -105,7 +112,8 @@ void StudyFiles::add_json(const std::string& name, std::string_view object) {
 void StudyFiles::add_csv(const std::string& folder, const Texts& texts) {
   const fs::path dir(folder);
   for (const auto& [table, text] : {std::pair{CsvTable::Runs, &texts.runs}, {CsvTable::Stages, &texts.stages},
-                                    {CsvTable::Spectrum, &texts.spectrum}})
+                                    {CsvTable::Spectrum, &texts.spectrum}, {CsvTable::Components, &texts.components},
+                                    {CsvTable::ComponentStages, &texts.component_stages}})
     if (File* file = find((dir / csv_file_name(table)).string())) file->write(text->view());
 }
 

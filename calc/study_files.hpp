@@ -23,8 +23,9 @@ class StudyFiles {
   /// Opens a JSON document ("-": standard output, sent whole when the study is done); the
   /// message of a fault, or empty. Opening a name twice is harmless.
   std::string open_json(const std::string& name);
-  /// Creates the folder when missing and opens its three tables with their headers.
-  std::string open_csv(const std::string& folder, const CsvStyle& style);
+  /// Creates the folder when missing and opens its three tables with their headers, and the
+  /// two component tables when `components`.
+  std::string open_csv(const std::string& folder, const CsvStyle& style, bool components);
 
   void add_json(const std::string& name, std::string_view object);
   void add_csv(const std::string& folder, const Texts& texts);

@@ -368,7 +368,7 @@ TEST(CalcJob, BadJobsNameTheFileTheTableAndTheField) {
   const std::string table = "[[computation]]\n";
   const std::vector<BadJob> cases = {
       {table + ok + "colour = 1\n",
-       "vorta-calc: bad.toml: [[computation]] 1: colour: neznama polozka (vehicle, conditions, aggregate, path_shares, "
+       "vorta-calc: bad.toml: [[computation]] 1: colour: neznama polozka (vehicle, conditions, mix, aggregate, path_shares, "
        "special, data, vary, free_model, print, result, json, csv, csv_sep, decimal_comma)\n"},
       {table + ok + table + ok + "special = { LC = -5 }\n",
        "vorta-calc: bad.toml: [[computation]] 2: autobus.dat: LC mimo povoleny rozsah (>= 0)\n"},

@@ -1,0 +1,61 @@
+// The life of a gear, shaft or bearing under a synthesised load spectrum: linear damage
+// accumulation (Palmgren-Miner) over the torque levels of the chosen gear stages, with the S-N
+// line in torque terms, N(T) = cycles x (torque / T)^k.
+#pragma once
+
+#include <optional>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "compute/computation.hpp"
+
+namespace vorta {
+
+/// What happens below the knee of the S-N line.
+enum class DamageRule {
+  Elementary,  ///< the same line continues
+  Haibach,     ///< the line continues with the slope 2k - 1
+  Original,    ///< no damage below the knee torque
+};
+
+/// A component as its designer declares it.
+struct Component {
+  std::string name;
+  std::vector<std::string> stages;  ///< stage labels (blanks at the ends ignored); empty: all
+  double exponent = 0.0;            ///< k of N ~ T^-k
+  double torque_Nm = 0.0;           ///< a point of the line: this torque ...
+  double cycles = 0.0;              ///< ... is withstood for this many cycles
+  std::optional<double> knee_cycles;
+  DamageRule rule = DamageRule::Elementary;
+};
+
+struct StageDamage {
+  std::string label;  ///< without the blanks at its ends
+  double damage = 0.0;
+};
+
+struct ComponentLife {
+  double damage = 0.0;                 ///< over the trip LC
+  std::vector<StageDamage> per_stage;  ///< every chosen stage, in the order of the runs
+  std::optional<double> life_km;       ///< LC / damage; none without damage
+  std::optional<double> life_h;        ///< hours of driving: trip time / damage
+  std::string governing_stage;         ///< the stage with the most damage ("" without damage)
+  double equivalent_torque_Nm = 0.0;   ///< (sum n T^k / sum n)^(1/k) at the component
+};
+
+/// The torque of a level at the component's aggregate, the number of cycles the S-N line allows
+/// at a torque, and the damage of the runs' spectra over the trip LC.
+/// `spectra`: the runs whose cycle spectra n(I, L) count (engine revolutions, either sign);
+/// `factors`: the same runs referred to the component's aggregate, for MOMENTOVY and CYKLOVY.
+/// `trip_h`: the driving time of the trip LC.
+ComponentLife component_life(const Component& component, std::span<const RunResults> spectra,
+                             std::span<const RunResults> factors, float MM, float LC, double trip_h);
+
+/// N(T) of the component's S-N line and rule (infinite where it does no damage).
+double allowed_cycles(const Component& component, double torque_Nm);
+
+/// Blanks at both ends of a stage label removed.
+std::string stage_name(const std::string& label);
+
+}  // namespace vorta
