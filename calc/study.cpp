@@ -362,10 +362,6 @@ Plan plan_study(const Options& options) {
       sum += weight;
       mix.uses.emplace_back(codes, weight);
     }
-    if (fine && mix.uses.size() < 2) {
-      error(wanted + "smes potrebuje aspon dve sady");
-      fine = false;
-    }
     if (fine && std::fabs(sum - 1.0) > 1e-4) {
       char shown[32];
       std::snprintf(shown, sizeof shown, "%.6g", sum);
