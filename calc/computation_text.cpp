@@ -205,7 +205,9 @@ std::string_view units_text() {
              {"percent", "%"},       {"torque_at_aggregate_Nm", "N.m"},
              {"cycles_at_aggregate", "revolutions at the aggregate input"},
              {"total_cycles", "engine revolutions"},          {"time_s", "s"},
-             {"distance_km", "km"},  {"speed_kmh", "km/h"}})
+             {"distance_km", "km"},  {"speed_kmh", "km/h"},
+             {"weight", "1 (share of the distance)"},         {"damage", "1 (over LC)"},
+             {"life_km", "km"},      {"life_h", "h (driving)"},  {"equivalent_torque_Nm", "N.m"}})
       member(j, name, std::string_view(unit));
     j.end('}');
     return std::string(out.view());

@@ -65,10 +65,16 @@ int run_study(const std::vector<vorta::calc::Part>& parts, const vorta::calc::Sh
   std::vector<Planned> planned;
   std::vector<std::size_t> part_of;
   bool input_fault = false;
+  std::vector<std::string> component_errors;  // each said once, though every part meets it
   for (std::size_t p = 0; p < parts.size(); ++p) {
     vorta::calc::Plan plan = vorta::calc::plan_study(parts[p].options);
     for (const std::string& line : plan.skipped) std::cerr << placed(line, parts[p].where) << "\n";
     for (const std::string& line : plan.errors) report(placed(line, parts[p].where), input_fault);
+    for (const std::string& line : plan.component_errors)
+      if (std::ranges::find(component_errors, line) == component_errors.end()) {
+        component_errors.push_back(line);
+        report(line, input_fault);
+      }
     for (Planned& one : plan.computations) {
       one.n = static_cast<int>(planned.size()) + 1;
       planned.push_back(std::move(one));
@@ -164,7 +170,7 @@ int run_study(const std::vector<vorta::calc::Part>& parts, const vorta::calc::Sh
     const vorta::calc::Part& part = parts[part_index(d)];
     if (!d.error.empty()) {
       if (progress_shown) std::cerr << "\r\033[K";
-      std::cerr << placed(d.error, part.where) << "\n";
+      std::cerr << (d.error_names_its_place ? d.error : placed(d.error, part.where)) << "\n";
       ++failed;
       input_error = input_error || d.input_error;
       return;

@@ -496,14 +496,16 @@ Plan plan_study(const Options& options) {
           std::string has;
           for (std::size_t k = 0; k < offered.size(); ++k)
             if (offered[k] == 1) has += std::string(has.empty() ? "" : ", ") + kAggregateOptions[k];
-          error(program + spec.where + "aggregate: vozidlo " + file + " tento agregat nema (ma " + has + ")");
+          plan.component_errors.push_back(program + spec.where + "aggregate: vozidlo " + file +
+                                          " tento agregat nema (ma " + has + ")");
         }
 
       // The request of one condition set, checked as the dialogue would; false when refused.
-      auto set_request = [&](const std::vector<std::int16_t>& codes, const std::string& shown, Request& r) {
+      // `option` names the set as typed: "-c 14" or "--mix 11:0.5,14:0.5".
+      auto set_request = [&](const std::vector<std::int16_t>& codes, const std::string& option, Request& r) {
         r = request;
         if (codes.size() == 2 && questions == 1) {
-          error(at + "-c " + shown + ": vozidlo ma jen jeden beh, povolen jeden kod (" + admitted_codes_text(P, 1) + ")");
+          error(at + option + ": vozidlo ma jen jeden beh, povolen jeden kod (" + admitted_codes_text(P, 1) + ")");
           return false;
         }
         // One code serves both reduction stages, as the dialogue leaves it with one question.
@@ -511,7 +513,7 @@ Plan plan_study(const Options& options) {
         r.conditions.S[1] = codes.size() == 2 ? codes[1] : codes[0];
         const std::vector<RequestProblem> problems = check_request(r);
         for (const std::string& message : problem_messages(problems))
-          error(at + message + (message.starts_with("S(") ? " [-c " + shown + "]" : ""));
+          error(at + message + (message.starts_with("S(") ? " [" + option + "]" : ""));
         return problems.empty();
       };
 
@@ -542,7 +544,7 @@ Plan plan_study(const Options& options) {
       };
       for (const std::vector<std::int16_t>& codes : vehicle_sets) {
         Planned planned = planned_for(codes_text(codes));
-        if (!set_request(codes, planned.conditions_text, planned.request)) continue;
+        if (!set_request(codes, "-c " + planned.conditions_text, planned.request)) continue;
         planned.n = static_cast<int>(plan.computations.size()) + 1;
         plan.computations.push_back(std::move(planned));
       }
@@ -552,7 +554,7 @@ Plan plan_study(const Options& options) {
         bool fine = true;
         for (const auto& [codes, weight] : mix.uses) {
           PlannedUse use{codes_text(codes), {}, weight};
-          fine = set_request(codes, use.conditions_text, use.request) && fine;
+          fine = set_request(codes, "--mix " + mix.text, use.request) && fine;
           planned.uses.push_back(std::move(use));
         }
         if (!fine) continue;
@@ -699,7 +701,7 @@ Done compute_planned(const Planned& planned) {
   }
   if (planned.components != nullptr) {
     done.error = component_results(planned, done);
-    done.input_error = !done.error.empty();
+    done.input_error = done.error_names_its_place = !done.error.empty();
   }
   return done;
 }

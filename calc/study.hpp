@@ -70,6 +70,8 @@ struct Plan {
   std::vector<Planned> computations;
   std::vector<std::string> errors;
   std::vector<std::string> skipped;
+  /// Faults of the job's components: they name their place in the job themselves.
+  std::vector<std::string> component_errors;
 };
 
 Plan plan_study(const Options& options);
@@ -103,8 +105,10 @@ struct Done {
   std::optional<MixedRuns> mix;
   std::vector<ComponentResult> components;
   std::string error;  ///< empty when computed
-  /// The request needs path shares it does not hold: an input error, not a refusal.
+  /// The request needs path shares it does not hold, or a component names a stage the vehicle
+  /// lacks: an input error, not a refusal.
   bool input_error = false;
+  bool error_names_its_place = false;  ///< the message names the job file and table itself
   Texts texts;
 };
 
