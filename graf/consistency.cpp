@@ -1,5 +1,6 @@
 #include "consistency.hpp"
 
+#include <algorithm>
 #include <cmath>
 
 namespace vorta::graf {
@@ -11,6 +12,14 @@ double half_unit(int decimals) { return 0.5 * std::pow(10.0, -decimals); }
 
 // Room for the binary representation of the printed decimals.
 constexpr double kSlack = 1e-9;
+
+// The program stores every value in single precision and sums in it: each of k terms, the total
+// and every addition may be off by half a unit in the 24th binary digit of the magnitude summed.
+// 505 450 912 against 505 450 906 is such rounding, not a lost cycle.
+double single_precision(double magnitude, std::size_t terms) {
+  constexpr double kEpsilon = 1.0 / 16777216.0;  // 2^-24
+  return kEpsilon * static_cast<double>(terms + 2) * std::fabs(magnitude);
+}
 
 void join(std::string& list, const std::string& item) {
   if (!list.empty()) list += ", ";
@@ -44,6 +53,7 @@ Check sum_check(const std::string& title, const std::string& total_name, const V
     return check;
   }
   check.sum = sum;
+  if (!exact) check.tolerance += single_precision(std::max(std::fabs(*check.file_value), sum), stages.size());
   check.verdict = std::fabs(*check.file_value - sum) <= check.tolerance + kSlack ? Verdict::Agrees : Verdict::Differs;
   return check;
 }
@@ -53,7 +63,8 @@ Check total_row_check(const ReductionRun& run) {
   Check check;
   check.title = "radek CEL. spektra = soucet radku stupnu, hladina po hladine";
   check.decimals = 0;
-  check.tolerance = static_cast<double>(run.stages.size() + 1) * half_unit(0);
+  const double printed = static_cast<double>(run.stages.size() + 1) * half_unit(0);
+  check.tolerance = printed;
   std::string absent, differing;
   double worst = -1;
   for (int l = 0; l < kLevels; ++l) {
@@ -72,12 +83,14 @@ Check total_row_check(const ReductionRun& run) {
       continue;
     }
     const double difference = std::fabs(*total - sum);
-    if (difference > check.tolerance + kSlack) join(differing, std::to_string(l + 1));
-    if (difference > worst) {
-      worst = difference;
+    const double tolerance = printed + single_precision(std::max(std::fabs(*total), sum), run.stages.size());
+    if (difference > tolerance + kSlack) join(differing, std::to_string(l + 1));
+    if (difference / tolerance > worst) {
+      worst = difference / tolerance;
       check.file_value = *total;
       check.sum = sum;
-      check.detail = "nejvetsi rozdil na hladine " + std::to_string(l + 1);
+      check.tolerance = tolerance;
+      check.detail = "nejvetsi rozdil vuci toleranci na hladine " + std::to_string(l + 1);
     }
   }
   if (!differing.empty()) {
@@ -115,7 +128,8 @@ Check stage_cycles_check(const ReductionRun& run) {
     const double c = std::fabs(*stage.C);
     const double ratio = std::fabs(*stage.CYKLOVY);
     // C and the row's levels are whole numbers, CYKLOVY has three decimals.
-    const double tolerance = 0.5 * ratio + c * half_unit(3) + kLevels * half_unit(0);
+    const double tolerance = 0.5 * ratio + c * half_unit(3) + kLevels * half_unit(0) +
+                             single_precision(std::max(c * ratio, row), kLevels);
     const double difference = std::fabs(c * ratio - row);
     if (difference > tolerance + kSlack) join(differing, stage_name(stage));
     if (difference / tolerance > worst) {

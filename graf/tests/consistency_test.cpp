@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <functional>
 
 #include "test_files.hpp"
@@ -76,6 +77,37 @@ TEST(GrafConsistency, ALostShareOrCycleIsCaughtAndRoundingIsNot) {
     EXPECT_EQ(c.verdict, f.verdict) << c.detail;
     EXPECT_NE(c.detail.find(f.detail), std::string::npos) << c.detail;
   }
+}
+
+TEST(GrafConsistency, SinglePrecisionRoundingOfLargeCountsIsNoMismatch) {
+  // A long trip: CC and the stage counts in the hundreds of millions, where single precision
+  // keeps 8 significant digits. 505 450 912 printed against stage values that add up to
+  // 505 450 906 is rounding; 10 000 cycles off is a lost count and must still be flagged.
+  ReductionRun run = first_run(data_file("road_terrain"));
+  double sum = 0;
+  for (StageRow& s : run.stages) {
+    s.C = std::fabs(*s.C) * 60000.0;
+    sum += *s.C;
+  }
+  run.stages[0].C = *run.stages[0].C + (505450906.0 - sum);
+  run.summary.CC = 505450912.0;
+  const Check& agrees = named(check_run(run), "CC");
+  EXPECT_EQ(agrees.verdict, Verdict::Agrees) << agrees.detail;
+  EXPECT_GT(agrees.tolerance, 6.0);
+  run.summary.CC = 505460906.0;
+  EXPECT_EQ(named(check_run(run), "CC").verdict, Verdict::Differs);
+
+  // The same for a level of the total row.
+  ReductionRun level = first_run(data_file("road_terrain"));
+  double row = 0;
+  for (StageRow& s : level.stages) {
+    s.cycles[5] = std::fabs(*s.cycles[5]) * 1.0e5;
+    row += *s.cycles[5];
+  }
+  level.total_cycles[5] = row + 30.0;
+  EXPECT_EQ(named(check_run(level), "radek CEL.").verdict, Verdict::Agrees);
+  level.total_cycles[5] = row + 20000.0;
+  EXPECT_EQ(named(check_run(level), "radek CEL.").verdict, Verdict::Differs);
 }
 
 TEST(GrafConsistency, ReverseCyclesCountWithTheirMagnitude) {
