@@ -13,186 +13,306 @@ namespace {
 // A number for an SVG attribute.
 std::string at(double v) { return fixed(v, 1); }
 
-// The highest level that holds cycles, 0 when none does.
-int top_level(const std::array<Real, kLevels>& cycles) {
-  for (int l = kLevels; l >= 1; --l) {
-    const Real& n = cycles[static_cast<size_t>(l - 1)];
-    if (n && std::fabs(*n) >= 0.5) return l;
-  }
-  return 0;
+constexpr std::array<const char*, 10> kColours{"#1f77b4", "#ff7f0e", "#2ca02c", "#d62728", "#9467bd",
+                                               "#8c564b", "#e377c2", "#7f7f7f", "#bcbd22", "#17becf"};
+
+double level_torque(const ReductionRun& run, std::size_t l) {
+  const Real& m = run.level_torques[l];
+  return m ? *m : static_cast<double>(l + 1) / 10.0;
 }
 
 }  // namespace
 
-// ---- Chart scales shared by all runs of the file ------------------------------------------
+const std::string& colour(std::size_t k) {
+  static const std::vector<std::string> colours(kColours.begin(), kColours.end());
+  return colours[k % colours.size()];
+}
 
-std::array<double, kLevels> exceedance(const std::array<Real, kLevels>& cycles) {
-  std::array<double, kLevels> reach{};
+std::string cycles_text(double cycles) {
+  if (std::fabs(cycles) >= 9.5) return grouped(cycles);
+  if (cycles == 0) return "0";
+  return trimmed_number(cycles, std::fabs(cycles) >= 0.95 ? 1 : std::fabs(cycles) >= 0.0095 ? 3 : 6);
+}
+
+std::array<Real, kLevels> exceedance(const std::array<Real, kLevels>& cycles) {
+  std::array<Real, kLevels> reach{};
   double sum = 0;
   for (int l = kLevels - 1; l >= 0; --l) {
     const Real& n = cycles[static_cast<size_t>(l)];
-    if (n) sum += std::fabs(*n);
+    if (!n) break;  // this level and those below it are not known
+    sum += std::fabs(*n);
     reach[static_cast<size_t>(l)] = sum;
   }
   return reach;
 }
 
-Scale common_scale(const ResultFile& file) {
-  Scale scale;
-  double most = 1;
-  int level = 0;
-  for (const ReductionRun& run : file.runs) {
-    most = std::max(most, exceedance(run.total_cycles)[0]);
-    level = std::max(level, top_level(run.total_cycles));
-    for (const StageRow& s : run.stages) {
-      most = std::max(most, exceedance(s.cycles)[0]);
-      level = std::max(level, top_level(s.cycles));
-      for (const Real& v : {s.TAU, s.LAM})
-        if (v) scale.max_tau = std::max(scale.max_tau, *v);
-      if (s.NRAZ) scale.max_nraz = std::max<double>(scale.max_nraz, *s.NRAZ);
+Steps exceedance_steps(const Curve& curve) {
+  std::vector<Load> loads = curve.loads;
+  std::stable_sort(loads.begin(), loads.end(), [](const Load& a, const Load& b) { return a.torque > b.torque; });
+  Steps s;
+  double sum = 0;
+  for (std::size_t k = 0; k < loads.size();) {
+    // Loads of the same torque (stages of the same ratio) form one step.
+    const double torque = loads[k].torque;
+    bool missing = false;
+    double here = 0;
+    for (; k < loads.size() && loads[k].torque == torque; ++k) {
+      if (!loads[k].cycles)
+        missing = true;
+      else
+        here += std::fabs(*loads[k].cycles);
+    }
+    if (missing) {
+      s.cut = torque;
+      break;
+    }
+    sum += here;
+    if (sum > 0) s.steps.emplace_back(torque, sum);
+  }
+  return s;
+}
+
+Curve stage_curve(const StageRow& stage, const ReductionRun& run, Reference reference, const Real& MM) {
+  Curve c;
+  c.reverse = is_reverse(stage);
+  for (std::size_t l = 0; l < kLevels; ++l) {
+    const Real& n = stage.cycles[l];
+    if (reference == Reference::ClutchShaft) {
+      c.loads.push_back({level_torque(run, l), n});
+    } else {
+      const bool known = n && MM && stage.MOMENTOVY && stage.CYKLOVY && *stage.CYKLOVY != 0;
+      const double torque = level_torque(run, l) * (MM ? *MM : 0) * (stage.MOMENTOVY ? *stage.MOMENTOVY : 0);
+      c.loads.push_back({torque, known ? Real(*n / *stage.CYKLOVY) : Real()});
     }
   }
-  scale.decades = std::max(1, static_cast<int>(std::ceil(std::log10(most) - 1e-9)));
-  // Room above the highest loaded level, on a step of 0.2.
-  scale.top = std::clamp(std::ceil((level / 10.0 + 0.1) / 0.2 - 1e-9) * 0.2, 1.2, 2.6);
-  scale.max_tau = std::ceil(scale.max_tau * 10 - 1e-9) / 10;
-  return scale;
+  return c;
+}
+
+Curve total_curve(const ReductionRun& run, Reference reference, const Real& MM) {
+  Curve c;
+  c.total = true;
+  if (reference == Reference::ClutchShaft) {
+    for (std::size_t l = 0; l < kLevels; ++l) c.loads.push_back({level_torque(run, l), run.total_cycles[l]});
+  } else {
+    for (const StageRow& s : run.stages) {
+      const Curve one = stage_curve(s, run, reference, MM);
+      c.loads.insert(c.loads.end(), one.loads.begin(), one.loads.end());
+    }
+  }
+  return c;
 }
 
 namespace {
 
-// ---- Spectrum chart -----------------------------------------------------------------------
-
-constexpr std::array<const char*, 10> kColours{"#1f77b4", "#ff7f0e", "#2ca02c", "#d62728", "#9467bd",
-                                               "#8c564b", "#e377c2", "#7f7f7f", "#bcbd22", "#17becf"};
-
-struct Plot {
-  double left = 90, right = 960, top = 24, bottom = 548;
-  const Scale* scale = nullptr;
-  double x(double cycles) const {
-    const double decade = cycles <= 1 ? 0.0 : std::log10(cycles);
-    return left + (right - left) * decade / scale->decades;
-  }
-  double y(double torque) const { return bottom - (bottom - top) * torque / scale->top; }
-};
-
-// Stepped exceedance curve: from the highest loaded level down, along each level to the
-// cycles that reach it, then down to the next level; at the lowest level down to the axis.
-std::string step_path(const Plot& plot, const std::array<Real, kLevels>& cycles) {
-  const int top = top_level(cycles);
-  if (top == 0) return "";
-  const auto reach = exceedance(cycles);
-  std::string d = "M" + at(plot.x(1)) + " " + at(plot.y(top / 10.0));
-  for (int l = top; l >= 1; --l) {
-    const double x = plot.x(reach[static_cast<size_t>(l - 1)]);
-    d += " H" + at(x) + " V" + at(plot.y((l - 1) / 10.0));
-  }
-  return d;
-}
-
-std::string decade_label(int k) {
-  if (k <= 6) return grouped(std::pow(10.0, k));
-  return "10<tspan baseline-shift=\"super\" font-size=\"10\">" + std::to_string(k) + "</tspan>";
-}
-
-bool incomplete(const std::array<Real, kLevels>& cycles) {
-  return std::any_of(cycles.begin(), cycles.end(), [](const Real& n) { return !n; });
+// A step of 1, 2 or 5 times a power of ten that divides `span` into at most `parts`.
+double nice_step(double span, int parts) {
+  const double raw = span / parts;
+  const double decade = std::pow(10.0, std::floor(std::log10(raw)));
+  for (double m : {1.0, 2.0, 2.5, 5.0, 10.0})
+    if (m * decade >= raw) return m * decade;
+  return 10 * decade;
 }
 
 }  // namespace
 
-void spectrum_chart(std::string& h, const ReductionRun& run, const Scale& scale) {
+Axes axes_for(const std::vector<std::vector<Curve>>& groups, Reference reference) {
+  Axes axes;
+  axes.reference = reference;
+  double most = 1, least = 0, torque = 0;
+  for (const auto& curves : groups)
+    for (const Curve& c : curves) {
+      const Steps s = exceedance_steps(c);
+      if (s.steps.empty()) continue;
+      most = std::max(most, s.total());
+      if (s.total() > 0) least = least == 0 ? s.total() : std::min(least, s.total());
+      torque = std::max(torque, s.steps.front().first);
+    }
+  axes.highest = std::max(1, static_cast<int>(std::ceil(std::log10(most) - 1e-9)));
+  axes.lowest = 0;
+  if (least > 0) axes.lowest = std::min(0, static_cast<int>(std::floor(std::log10(least))) - 1);
+  axes.lowest = std::max(axes.lowest, axes.highest - 16);
+  if (reference == Reference::ClutchShaft) {
+    // Room above the highest loaded level, on a step of 0.2.
+    axes.top = std::clamp(std::ceil((torque + 0.1) / 0.2 - 1e-9) * 0.2, 1.2, 2.6);
+    axes.step = 0.1;
+  } else {
+    const double span = std::max(torque * 1.08, 1.0);
+    const double label = nice_step(span, 7);
+    axes.step = label / 2;
+    axes.top = std::ceil(span / label - 1e-9) * label;
+  }
+  return axes;
+}
+
+namespace {
+
+struct Plot {
+  double left = 90, right = 960, top = 24, bottom = 548;
+  const Axes* axes = nullptr;
+  double x(double cycles) const {
+    const double span = axes->highest - axes->lowest;
+    const double decade = cycles <= 0 ? axes->lowest : std::max<double>(axes->lowest, std::log10(cycles));
+    return left + (right - left) * (decade - axes->lowest) / span;
+  }
+  double y(double torque) const { return bottom - (bottom - top) * torque / axes->top; }
+};
+
+// A stepped exceedance curve: from the highest loaded torque down, along each torque to the
+// cycles that reach it, then down to the next torque; at the lowest down to the axis, or to the
+// cut where missing values begin.
+std::string step_path(const Plot& plot, const Steps& s) {
+  if (s.steps.empty()) return "";
+  std::string d = "M" + at(plot.x(0)) + " " + at(plot.y(s.steps.front().first));
+  for (std::size_t k = 0; k < s.steps.size(); ++k) {
+    const double next = k + 1 < s.steps.size() ? s.steps[k + 1].first : s.cut ? *s.cut : 0.0;
+    d += " H" + at(plot.x(s.steps[k].second)) + " V" + at(plot.y(next));
+  }
+  return d;
+}
+
+// Powers of ten throughout: 10^-2 ... 10^0 ... 10^9.
+std::string decade_label(int k) {
+  return "10<tspan baseline-shift=\"super\" font-size=\"10\">" + (k < 0 ? "\u2212" + std::to_string(-k) : std::to_string(k)) +
+         "</tspan>";
+}
+
+std::string torque_label(const Axes& axes, double m) {
+  return axes.reference == Reference::ClutchShaft ? fixed(m, 1) : grouped(m);
+}
+
+}  // namespace
+
+void spectrum_chart(std::string& h, const ChartFrame& frame, const Axes& axes, const std::vector<Curve>& curves) {
   Plot plot;
-  plot.scale = &scale;
-  const double width = 1240, height = 610;
-  h += "<svg class=\"spectrum\" data-run=\"" + std::to_string(run.reduction_stage) + "\" data-stages=\"" +
-       std::to_string(run.stages.size()) + "\" viewBox=\"0 0 " + at(width) + " " + at(height) + "\" width=\"" +
-       at(width) + "\" height=\"" + at(height) +
-       "\" role=\"img\" aria-label=\"Kumulativni spektrum zatizeni na hrideli spojky\">\n";
-  // Grid: torque every 0.1, labelled every 0.2; cycles by decades with 2..9 between.
-  for (int k = 0; k <= static_cast<int>(std::lround(scale.top * 10)); ++k) {
-    const double m = k / 10.0;
+  plot.axes = &axes;
+  if (!frame.legend) {
+    plot.left = 58;
+    plot.right = frame.width - 12;
+    plot.top = 30;
+    plot.bottom = frame.height - 40;
+  } else {
+    plot.bottom = frame.height - 62;
+  }
+  const bool small = !frame.legend;
+  h += "<svg class=\"" + frame.css + "\"" + frame.attributes + " viewBox=\"0 0 " + at(frame.width) + " " +
+       at(frame.height) + "\" width=\"" + at(frame.width) + "\" height=\"" + at(frame.height) +
+       "\" role=\"img\" aria-label=\"" + frame.label + "\">\n";
+  // Grid: torque every step, labelled every second; cycles by decades with 2..9 between.
+  const int lines = static_cast<int>(std::lround(axes.top / axes.step));
+  for (int k = 0; k <= lines; ++k) {
+    const double m = k * axes.step;
     const double y = plot.y(m);
     const bool labelled = k % 2 == 0;
     h += "<line class=\"grid" + std::string(labelled ? " major" : "") + "\" x1=\"" + at(plot.left) + "\" x2=\"" +
          at(plot.right) + "\" y1=\"" + at(y) + "\" y2=\"" + at(y) + "\"/>\n";
     if (labelled)
       h += "<text class=\"tick\" x=\"" + at(plot.left - 8) + "\" y=\"" + at(y + 4) + "\" text-anchor=\"end\">" +
-           fixed(m, 1) + "</text>\n";
+           torque_label(axes, m) + "</text>\n";
   }
-  for (int k = 0; k <= scale.decades; ++k) {
+  const int decades = axes.highest - axes.lowest;
+  const int label_every = small ? (decades > 8 ? 3 : decades > 4 ? 2 : 1) : (decades > 12 ? 2 : 1);
+  for (int k = axes.lowest; k <= axes.highest; ++k) {
     const double x = plot.x(std::pow(10.0, k));
     h += "<line class=\"grid major\" x1=\"" + at(x) + "\" x2=\"" + at(x) + "\" y1=\"" + at(plot.top) + "\" y2=\"" +
          at(plot.bottom) + "\"/>\n";
-    h += "<text class=\"tick\" x=\"" + at(x) + "\" y=\"" + at(plot.bottom + 20) + "\" text-anchor=\"middle\">" +
-         decade_label(k) + "</text>\n";
-    if (k == scale.decades) break;
+    if ((k - axes.lowest) % label_every == 0)
+      h += "<text class=\"tick\" x=\"" + at(x) + "\" y=\"" + at(plot.bottom + 20) + "\" text-anchor=\"middle\">" +
+           decade_label(k) + "</text>\n";
+    if (k == axes.highest || small) continue;
     for (int m = 2; m <= 9; ++m) {
       const double xm = plot.x(m * std::pow(10.0, k));
       h += "<line class=\"grid\" x1=\"" + at(xm) + "\" x2=\"" + at(xm) + "\" y1=\"" + at(plot.top) + "\" y2=\"" +
            at(plot.bottom) + "\"/>\n";
     }
   }
-  // The engine's maximum torque: above it the shocks of shifting.
-  h += "<line class=\"mm\" x1=\"" + at(plot.left) + "\" x2=\"" + at(plot.right) + "\" y1=\"" + at(plot.y(1)) +
-       "\" y2=\"" + at(plot.y(1)) + "\"/>\n";
-  h += "<text class=\"mm-label\" x=\"" + at(plot.right - 6) + "\" y=\"" + at(plot.y(1) - 6) +
-       "\" text-anchor=\"end\">M = MM</text>\n";
+  if (axes.reference == Reference::ClutchShaft) {
+    // The engine's maximum torque: above it the shocks of shifting.
+    h += "<line class=\"mm\" x1=\"" + at(plot.left) + "\" x2=\"" + at(plot.right) + "\" y1=\"" + at(plot.y(1)) +
+         "\" y2=\"" + at(plot.y(1)) + "\"/>\n";
+    if (!small)
+      h += "<text class=\"mm-label\" x=\"" + at(plot.right - 6) + "\" y=\"" + at(plot.y(1) - 6) +
+           "\" text-anchor=\"end\">M = MM</text>\n";
+  }
   h += "<rect class=\"frame\" x=\"" + at(plot.left) + "\" y=\"" + at(plot.top) + "\" width=\"" +
        at(plot.right - plot.left) + "\" height=\"" + at(plot.bottom - plot.top) + "\"/>\n";
-  h += "<text class=\"axis\" transform=\"translate(22 " + at((plot.top + plot.bottom) / 2) +
-       ") rotate(-90)\" text-anchor=\"middle\">Relativni moment M/MM [1]</text>\n";
-  h += "<text class=\"axis\" x=\"" + at((plot.left + plot.right) / 2) + "\" y=\"" + at(plot.bottom + 48) +
-       "\" text-anchor=\"middle\">Kumulativni pocet cyklu hridele spojky (moment dosazen nebo prekrocen) "
-       "[1], logaritmicke meritko</text>\n";
+  if (!small) {
+    h += "<text class=\"axis\" transform=\"translate(22 " + at((plot.top + plot.bottom) / 2) +
+         ") rotate(-90)\" text-anchor=\"middle\">" + axes.torque_caption + "</text>\n";
+    h += "<text class=\"axis\" x=\"" + at((plot.left + plot.right) / 2) + "\" y=\"" + at(plot.bottom + 46) +
+         "\" text-anchor=\"middle\">" + axes.cycles_caption + "</text>\n";
+  }
 
-  // Curves, then the total on top; the legend beside the plot.
+  // Curves, the totals on top; the legend beside the plot.
+  std::vector<const Curve*> order;
+  for (const Curve& c : curves)
+    if (!c.total) order.push_back(&c);
+  for (const Curve& c : curves)
+    if (c.total) order.push_back(&c);
   const double lx = plot.right + 34;
   double ly = plot.top + 6;
-  h += "<text class=\"legend-head\" x=\"" + at(lx) + "\" y=\"" + at(ly + 4) + "\">Stupen</text>";
-  h += "<text class=\"legend-head\" x=\"" + at(width - 8) + "\" y=\"" + at(ly + 4) +
-       "\" text-anchor=\"end\">cykly celkem</text>\n";
-  ly += 22;
-  const double row = std::min(24.0, (plot.bottom - ly - 30) / static_cast<double>(run.stages.size() + 1));
-  for (size_t i = 0; i < run.stages.size(); ++i) {
-    const StageRow& s = run.stages[i];
-    const std::string colour = kColours[i % kColours.size()];
-    const std::string dash = i >= kColours.size() ? " stroke-dasharray=\"9 4\"" : "";
-    const std::string name = html_text(stage_name(s));
-    const double total = exceedance(s.cycles)[0];
-    const std::string flag = incomplete(s.cycles) ? " *" : "";
-    h += "<path class=\"curve\" data-stage=\"" + name + "\" d=\"" + step_path(plot, s.cycles) + "\" stroke=\"" +
-         colour + "\"" + dash + "><title>" + name + ": " + grouped(total) + " cyklu" + flag + "</title></path>\n";
-    h += "<line class=\"legend-line\" x1=\"" + at(lx) + "\" x2=\"" + at(lx + 30) + "\" y1=\"" + at(ly) +
-         "\" y2=\"" + at(ly) + "\" stroke=\"" + colour + "\"" + dash + "/>";
-    h += "<text class=\"legend\" x=\"" + at(lx + 40) + "\" y=\"" + at(ly + 5) + "\">" + name + flag +
-         (is_reverse(s) ? " <tspan class=\"note\">(vzad)</tspan>" : "") + "</text>";
-    h += "<text class=\"legend num\" x=\"" + at(width - 8) + "\" y=\"" + at(ly + 5) + "\" text-anchor=\"end\">" +
-         (total > 0 ? grouped(total) : "0") + "</text>\n";
+  if (frame.legend) {
+    h += "<text class=\"legend-head\" x=\"" + at(lx) + "\" y=\"" + at(ly + 4) + "\">" +
+         (curves.size() > 0 && curves.front().variant ? "Varianta" : "Stupen") + "</text>";
+    h += "<text class=\"legend-head\" x=\"" + at(frame.width - 8) + "\" y=\"" + at(ly + 4) +
+         "\" text-anchor=\"end\">cykly celkem</text>\n";
+    ly += 22;
+  }
+  const double row = std::min(24.0, (plot.bottom - ly - 40) / static_cast<double>(std::max<std::size_t>(curves.size(), 1)));
+  bool any_cut = false;
+  for (const Curve* c : order) {
+    const Steps s = exceedance_steps(*c);
+    const std::string stroke = c->colour.empty() ? "" : " stroke=\"" + c->colour + "\"";
+    const std::string dash = c->dashed ? " stroke-dasharray=\"9 4\"" : "";
+    const std::string css = std::string("curve") + (c->total && !c->variant ? " total" : "") +
+                            (c->variant ? " total variant" : "") + (s.cut ? " cut" : "");
+    const std::string key = c->variant ? " data-variant=\"" + c->key + "\"" : " data-stage=\"" + c->key + "\"";
+    const std::string known = s.cut ? " (preruseno: chybi hodnoty pod " + torque_label(axes, *s.cut) + ")" : "";
+    any_cut = any_cut || s.cut.has_value();
+    h += "<path class=\"" + css + "\"" + key + (s.cut ? " data-cut=\"" + fixed(*s.cut, 3) + "\"" : "") + " d=\"" +
+         step_path(plot, s) + "\"" + stroke + dash + "><title>" + c->name + ": " +
+         (s.cut ? "nejmene " : "") + cycles_text(s.total()) + " cyklu" + known + "</title></path>\n";
+    if (s.cut && !s.steps.empty()) {
+      // The mark where the curve breaks off: a cross and a word, on the curve itself.
+      const double x = plot.x(s.total()), y = plot.y(*s.cut);
+      h += "<path class=\"cut-mark\"" + key + " d=\"M" + at(x - 6) + " " + at(y - 6) + " L" + at(x + 6) + " " +
+           at(y + 6) + " M" + at(x - 6) + " " + at(y + 6) + " L" + at(x + 6) + " " + at(y - 6) + "\"/>";
+      h += "<text class=\"cut-label\" x=\"" + at(x + 9) + "\" y=\"" + at(y + 4) + "\">preruseno</text>\n";
+    }
+    if (!frame.legend) continue;
+    if (c->total && !c->variant) ly += 4;
+    h += "<line class=\"legend-line" + std::string(c->total && !c->variant ? " total" : "") + "\" x1=\"" + at(lx) +
+         "\" x2=\"" + at(lx + 30) + "\" y1=\"" + at(ly) + "\" y2=\"" + at(ly) + "\"" + stroke + dash + "/>";
+    h += "<text class=\"legend" + std::string(c->total ? " strong" : "") + "\" x=\"" + at(lx + 40) + "\" y=\"" +
+         at(ly + 5) + "\">" + c->name + (c->reverse ? " <tspan class=\"note\">(vzad)</tspan>" : "") +
+         (s.cut ? " <tspan class=\"cut-note\">(preruseno)</tspan>" : "") + "</text>";
+    h += "<text class=\"legend num" + std::string(c->total ? " strong" : "") + "\" x=\"" + at(frame.width - 8) +
+         "\" y=\"" + at(ly + 5) + "\" text-anchor=\"end\">" + (s.cut ? "&#8805; " : "") + cycles_text(s.total()) +
+         "</text>\n";
     ly += row;
   }
-  const double total = exceedance(run.total_cycles)[0];
-  const std::string flag = incomplete(run.total_cycles) ? " *" : "";
-  h += "<path class=\"curve total\" data-stage=\"CEL.\" d=\"" + step_path(plot, run.total_cycles) +
-       "\"><title>CELKEM: " + grouped(total) + " cyklu" + flag + "</title></path>\n";
-  ly += 4;
-  h += "<line class=\"legend-line total\" x1=\"" + at(lx) + "\" x2=\"" + at(lx + 30) + "\" y1=\"" + at(ly) +
-       "\" y2=\"" + at(ly) + "\"/>";
-  h += "<text class=\"legend strong\" x=\"" + at(lx + 40) + "\" y=\"" + at(ly + 5) + "\">CELKEM" + flag + "</text>";
-  h += "<text class=\"legend num strong\" x=\"" + at(width - 8) + "\" y=\"" + at(ly + 5) +
-       "\" text-anchor=\"end\">" + grouped(total) + "</text>\n";
-  const bool any_incomplete = incomplete(run.total_cycles) ||
-                              std::any_of(run.stages.begin(), run.stages.end(),
-                                          [](const StageRow& s) { return incomplete(s.cycles); });
-  if (any_incomplete)
-    h += "<text class=\"note\" x=\"" + at(lx) + "\" y=\"" + at(ly + 30) +
-         "\">* chybi hodnoty: krivka je neuplna</text>\n";
+  if (frame.legend && any_cut)
+    h += "<text class=\"cut-note\" x=\"" + at(lx) + "\" y=\"" + at(ly + 20) +
+         "\">preruseno: pod znackou chybi hodnoty (hvezdicky)</text>\n";
+  if (small && !curves.empty())
+    h += "<text class=\"legend strong\" x=\"" + at(plot.left + 6) + "\" y=\"20\">" + curves.front().name + "</text>\n";
   h += "</svg>\n";
 }
 
-namespace {
-
 // ---- Utilization chart --------------------------------------------------------------------
+
+BarScales bar_scales(const std::vector<const ReductionRun*>& runs) {
+  BarScales scale;
+  for (const ReductionRun* run : runs)
+    for (const StageRow& s : run->stages) {
+      for (const Real& v : {s.TAU, s.LAM})
+        if (v) scale.max_tau = std::max(scale.max_tau, *v);
+      if (s.NRAZ) scale.max_nraz = std::max<double>(scale.max_nraz, *s.NRAZ);
+    }
+  scale.max_tau = std::ceil(scale.max_tau * 10 - 1e-9) / 10;
+  return scale;
+}
+
+namespace {
 
 struct BarColumn {
   const char* title;
@@ -214,7 +334,7 @@ void bar(std::string& h, const BarColumn& c, double y, double height, const Real
 
 }  // namespace
 
-void utilization_chart(std::string& h, const ReductionRun& run, const Scale& scale) {
+void utilization_chart(std::string& h, const ReductionRun& run, const BarScales& scale) {
   double ny_scale = 1;
   for (const StageRow& s : run.stages)
     if (s.NY) ny_scale = std::max(ny_scale, *s.NY);

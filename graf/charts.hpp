@@ -1,9 +1,11 @@
-// The charts of the page, as inline SVG: the cumulative load spectrum of a reduction run and
-// the utilization of its gear stages.
+// The charts of the pages, as inline SVG: cumulative load spectra (exceedance curves) and the
+// utilization of the gear stages.
 #pragma once
 
 #include <array>
+#include <optional>
 #include <string>
+#include <vector>
 
 #include "result_reader.hpp"
 
@@ -11,23 +13,85 @@ namespace vorta::graf {
 
 /// Cumulative cycles of a spectrum row: entry L-1 holds the cycles at level L or above, the
 /// number of times the relative torque L/10 is reached or exceeded. Reverse rows count with
-/// their magnitude; a missing level counts as no cycles.
-std::array<double, kLevels> exceedance(const std::array<Real, kLevels>& cycles);
+/// their magnitude. Below a missing level nothing is known: those entries are empty, never
+/// taken as if the missing cells held no cycles.
+std::array<Real, kLevels> exceedance(const std::array<Real, kLevels>& cycles);
 
-/// Axes shared by the charts of all runs of a file, so that the runs compare at a glance.
-struct Scale {
-  int decades = 1;       // the cycle axis runs from 1 to 10^decades
-  double top = 1.2;      // the torque axis runs from 0 to top (M/MM)
-  double max_tau = 0.1;  // common bar scales of the utilization chart
-  double max_nraz = 1;
+/// What the torque axis of a spectrum chart is referred to.
+enum class Reference {
+  ClutchShaft,  ///< relative torque M/MM, engine revolutions on the clutch shaft
+  Aggregate,    ///< torque in N.m and revolutions at the input of the chosen aggregate
 };
 
-Scale common_scale(const ResultFile& file);
+/// One load of a spectrum: a torque (M/MM or N.m) and the cycles that see it (empty: missing).
+struct Load {
+  double torque = 0;
+  Real cycles;
+};
 
-/// Stepped exceedance curves of every stage and of the total, with their legend.
-void spectrum_chart(std::string& h, const ReductionRun& run, const Scale& scale);
+/// An exceedance curve and its legend.
+struct Curve {
+  std::string name;    ///< legend text, HTML
+  std::string key;     ///< the data-stage (or data-variant) attribute
+  std::string colour;  ///< empty for a total, drawn black
+  bool dashed = false, total = false, reverse = false;
+  bool variant = false;  ///< a variant's total on a comparison chart
+  std::vector<Load> loads;
+};
+
+/// The steps of an exceedance curve: from the highest torque down, each torque with the cycles
+/// at it or above. `cut` is the highest torque whose cycles are missing: below it the curve is
+/// not known.
+struct Steps {
+  std::vector<std::pair<double, double>> steps;
+  std::optional<double> cut;
+  double total() const { return steps.empty() ? 0.0 : steps.back().second; }
+};
+Steps exceedance_steps(const Curve& curve);
+
+/// The loads of a stage's row, and of a run's total row, referred to the clutch shaft or to the
+/// aggregate (torque L/10 x MM x MOMENTOVY, cycles / CYKLOVY).
+Curve stage_curve(const StageRow& stage, const ReductionRun& run, Reference reference, const Real& MM);
+Curve total_curve(const ReductionRun& run, Reference reference, const Real& MM);
+
+/// Axes shared by the charts of a page, so that runs, stages and variants compare at a glance.
+struct Axes {
+  int lowest = 0;    ///< the cycle axis runs from 10^lowest ...
+  int highest = 1;   ///< ... to 10^highest
+  double top = 1.2;  ///< the torque axis runs from 0 to top
+  double step = 0.1;  ///< torque grid step; every second is labelled
+  Reference reference = Reference::ClutchShaft;
+  std::string torque_caption, cycles_caption;
+};
+
+/// Axes that hold every curve: the cycle axis reaches a decade below the smallest total of a
+/// curve, so that a stage with under one cycle still shows.
+Axes axes_for(const std::vector<std::vector<Curve>>& groups, Reference reference);
+
+struct ChartFrame {
+  std::string css = "spectrum";      ///< the svg's class
+  std::string attributes;            ///< further attributes of the svg (data-run, ...)
+  double width = 1240, height = 610;
+  bool legend = true;
+  std::string label;                 ///< aria-label
+};
+
+/// The exceedance curves on logarithmic cycle axes with their legend; a curve cut by missing
+/// values ends at the cut with a mark, and says so in the legend.
+void spectrum_chart(std::string& h, const ChartFrame& frame, const Axes& axes, const std::vector<Curve>& curves);
 
 /// Bars of TAU, LAM, NY and NRAZ per stage, with the sums of the summary row.
-void utilization_chart(std::string& h, const ReductionRun& run, const Scale& scale);
+struct BarScales {
+  double max_tau = 0.1;
+  double max_nraz = 1;
+};
+BarScales bar_scales(const std::vector<const ReductionRun*>& runs);
+void utilization_chart(std::string& h, const ReductionRun& run, const BarScales& scale);
+
+/// A number of cycles as the legend shows it: grouped thousands, decimals below 10.
+std::string cycles_text(double cycles);
+
+/// Colours of curves and variants, in order.
+const std::string& colour(std::size_t k);
 
 }  // namespace vorta::graf

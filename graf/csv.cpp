@@ -1,12 +1,16 @@
 #include "csv.hpp"
 
+#include <algorithm>
 #include <cerrno>
+#include <charconv>
 #include <cstring>
 #include <fstream>
 #include <random>
 #include <system_error>
 
+#include "console/charset.hpp"
 #include "number_text.hpp"
+#include "page_text.hpp"
 
 namespace vorta::graf {
 
@@ -14,16 +18,79 @@ namespace {
 
 constexpr const char* kEnd = "\r\n";
 
-// A missing value is an empty field.
-std::string value(const Real& v, int decimals) { return v ? fixed(*v, decimals) : ""; }
-std::string value(const Whole& v) { return v ? std::to_string(*v) : ""; }
+// A value as the file printed it (missing: an empty field); from a study of vorta-calc, where
+// every value is complete, in its shortest exact form.
+struct Cell {
+  const ResultFile& file;
+  const CsvStyle& style;
+  std::string operator()(const Real& v, int decimals) const {
+    if (!v) return "";
+    std::string text;
+    if (file.from_study) {
+      char buffer[64];
+      text.assign(buffer, std::to_chars(buffer, buffer + sizeof buffer, *v).ptr);
+    } else {
+      text = fixed(*v, decimals);
+    }
+    if (style.point != '.') std::replace(text.begin(), text.end(), '.', style.point);
+    return text;
+  }
+  std::string operator()(const Whole& v) const { return v ? std::to_string(*v) : ""; }
+};
 
 std::string exponent(const Real& w) { return w ? trimmed_number(*w, 4) : "?"; }
 
+// The columns every row starts with: which vehicle, trip, aggregate and conditions it is of.
+std::string context_header(char sep) {
+  return std::string("vozidlo") + sep + "LC [km]" + sep + "agregat" + sep + "podminky" + sep;
+}
+
+std::string conditions_of(const ResultFile& file, const ReductionRun& run) {
+  if (!run.conditions.empty()) return run.conditions;
+  if (!file.conditions.empty()) return file.conditions;
+  std::string text;
+  for (const ConditionSet& c : file.input.conditions)
+    text += (text.empty() ? "" : "/") + (c.code ? std::to_string(*c.code) : std::string("?"));
+  return text;
+}
+
+std::string trimmed(std::string text) {
+  const auto end = text.find_last_not_of(' ');
+  text.erase(end == std::string::npos ? 0 : end + 1);
+  text.erase(0, text.find_first_not_of(' ') == std::string::npos ? text.size() : text.find_first_not_of(' '));
+  return text;
+}
+
+std::string context(const ResultFile& file, const ReductionRun& run, const CsvStyle& style) {
+  const Cell cell{file, style};
+  const char sep = style.separator;
+  return csv_field(cp1250_to_utf8(trimmed(file.input.vehicle)), sep) + sep + cell(file.input.LC, 0) + sep +
+         csv_field(cp1250_to_utf8(trimmed(file.input.aggregate_name)), sep) + sep +
+         csv_field(conditions_of(file, run), sep) + sep;
+}
+
 }  // namespace
 
-std::string csv_field(std::string_view text) {
-  if (text.find_first_of(",\"\r\n") == std::string_view::npos) return std::string(text);
+std::string csv_style(const std::string& separator, bool decimal_comma, CsvStyle& style) {
+  CsvStyle chosen;
+  chosen.point = decimal_comma ? ',' : '.';
+  if (separator.empty())
+    chosen.separator = decimal_comma ? ';' : ',';
+  else if (separator == "tab" || separator == "\\t")
+    chosen.separator = '\t';
+  else if (separator.size() == 1 && std::string_view(",;|\t").find(separator[0]) != std::string_view::npos)
+    chosen.separator = separator[0];
+  else
+    return "--csv-sep " + separator + ": povoleno , ; | nebo tab";
+  if (chosen.separator == chosen.point)
+    return "--csv-sep " + separator + ": s desetinnou carkou je oddelovac ; | nebo tab";
+  style = chosen;
+  return {};
+}
+
+std::string csv_field(std::string_view text, char separator) {
+  const char special[] = {separator, '"', '\r', '\n'};
+  if (text.find_first_of(std::string_view(special, sizeof special)) == std::string_view::npos) return std::string(text);
   std::string out = "\"";
   for (char c : text) {
     if (c == '"') out += '"';
@@ -32,31 +99,38 @@ std::string csv_field(std::string_view text) {
   return out + "\"";
 }
 
-std::string spectrum_csv(const ReductionRun& run) {
-  std::string out = std::string("stupen,hladina,relativni moment M/MM [1],cykly hridele spojky [1]") + kEnd;
+std::string spectrum_csv(const ReductionRun& run, const ResultFile& file, const CsvStyle& style) {
+  const Cell cell{file, style};
+  const char sep = style.separator;
+  std::string out = context_header(sep) + "stupen" + sep + "hladina" + sep + "relativni moment M/MM [1]" + sep +
+                    "cykly hridele spojky [1]" + kEnd;
+  const std::string start = context(file, run, style);
   auto rows = [&](const std::string& stage, const std::array<Real, kLevels>& cycles) {
     for (size_t l = 0; l < cycles.size(); ++l)
-      out += csv_field(stage) + "," + std::to_string(l + 1) + "," + value(run.level_torques[l], 2) + "," +
-             value(cycles[l], 0) + kEnd;
+      out += start + csv_field(stage, sep) + sep + std::to_string(l + 1) + sep + cell(run.level_torques[l], 2) + sep +
+             cell(cycles[l], 0) + kEnd;
   };
-  for (const StageRow& s : run.stages) rows(stage_name(s), s.cycles);
+  for (const StageRow& s : run.stages) rows(cp1250_to_utf8(stage_name(s)), s.cycles);
   rows("CEL.", run.total_cycles);
   return out;
 }
 
-std::string stages_csv(const ReductionRun& run, const InputData& input) {
-  std::string out = "stupen";
-  for (size_t k = 0; k < 6; ++k)
-    out += ",MI" + std::to_string(k + 1) + " W=" + exponent(input.W[k]) + " [1]";
-  out += std::string(",TAU [1],LAM [1],NY [1],DZETA [1],NRAZ [1],TR [s],ETA [1],PSI [1],C [1],") +
-         "prevod v prevodovce [1],celkovy prevod [1],MOMENTOVY [1],CYKLOVY [1]" + kEnd;
+std::string stages_csv(const ReductionRun& run, const ResultFile& file, const CsvStyle& style) {
+  const Cell cell{file, style};
+  const char sep = style.separator;
+  std::string out = context_header(sep) + "stupen";
+  for (size_t k = 0; k < 6; ++k) out += sep + ("MI" + std::to_string(k + 1) + " W=" + exponent(file.input.W[k]) + " [1]");
+  for (const char* title : {"TAU [1]", "LAM [1]", "NY [1]", "DZETA [1]", "NRAZ [1]", "TR [s]", "ETA [1]", "PSI [1]",
+                            "C [1]", "prevod v prevodovce [1]", "celkovy prevod [1]", "MOMENTOVY [1]", "CYKLOVY [1]"})
+    out += sep + std::string(title);
+  out += kEnd;
+  const std::string start = context(file, run, style);
   for (const StageRow& s : run.stages) {
-    out += csv_field(stage_name(s));
-    for (const Real& mi : s.MI) out += "," + value(mi, 3);
-    for (const Real& v : {s.TAU, s.LAM, s.NY, s.DZETA}) out += "," + value(v, 3);
-    out += "," + value(s.NRAZ) + "," + value(s.TR, 2) + "," + value(s.ETA, 2) + "," + value(s.PSI, 3) + "," +
-           value(s.C, 0) + "," + value(s.UIG, 3) + "," + value(s.UC, 3) + "," + value(s.MOMENTOVY, 3) + "," +
-           value(s.CYKLOVY, 3) + kEnd;
+    out += start + csv_field(cp1250_to_utf8(stage_name(s)), sep);
+    for (const Real& mi : s.MI) out += sep + cell(mi, 3);
+    for (const Real& v : {s.TAU, s.LAM, s.NY, s.DZETA}) out += sep + cell(v, 3);
+    out += sep + cell(s.NRAZ) + sep + cell(s.TR, 2) + sep + cell(s.ETA, 2) + sep + cell(s.PSI, 3) + sep + cell(s.C, 0) +
+           sep + cell(s.UIG, 3) + sep + cell(s.UC, 3) + sep + cell(s.MOMENTOVY, 3) + sep + cell(s.CYKLOVY, 3) + kEnd;
   }
   return out;
 }
@@ -93,23 +167,28 @@ bool write_file_replacing(const std::filesystem::path& path, std::string_view co
   return true;
 }
 
-bool write_csv_files(const ResultFile& file, const std::filesystem::path& folder,
-                     std::vector<std::filesystem::path>& written, std::string& error) {
+bool write_csv_files(const ResultFile& file, const std::string& prefix, const std::filesystem::path& folder,
+                     const CsvStyle& style, std::vector<std::filesystem::path>& written, std::string& error) {
   std::error_code ec;
   std::filesystem::create_directories(folder, ec);
   if (ec || !std::filesystem::is_directory(folder)) {
     error = "slozku " + folder.string() + " nelze vytvorit" + (ec ? ": " + ec.message() : "");
     return false;
   }
-  for (const ReductionRun& run : file.runs) {
-    const std::string n = std::to_string(run.reduction_stage);
-    const auto spectrum = folder / ("spectrum_run" + n + ".csv");
-    const auto stages = folder / ("stages_run" + n + ".csv");
-    if (!write_file_replacing(spectrum, spectrum_csv(run), error)) return false;
-    written.push_back(spectrum);
-    if (!write_file_replacing(stages, stages_csv(run, file.input), error)) return false;
-    written.push_back(stages);
-  }
+  for (const auto* runs : {&file.runs, &file.mix_runs})
+    for (std::size_t k = 0; k < runs->size(); ++k) {
+      const ReductionRun& run = (*runs)[k];
+      // The runs of a mix's uses are told apart by their place in the list.
+      const std::string n = runs == &file.mix_runs   ? "mix" + std::to_string(run.reduction_stage)
+                            : file.mix_runs.empty() ? "run" + std::to_string(run.reduction_stage)
+                                                     : "use" + std::to_string(k + 1);
+      const auto spectrum = folder / (prefix + "spectrum_" + n + ".csv");
+      const auto stages = folder / (prefix + "stages_" + n + ".csv");
+      if (!write_file_replacing(spectrum, spectrum_csv(run, file, style), error)) return false;
+      written.push_back(spectrum);
+      if (!write_file_replacing(stages, stages_csv(run, file, style), error)) return false;
+      written.push_back(stages);
+    }
   return true;
 }
 

@@ -1,5 +1,6 @@
 // CSV files of a reduction run (RFC 4180: comma-separated, CRLF line ends, dot decimals, the
-// units in the header row) for spreadsheets and plotting tools.
+// units in the header row) for spreadsheets and plotting tools. Every row carries the vehicle,
+// LC, the aggregate and the conditions, so that files of several vehicles or uses stack.
 #pragma once
 
 #include <filesystem>
@@ -11,23 +12,35 @@
 
 namespace vorta::graf {
 
+/// Field separator and decimal point: ',' and '.', or ';' and ',' for spreadsheets in Czech
+/// settings.
+struct CsvStyle {
+  char separator = ',';
+  char point = '.';
+};
+
+/// The style of a separator as typed ("", ",", ";", "|", "tab") and the decimal comma; the
+/// message of one not allowed, or empty.
+std::string csv_style(const std::string& separator, bool decimal_comma, CsvStyle& style);
+
 /// The cycle spectrum: one row per stage and torque level (stage, level, relative torque,
 /// cycles as in the file, reverse stages behind the gearbox negative), then the total "CEL.".
-std::string spectrum_csv(const ReductionRun& run);
+std::string spectrum_csv(const ReductionRun& run, const ResultFile& file, const CsvStyle& style = {});
 
 /// The stage rows of the utilization table, one row per stage.
-std::string stages_csv(const ReductionRun& run, const InputData& input);
+std::string stages_csv(const ReductionRun& run, const ResultFile& file, const CsvStyle& style = {});
 
-/// A field quoted where RFC 4180 asks for it (a comma, a quote or a line break inside).
-std::string csv_field(std::string_view text);
+/// A field quoted where RFC 4180 asks for it (the separator, a quote or a line break inside).
+std::string csv_field(std::string_view text, char separator = ',');
 
 /// Writes `content` to `path` through a temporary file in the same folder that replaces the
 /// target only when complete, so a failure never leaves a half-written file.
 bool write_file_replacing(const std::filesystem::path& path, std::string_view content, std::string& error);
 
-/// spectrum_runN.csv and stages_runN.csv for every run (N its reduction stage) in `folder`,
-/// created when missing. The names written are appended to `written`.
-bool write_csv_files(const ResultFile& file, const std::filesystem::path& folder,
-                     std::vector<std::filesystem::path>& written, std::string& error);
+/// PREFIXspectrum_runN.csv and PREFIXstages_runN.csv for every run (N its reduction stage), and
+/// PREFIXspectrum_mixN.csv, PREFIXstages_mixN.csv for a mix, in `folder`, created when missing.
+/// The names written are appended to `written`.
+bool write_csv_files(const ResultFile& file, const std::string& prefix, const std::filesystem::path& folder,
+                     const CsvStyle& style, std::vector<std::filesystem::path>& written, std::string& error);
 
 }  // namespace vorta::graf

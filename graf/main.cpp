@@ -1,72 +1,90 @@
-// vorta-graf: the result file of a computation as a page of charts (and CSV files on request).
+// vorta-graf: result files of computations, or the JSON of vorta-calc, as a page of charts; several
+// computations as one comparison page (and CSV files on request).
 #include <filesystem>
 #include <iostream>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "comparison.hpp"
 #include "consistency.hpp"
 #include "csv.hpp"
 #include "page.hpp"
-#include "result_reader.hpp"
+#include "study_reader.hpp"
 
 namespace {
 
 namespace fs = std::filesystem;
 using namespace vorta::graf;
 
-constexpr const char* kUsage = "Pouziti: vorta-graf [VYSLEDKOVY_SOUBOR] [-o STRANKA.html] [--csv SLOZKA]\n";
+constexpr const char* kUsage =
+    "Pouziti: vorta-graf [SOUBOR...] [-o STRANKA.html] [--csv SLOZKA] [--csv-sep ZNAK] [--decimal-comma]\n";
 
 constexpr const char* kHelp =
     "\n"
-    "Precte vysledkovy soubor programu VORTA (soubor pro navazujici programy) a zapise jednu\n"
-    "stranku HTML s grafy: vstupni data, kumulativni spektrum zatizeni na hrideli spojky,\n"
-    "vyuziti prevodovych stupnu, ekvivalentni momenty, cykly, cas a rychlost jizdy\n"
-    "a kontrolu souctu, pro kazdy redukcni stupen. Stranka nepotrebuje nic dalsiho\n"
+    "Precte vysledkove soubory programu VORTA (soubor pro navazujici programy) nebo dokumenty JSON\n"
+    "programu vorta-calc (rozlisi je podle obsahu) a zapise jednu stranku HTML s grafy: vstupni data,\n"
+    "kumulativni spektra zatizeni (na hrideli spojky nebo v N.m na vstupu agregatu, celkem i po\n"
+    "stupnich), vyuziti prevodovych stupnu, ekvivalentni momenty, cykly, cas a rychlost jizdy,\n"
+    "kontrolu souctu, smes pouziti a zivotnost soucasti. Vice vypoctu (vice souboru, nebo dokument\n"
+    "JSON s vice vypocty) da jednu srovnavaci stranku variant. Stranka nepotrebuje nic dalsiho\n"
     "a otevre se v kazdem prohlizeci i bez site.\n"
     "\n"
-    "  VYSLEDKOVY_SOUBOR  implicitne VORTA.TXT\n"
-    "  -o STRANKA.html    jmeno stranky; implicitne jmeno vysledkoveho souboru s priponou .html\n"
-    "  --csv SLOZKA       zapise do slozky (vytvori ji) spectrum_runN.csv a stages_runN.csv,\n"
-    "                     N = redukcni stupen\n"
+    "  SOUBOR             vysledkovy soubor nebo JSON; implicitne VORTA.TXT\n"
+    "  -o STRANKA.html    jmeno stranky; implicitne jmeno (prvniho) souboru s priponou .html,\n"
+    "                     u srovnani -srovnani.html\n"
+    "  --csv SLOZKA       zapise do slozky (vytvori ji) JMENO_spectrum_runN.csv a JMENO_stages_runN.csv,\n"
+    "                     JMENO = jmeno vstupniho souboru (a cislo vypoctu studie), N = redukcni stupen;\n"
+    "                     kazdy radek nese vozidlo, LC, agregat a podminky\n"
+    "  --csv-sep ZNAK     oddelovac poli CSV: , (implicitne), ; | nebo tab\n"
+    "  --decimal-comma    desetinna carka v CSV (oddelovac pak ; pokud neni zadan)\n"
     "  -h, --help         tento navod\n"
     "\n"
     "Navratovy kod: 0 stranka zapsana; 1 soubor nelze precist nebo zapsat; 2 chybne parametry.\n";
 
 struct Options {
-  fs::path input = "VORTA.TXT";
+  std::vector<fs::path> inputs;
   fs::path page;
   fs::path csv_folder;
+  std::string csv_separator;
+  bool decimal_comma = false;
   bool help = false;
 };
 
 // Returns an empty string when the arguments are sound, else what is wrong with them.
 std::string parse_arguments(int argc, char** argv, Options& options) {
-  bool have_input = false;
   for (int i = 1; i < argc; ++i) {
     const std::string_view arg = argv[i];
     if (arg == "-h" || arg == "--help") {
       options.help = true;
-    } else if (arg == "-o" || arg == "--csv") {
-      if (i + 1 >= argc || std::string_view(argv[i + 1]).empty()) return "za " + std::string(arg) + " chybi jmeno";
-      (arg == "-o" ? options.page : options.csv_folder) = argv[++i];
+    } else if (arg == "--decimal-comma") {
+      options.decimal_comma = true;
+    } else if (arg == "-o" || arg == "--csv" || arg == "--csv-sep") {
+      if (i + 1 >= argc || std::string_view(argv[i + 1]).empty()) return "za " + std::string(arg) + " chybi hodnota";
+      const std::string value = argv[++i];
+      if (arg == "-o") options.page = value;
+      else if (arg == "--csv") options.csv_folder = value;
+      else options.csv_separator = value;
     } else if (arg.size() > 1 && arg[0] == '-') {
       return "neznamy parametr " + std::string(arg);
-    } else if (have_input) {
-      return "vysledkovy soubor muze byt jen jeden (" + options.input.string() + ", " + std::string(arg) + ")";
     } else {
-      if (arg.empty()) return "prazdne jmeno vysledkoveho souboru";
-      options.input = std::string(arg);
-      have_input = true;
+      if (arg.empty()) return "prazdne jmeno vstupniho souboru";
+      options.inputs.emplace_back(std::string(arg));
     }
   }
-  if (options.page.empty()) options.page = fs::path(options.input).replace_extension(".html");
+  if (options.inputs.empty()) options.inputs.emplace_back("VORTA.TXT");
   return {};
 }
 
 bool same_file(const fs::path& a, const fs::path& b) {
   std::error_code ec;
   return fs::exists(b, ec) && fs::equivalent(a, b, ec);
+}
+
+std::string letter(std::size_t k) {
+  std::string text;
+  for (std::size_t n = k + 1; n > 0; n = (n - 1) / 26) text.insert(text.begin(), static_cast<char>('A' + (n - 1) % 26));
+  return text;
 }
 
 }  // namespace
@@ -81,41 +99,83 @@ int main(int argc, char** argv) {
     std::cout << kUsage << kHelp;
     return 0;
   }
-
-  if (same_file(options.input, options.page)) {
-    std::cerr << "vorta-graf: stranka " << options.page.string() << " by prepsala vysledkovy soubor\n";
+  CsvStyle style;
+  if (const std::string problem = csv_style(options.csv_separator, options.decimal_comma, style); !problem.empty()) {
+    std::cerr << "vorta-graf: " << problem << "\n" << kUsage;
     return 2;
   }
 
-  const ReadOutcome read = read_result_file(options.input);
-  if (!read.ok) {
-    std::cerr << "vorta-graf: " << options.input.string();
-    if (read.error.line > 0) std::cerr << ", radek " << read.error.line;
-    std::cerr << ": " << read.error.message << "\n";
-    return 1;
+  // A page must never replace an input; with one input the page is named after it.
+  auto replaces_an_input = [&options](const fs::path& page) {
+    for (const fs::path& input : options.inputs)
+      if (same_file(input, page)) {
+        std::cerr << "vorta-graf: stranka " << page.string() << " by prepsala vstupni soubor " << input.string()
+                  << "\n";
+        return true;
+      }
+    return false;
+  };
+  fs::path page_name = options.page;
+  if (page_name.empty()) page_name = fs::path(options.inputs.front()).replace_extension(".html");
+  if (replaces_an_input(page_name)) return 2;
+
+  // Every computation of every input is a variant.
+  std::vector<Variant> variants;
+  std::vector<std::string> csv_prefixes;
+  for (const fs::path& input : options.inputs) {
+    const InputOutcome read = read_input(input);
+    if (!read.ok) {
+      std::cerr << "vorta-graf: " << input.string();
+      if (read.error.line > 0) std::cerr << ", radek " << read.error.line;
+      std::cerr << ": " << read.error.message << "\n";
+      return 1;
+    }
+    for (const ResultFile& file : read.computations) {
+      Variant v;
+      v.letter = letter(variants.size());
+      v.source = input.filename().string() +
+                 (read.computations.size() > 1 ? " #" + std::to_string(file.computation) : std::string());
+      v.file = file;
+      csv_prefixes.push_back(input.stem().string() + "_" +
+                             (read.computations.size() > 1 ? std::to_string(file.computation) + "_" : std::string()));
+      variants.push_back(std::move(v));
+    }
   }
-  const ResultFile& file = read.file;
-  for (const MissingValue& m : file.missing)
-    std::cerr << "vorta-graf: POZOR: " << options.input.string() << ", " << describe(m)
-              << ": hodnota chybi (hvezdicky)\n";
-  for (const ReductionRun& run : file.runs)
-    for (const Check& check : check_run(run))
-      if (check.verdict == Verdict::Differs)
-        std::cerr << "vorta-graf: POZOR: redukcni stupen " << run.reduction_stage << ": " << check.title
-                  << " NESOUHLASI (" << check.detail << ")\n";
+  const bool comparison = variants.size() > 1;
+  if (options.page.empty()) {
+    fs::path page = options.inputs.front();
+    options.page = comparison ? page.replace_filename(page.stem().string() + "-srovnani.html")
+                              : page.replace_extension(".html");
+    if (replaces_an_input(options.page)) return 2;
+  }
+
+  for (const Variant& v : variants) {
+    const std::string where = v.source;
+    for (const MissingValue& m : v.file.missing)
+      std::cerr << "vorta-graf: POZOR: " << where << ", " << describe(m) << ": hodnota chybi (hvezdicky)\n";
+    for (const auto* runs : {&v.file.runs, &v.file.mix_runs})
+      for (const ReductionRun& run : *runs)
+        for (const Check& check : check_run(run))
+          if (check.verdict == Verdict::Differs)
+            std::cerr << "vorta-graf: POZOR: " << where << ", redukcni stupen " << run.reduction_stage << ": "
+                      << check.title << " NESOUHLASI (" << check.detail << ")\n";
+  }
 
   std::string error;
-  if (!write_file_replacing(options.page, render_page(file, options.input.filename().string()), error)) {
+  const std::string page = comparison ? render_comparison(variants)
+                                      : render_page(variants.front().file, options.inputs.front().filename().string());
+  if (!write_file_replacing(options.page, page, error)) {
     std::cerr << "vorta-graf: " << error << "\n";
     return 1;
   }
   std::cout << "vorta-graf: stranka " << options.page.string() << "\n";
   if (!options.csv_folder.empty()) {
     std::vector<fs::path> written;
-    if (!write_csv_files(file, options.csv_folder, written, error)) {
-      std::cerr << "vorta-graf: " << error << "\n";
-      return 1;
-    }
+    for (std::size_t k = 0; k < variants.size(); ++k)
+      if (!write_csv_files(variants[k].file, csv_prefixes[k], options.csv_folder, style, written, error)) {
+        std::cerr << "vorta-graf: " << error << "\n";
+        return 1;
+      }
     for (const fs::path& p : written) std::cout << "vorta-graf: CSV " << p.string() << "\n";
   }
   return 0;

@@ -198,6 +198,10 @@ void input_section(std::string& h, const ResultFile& file) {
 
   h += "<div class=\"card\"><h3>Vysledky na vstupu do</h3><p class=\"big\">" + field_text(in.aggregate_name) + "</p>\n";
   h += "<h3>Provozni podminky</h3>\n";
+  if (!file.mix_text.empty()) h += "<p><b>smes pouziti</b> " + html_text(file.mix_text) + "</p>\n";
+  if (file.from_study)
+    h += "<p class=\"sub\">vypocet " + std::to_string(file.computation) + " studie vorta-calc, soubor " +
+         html_text(file.source) + (file.settings.empty() ? "" : ", nastaveno " + html_text(file.settings)) + "</p>\n";
   for (size_t k = 0; k < in.conditions.size(); ++k) {
     const ConditionSet& c = in.conditions[k];
     h += "<p>";
@@ -231,14 +235,140 @@ void input_section(std::string& h, const ResultFile& file) {
   h += "</div></section>\n";
 }
 
-// ---- Page ---------------------------------------------------------------------------------
+// ---- Spectra ------------------------------------------------------------------------------
 
-void run_section(std::string& h, const ResultFile& file, const ReductionRun& run, const Scale& scale) {
+// Which runs a page draws: its own, those of each use of a mix, and the mix's.
+struct RunView {
+  const ReductionRun* run;
+  std::string id;     // of its section
+  std::string title;  // of its section
+  std::string trip;   // "za LC = 100 km", with the use or the mix
+};
+
+std::string lc_text(const ResultFile& file) { return "LC = " + num(file.input.LC, 0) + " km"; }
+
+std::vector<RunView> run_views(const ResultFile& file) {
+  std::vector<RunView> views;
+  const bool uses = !file.mix_runs.empty();
+  for (const ReductionRun& run : file.runs) {
+    const std::string r = std::to_string(run.reduction_stage);
+    RunView v{&run, "run" + r, run.NRED == 2 ? "Redukcni stupen " + r : "Vysledky vypoctu", "za " + lc_text(file)};
+    if (uses) {
+      v.id = "use" + std::to_string(views.size() + 1);
+      const std::string share = run.weight ? fixed(100 * *run.weight, 0) + " %" : "";
+      v.title = "Pouziti " + html_text(run.conditions) + (share.empty() ? "" : " (podil drahy " + share + ")") +
+                (run.NRED == 2 ? ", redukcni stupen " + r : "");
+      v.trip = "za " + lc_text(file) + " pouziti " + html_text(run.conditions);
+    }
+    views.push_back(v);
+  }
+  for (const ReductionRun& run : file.mix_runs) {
+    const std::string r = std::to_string(run.reduction_stage);
+    views.push_back({&run, "mix" + r,
+                     "Smes pouziti" + std::string(run.NRED == 2 ? ", redukcni stupen " + r : "") + ": " +
+                         html_text(file.mix_text),
+                     "za " + lc_text(file) + " smesi pouziti"});
+  }
+  return views;
+}
+
+struct PageAxes {
+  Axes clutch, aggregate;
+  bool with_newtons = false;  // the maximum torque and every factor known
+};
+
+std::vector<Curve> run_curves(const ResultFile& file, const ReductionRun& run, Reference reference) {
+  std::vector<Curve> curves;
+  for (size_t i = 0; i < run.stages.size(); ++i) {
+    Curve c = stage_curve(run.stages[i], run, reference, file.input.MM);
+    c.name = html_text(stage_name(run.stages[i]));
+    c.key = c.name;
+    c.colour = colour(i);
+    c.dashed = i >= 10;
+    curves.push_back(c);
+  }
+  Curve total = total_curve(run, reference, file.input.MM);
+  total.name = "CELKEM";
+  total.key = "CEL.";
+  curves.push_back(total);
+  return curves;
+}
+
+PageAxes page_axes(const ResultFile& file, const std::vector<RunView>& views) {
+  PageAxes axes;
+  std::vector<std::vector<Curve>> clutch, aggregate;
+  axes.with_newtons = file.input.MM.has_value();
+  for (const RunView& v : views) {
+    clutch.push_back(run_curves(file, *v.run, Reference::ClutchShaft));
+    aggregate.push_back(run_curves(file, *v.run, Reference::Aggregate));
+    for (const StageRow& s : v.run->stages) axes.with_newtons = axes.with_newtons && s.MOMENTOVY && s.CYKLOVY;
+  }
+  axes.clutch = axes_for(clutch, Reference::ClutchShaft);
+  axes.aggregate = axes_for(aggregate, Reference::Aggregate);
+  return axes;
+}
+
+void spectra(std::string& h, const ResultFile& file, const RunView& view, const PageAxes& page) {
+  const ReductionRun& run = *view.run;
+  const std::string r = std::to_string(run.reduction_stage);
+  const std::string aggregate = field_text(file.input.aggregate_name);
+  struct Choice {
+    Reference reference;
+    const char* css;
+    std::string label, torque, cycles;
+  };
+  std::vector<Choice> choices{{Reference::ClutchShaft, "by-clutch", "relativni moment M/MM na hrideli spojky",
+                               "Relativni moment M/MM [1]",
+                               "Kumulativni pocet cyklu hridele spojky " + view.trip +
+                                   " (moment dosazen nebo prekrocen) [1]"}};
+  if (page.with_newtons)
+    choices.push_back({Reference::Aggregate, "by-aggregate", "moment v N.m na vstupu do " + aggregate,
+                       "Moment na vstupu do " + aggregate + " [N.m]",
+                       "Kumulativni pocet cyklu na vstupu do " + aggregate + " " + view.trip +
+                           " (moment dosazen nebo prekrocen) [1]"});
+  h += "<div class=\"reference\">\n";
+  if (choices.size() > 1)
+    for (size_t k = 0; k < choices.size(); ++k) {
+      const std::string id = "ref-" + view.id + "-" + std::to_string(k);
+      h += "<input type=\"radio\" class=\"" + std::string(choices[k].css) + "\" name=\"ref-" + view.id + "\" id=\"" +
+           id + "\"" + (k == 0 ? " checked" : "") + "><label for=\"" + id + "\">" + choices[k].label + "</label>\n";
+    }
+  for (const Choice& choice : choices) {
+    Axes axes = choice.reference == Reference::ClutchShaft ? page.clutch : page.aggregate;
+    axes.torque_caption = choice.torque;
+    axes.cycles_caption = choice.cycles;
+    const std::string reference = choice.reference == Reference::ClutchShaft ? "clutch" : "aggregate";
+    h += "<div class=\"" + std::string(choice.css) + "\">\n";
+    const std::vector<Curve> curves = run_curves(file, run, choice.reference);
+    ChartFrame frame;
+    frame.attributes = " data-run=\"" + r + "\" data-view=\"" + view.id + "\" data-reference=\"" + reference +
+                       "\" data-stages=\"" + std::to_string(run.stages.size()) + "\"";
+    frame.label = "Kumulativni spektrum zatizeni";
+    spectrum_chart(h, frame, axes, curves);
+    // Small multiples: every stage on its own, on the same axes, so that low gears stay visible.
+    h += "<p class=\"hint\">Kazdy stupen zvlast, ve stejnem meritku:</p>\n<div class=\"multiples\">\n";
+    for (size_t i = 0; i + 1 < curves.size(); ++i) {
+      ChartFrame small;
+      small.css = "stage-chart";
+      small.attributes = " data-stage=\"" + curves[i].key + "\" data-reference=\"" + reference + "\"";
+      small.width = 300;
+      small.height = 210;
+      small.legend = false;
+      small.label = "Spektrum stupne " + curves[i].name;
+      spectrum_chart(h, small, axes, {curves[i]});
+    }
+    h += "</div>\n</div>\n";
+  }
+  h += "</div>\n";
+}
+
+void run_section(std::string& h, const ResultFile& file, const RunView& view, const PageAxes& axes,
+                 const BarScales& bars) {
+  const ReductionRun& run = *view.run;
   const InputData& in = file.input;
   const std::string r = std::to_string(run.reduction_stage);
   const bool two = run.NRED == 2;
-  h += "<section class=\"run\" id=\"run" + r + "\" data-run=\"" + r + "\">\n<h2>" +
-       (two ? "Redukcni stupen " + r : std::string("Vysledky vypoctu")) + "</h2>\n";
+  h += "<section class=\"run\" id=\"" + view.id + "\" data-run=\"" + r + "\">\n<h2>" + view.title + "</h2>\n";
   h += "<p class=\"hint\">" + std::to_string(run.stages.size()) + " prevodovych stupnu, druh redukce KRED = " +
        num(run.KRED) + ", pocet redukci NRED = " + num(run.NRED);
   if (two && run.reduction_stage >= 1 && run.reduction_stage <= 2)
@@ -246,57 +376,100 @@ void run_section(std::string& h, const ResultFile& file, const ReductionRun& run
   h += ".</p>\n";
   trip_box(h, run);
 
-  h += "<h4>2. Spektrum zatizeni na hrideli spojky (kumulativni)</h4>\n<p class=\"hint\">Kolikrat relativni moment "
-       "M/MM dosahne dane hladiny nebo ji prekroci, po stupnich a celkem (CELKEM = radek CEL. souboru). "
-       "Zpetne stupne s velikosti cyklu; znamenko minus v souboru znaci opacny smysl momentu za "
-       "prevodovkou.</p>\n";
-  spectrum_chart(h, run, scale);
+  h += "<h4>2. Spektrum zatizeni (kumulativni)</h4>\n<p class=\"hint\">Kolikrat moment dosahne dane hladiny nebo ji "
+       "prekroci, po stupnich a celkem (CELKEM = radek CEL.). Zpetne stupne s velikosti cyklu; znamenko minus v "
+       "souboru znaci opacny smysl momentu za prevodovkou. Meritko: moment na hrideli spojky vztazeny k MM, nebo "
+       "v N.m na vstupu zvoleneho agregatu.</p>\n";
+  spectra(h, file, view, axes);
 
   h += "<h4>3. Vyuziti prevodovych stupnu</h4>\n";
-  utilization_chart(h, run, scale);
+  utilization_chart(h, run, bars);
 
   h += "<h4>4. Ekvivalentni momenty MI (k MM) a cykly C</h4>\n";
   torque_table(h, run, in);
 
-  h += "<h4>5. Kontrola souctu</h4>\n<p class=\"hint\">Hodnoty ze souboru, jak jsou vytisteny; tolerance odpovida "
-       "zaokrouhleni na vytistene cislice (u souctu k hodnot (k+1) poloviny posledniho radu).</p>\n";
+  h += "<h4>5. Kontrola souctu</h4>\n<p class=\"hint\">Hodnoty, jak jsou zapsany; tolerance odpovida zaokrouhleni "
+       "na zapsane cislice (u souctu k hodnot (k+1) poloviny posledniho radu) a zaokrouhleni jednoduche presnosti, "
+       "ve ktere program pocita ((k+2) x 2<sup>-24</sup> velikosti souctu).</p>\n";
   consistency_panel(h, run);
   stage_table(h, run);
   h += "</section>\n";
+}
+
+// ---- Components ---------------------------------------------------------------------------
+
+std::string significant(double v, int digits) {
+  char buffer[48];
+  std::snprintf(buffer, sizeof buffer, "%.*g", digits, v);
+  return buffer;
+}
+
+void components_section(std::string& h, const ResultFile& file) {
+  if (file.components.empty()) return;
+  h += "<section class=\"run\" id=\"soucasti\">\n<h2>Zivotnost soucasti</h2>\n<p class=\"hint\">Linearni "
+       "kumulace poskozeni (Palmgren-Miner) po hladinach zvolenych stupnu; poskozeni za " + lc_text(file) +
+       ", zivotnost = LC / poskozeni, v hodinach jizdy z casu jizdy.</p>\n";
+  h += "<table class=\"data components\">\n<thead><tr><th>Soucast</th><th>Agregat</th><th>Pravidlo</th>"
+       "<th>Podminky</th><th>Poskozeni za LC</th><th>Zivotnost [km]</th><th>Zivotnost [h]</th>"
+       "<th>Rozhodujici stupen</th><th>Ekvivalentni moment [N.m]</th><th>Poskozeni po stupnich</th></tr></thead>\n"
+       "<tbody>\n";
+  for (const ComponentLife& c : file.components) {
+    double most = 0;
+    for (const auto& [label, damage] : c.damage_per_stage) most = std::max(most, damage);
+    h += std::string("<tr") + (c.conditions == "mix" ? " class=\"mix\"" : "") + " data-component=\"" +
+         html_text(c.name) + "\"><th>" + html_text(c.name) + "</th><td>" + html_text(c.aggregate) + "</td><td>" +
+         html_text(c.rule) + "</td><td>" + (c.conditions == "mix" ? "<b>smes</b>" : html_text(c.conditions)) +
+         "</td><td>" + significant(c.damage, 4) + "</td><td>" + (c.life_km ? grouped(*c.life_km) : "&ndash;") +
+         "</td><td>" + (c.life_h ? grouped(*c.life_h) : "&ndash;") + "</td><td>" + html_text(c.governing_stage) +
+         "</td><td>" + grouped(c.equivalent_torque_Nm) + "</td><td class=\"damage\">";
+    for (const auto& [label, damage] : c.damage_per_stage) {
+      if (damage <= 0) continue;
+      h += "<div class=\"dbar\"><span class=\"dlabel\">" + html_text(label) + "</span><span class=\"dfill" +
+           std::string(label == c.governing_stage ? " governing" : "") + "\" style=\"width:" +
+           fixed(most > 0 ? 100 * damage / most : 0, 1) + "%\"></span><span class=\"dnum\">" +
+           fixed(c.damage > 0 ? 100 * damage / c.damage : 0, 1) + " %</span></div>";
+    }
+    h += "</td></tr>\n";
+  }
+  h += "</tbody>\n</table>\n</section>\n";
 }
 
 }  // namespace
 
 std::string render_page(const ResultFile& file, std::string_view source_name) {
   const InputData& in = file.input;
-  const Scale scale = common_scale(file);
+  const std::vector<RunView> views = run_views(file);
+  const PageAxes axes = page_axes(file, views);
+  std::vector<const ReductionRun*> runs;
+  for (const RunView& v : views) runs.push_back(v.run);
+  const BarScales bars = bar_scales(runs);
   std::string h;
-  h.reserve(200000);
+  h.reserve(400000);
   h += "<!DOCTYPE html>\n<html lang=\"cs\">\n<head>\n<meta charset=\"utf-8\">\n"
        "<meta name=\"viewport\" content=\"width=device-width, initial-scale=1\">\n<title>VORTA - " +
        field_text(in.vehicle) + "</title>\n<style>" + kPageStyle + "</style>\n</head>\n<body>\n";
   h += "<header><div class=\"inner\"><h1>SMLUVNI VYPOCET VYUZITI PREVODOVYCH STUPNU A SPEKTER ZATIZENI</h1>\n"
        "<p>Vozidlo <b>" +
        field_text(in.vehicle) + "</b> &middot; motor <b>" + field_text(in.engine) + "</b> &middot; prevodovka <b>" +
-       field_text(in.gearbox) + "</b> &middot; na vstupu do <b>" + field_text(in.aggregate_name) +
-       "</b></p>\n<p>Soubor <b>" + html_text(source_name) + "</b></p>\n<nav><a href=\"#vstup\">Vstupni data</a>";
-  for (const ReductionRun& run : file.runs) {
-    const std::string r = std::to_string(run.reduction_stage);
-    h += "<a href=\"#run" + r + "\">" + (run.NRED == 2 ? "Redukcni stupen " + r : std::string("Vysledky")) + "</a>";
-  }
+       field_text(in.gearbox) + "</b> &middot; na vstupu do <b>" + field_text(in.aggregate_name) + "</b> &middot; <b>" +
+       lc_text(file) + "</b></p>\n<p>Soubor <b>" + html_text(source_name) + "</b></p>\n<nav><a href=\"#vstup\">Vstupni data</a>";
+  for (const RunView& v : views) h += "<a href=\"#" + v.id + "\">" + v.title + "</a>";
+  if (!file.components.empty()) h += "<a href=\"#soucasti\">Zivotnost soucasti</a>";
   h += "</nav></div></header>\n<main>\n";
 
   if (!file.missing.empty()) {
     h += "<div class=\"warning\" id=\"chybejici\"><h2>POZOR: v souboru chybi " + std::to_string(file.missing.size()) +
          (file.missing.size() == 1 ? " hodnota" : file.missing.size() < 5 ? " hodnoty" : " hodnot") +
          "</h2>\n<p>Tato pole jsou vyplnena hvezdickami (hodnota se nevesla do sveho sloupce). Na strance jsou "
-         "oznacena <span class=\"missing\">***</span>, krivky a kontroly s nimi oznacene * jsou neuplne.</p>\n<ul>\n";
+         "oznacena <span class=\"missing\">***</span>; krivky spektra konci tam, kde hodnoty chybi, a jsou oznaceny "
+         "jako prerusene. Uplne hodnoty dava JSON programu vorta-calc.</p>\n<ul>\n";
     for (const MissingValue& m : file.missing) h += "<li>" + html_text(describe(m)) + "</li>\n";
     h += "</ul></div>\n";
   }
 
   input_section(h, file);
-  for (const ReductionRun& run : file.runs) run_section(h, file, run, scale);
+  for (const RunView& v : views) run_section(h, file, v, axes, bars);
+  components_section(h, file);
   h += "</main>\n</body>\n</html>\n";
   return h;
 }

@@ -82,6 +82,29 @@ svg .bar-tau { fill: #1f77b4; }
 svg .bar-lam { fill: #ff7f0e; }
 svg .bar-ny { fill: #2ca02c; }
 svg .bar-nraz { fill: #9467bd; }
+svg .cut-mark { stroke: #b00020; stroke-width: 2.5; fill: none; }
+svg .cut-label, svg .cut-note { fill: #b00020; font-size: 12px; font-weight: bold; }
+svg .curve.cut { stroke-dasharray: none; }
+svg .curve.variant { stroke-width: 3; }
+.reference > input { margin: 6px 4px 6px 0; }
+.reference > label { margin-right: 18px; font-weight: bold; color: #24364f; }
+.reference > .by-aggregate { display: none; }
+.reference > input.by-aggregate:checked ~ .by-aggregate { display: block; }
+.reference > input.by-aggregate:checked ~ .by-clutch { display: none; }
+.multiples { display: flex; flex-wrap: wrap; gap: 8px; }
+.multiples svg { flex: 0 0 300px; background: #fff; border: 1px solid #e0e3e8; }
+table.components td.damage { text-align: left; min-width: 260px; font-family: inherit; }
+.dbar { display: flex; align-items: center; gap: 6px; margin: 1px 0; }
+.dlabel { width: 44px; font-size: 12px; }
+.dfill { display: inline-block; height: 10px; background: #1f77b4; max-width: 160px; flex: 0 0 auto; }
+.dfill.governing { background: #d62728; }
+.dnum { font-size: 11px; color: #5b6474; }
+table.components tr.mix { background: #eef3f9; font-weight: bold; }
+.changed li { font-size: 15px; }
+table.differences td.up { color: #1b7a36; }
+table.differences td.down { color: #b00020; }
+.swatch { display: inline-block; width: 12px; height: 12px; border-radius: 2px; }
+.incomparable { background: #fff4d6; border-left: 4px solid #d89b00; padding: 6px 10px; }
 )";
 
 }  // namespace vorta::graf

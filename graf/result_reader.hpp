@@ -12,6 +12,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace vorta::graf {
@@ -91,6 +92,9 @@ struct Trip {
 /// Part two: the results of one reduction run.
 struct ReductionRun {
   int reduction_stage = 1;  // 1 or 2: which stage of a road-terrain reduction this run drove
+  /// A use of a mix (from vorta-calc's JSON): its condition set and share of the distance.
+  std::string conditions;
+  std::optional<double> weight;
   int first_line = 0;
   Whole KRED, NRED;
   int stage_count = 0;
@@ -101,10 +105,31 @@ struct ReductionRun {
   Trip trip;
 };
 
+/// The life of a component from a study of vorta-calc.
+struct ComponentLife {
+  std::string name, aggregate, rule;
+  std::string conditions;  // the use's condition set; "mix" for the mix
+  double damage = 0;       // over LC
+  std::vector<std::pair<std::string, double>> damage_per_stage;
+  std::optional<double> life_km, life_h;
+  std::string governing_stage;
+  double equivalent_torque_Nm = 0;
+};
+
 struct ResultFile {
   InputData input;
   std::vector<ReductionRun> runs;
   std::vector<MissingValue> missing;
+
+  // What a computation of vorta-calc's JSON adds; a result file leaves these empty.
+  bool from_study = false;
+  int computation = 0;      // its number in the study
+  std::string source;       // the vehicle file of the study
+  std::string conditions;   // "11", "12/16" or "mix"
+  std::string settings;     // what the study set or varied: "UIK=3.73"
+  std::string mix_text;     // "11: 50 %, 12: 30 %, 14: 20 %"
+  std::vector<ReductionRun> mix_runs;
+  std::vector<ComponentLife> components;  // per use, and for the mix (conditions "mix")
 };
 
 struct ReadError {

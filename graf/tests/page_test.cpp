@@ -37,13 +37,19 @@ TEST(GrafPage, ExceedanceCountsTheCyclesAtOrAboveEachLevel) {
   row[0] = 90.0;
   row[1] = -9.0;  // a reverse stage behind the gearbox
   row[3] = 1.0;
-  row[5].reset();  // missing: counted as no cycles
-  const auto reach = exceedance(row);
+  auto reach = exceedance(row);
   EXPECT_EQ(reach[0], 100.0);
   EXPECT_EQ(reach[1], 10.0);
   EXPECT_EQ(reach[2], 1.0);
   EXPECT_EQ(reach[3], 1.0);
   EXPECT_EQ(reach[4], 0.0);
+  EXPECT_EQ(reach[23], 0.0);
+  // A missing level: what lies at it and below is not known, never taken as no cycles.
+  row[1].reset();
+  reach = exceedance(row);
+  EXPECT_FALSE(reach[0].has_value());
+  EXPECT_FALSE(reach[1].has_value());
+  EXPECT_EQ(reach[2], 1.0);
   EXPECT_EQ(reach[23], 0.0);
 }
 
@@ -125,9 +131,14 @@ TEST(GrafPage, MissingValuesAreShownAndListed) {
   // In the tables a missing value is marked, never shown as a number.
   EXPECT_GE(occurrences(page, ">***</span>"), 9u);
   EXPECT_NE(page.find("NELZE OVERIT"), std::string::npos);
-  // The curves of the stage and the total with a missing level are marked incomplete.
+  // The curves of the stage and the total with a missing level end where the values do, with
+  // a mark on the curve and a word in the legend; the other curves are whole.
   const std::string chart = element(page, "<svg class=\"spectrum\"", "</svg>");
-  EXPECT_EQ(occurrences(chart, " *</text>"), 2u);
+  EXPECT_EQ(occurrences(chart, "<path class=\"curve cut\" data-stage=\"2\" data-cut=\"0.900\""), 1u);
+  EXPECT_EQ(occurrences(chart, "<path class=\"curve total cut\" data-stage=\"CEL.\" data-cut=\"0.900\""), 1u);
+  EXPECT_EQ(occurrences(chart, "<path class=\"cut-mark\""), 2u);
+  EXPECT_EQ(occurrences(chart, "(preruseno)</tspan>"), 2u);
+  EXPECT_EQ(occurrences(chart, " cut\""), 2u);
 }
 
 TEST(GrafPage, ThePageOfAFileWithoutMissingValuesHasNoWarning) {

@@ -61,8 +61,9 @@ TEST(GrafProgram, WritesThePageAndTheCsvFilesWhereAsked) {
   const Outcome ok = graf(folder, "range.txt -o out/page.html --csv tables");
   EXPECT_EQ(ok.status, 0) << ok.err;
   EXPECT_EQ(names_in(folder / "out"), (std::vector<std::string>{"page.html"}));
-  EXPECT_EQ(names_in(folder / "tables"), (std::vector<std::string>{"spectrum_run1.csv", "stages_run1.csv"}));
-  EXPECT_NE(ok.out.find("vorta-graf: CSV tables/stages_run1.csv"), std::string::npos);
+  // The files take the name of the input, so that a second vehicle does not replace the first.
+  EXPECT_EQ(names_in(folder / "tables"), (std::vector<std::string>{"range_spectrum_run1.csv", "range_stages_run1.csv"}));
+  EXPECT_NE(ok.out.find("vorta-graf: CSV tables/range_stages_run1.csv"), std::string::npos);
   fs::remove_all(folder);
 }
 
@@ -71,7 +72,10 @@ TEST(GrafProgram, HelpShowsTheUsage) {
   for (const char* option : {"--help", "-h"}) {
     const Outcome o = graf(folder, option);
     EXPECT_EQ(o.status, 0);
-    EXPECT_EQ(o.out.rfind("Pouziti: vorta-graf [VYSLEDKOVY_SOUBOR] [-o STRANKA.html] [--csv SLOZKA]\n", 0), 0u);
+    EXPECT_EQ(o.out.rfind("Pouziti: vorta-graf [SOUBOR...] [-o STRANKA.html] [--csv SLOZKA] [--csv-sep ZNAK] "
+                          "[--decimal-comma]\n",
+                          0),
+              0u);
     EXPECT_NE(o.out.find("--csv SLOZKA"), std::string::npos);
   }
   fs::remove_all(folder);
@@ -89,15 +93,24 @@ TEST(GrafProgram, BadInputGivesAMessageAndLeavesTheOldPageWhole) {
   const std::string text = read_text(data_file("road_terrain"));
   write_text(folder / "short.txt", text.substr(0, text.find(" 8\n") + 3 + 40));  // ends inside line 20
   write_text(folder / "short.html", "the old page");
+  write_text(folder / "other.json", "{\"a\": 1}\n");
+  write_text(folder / "partial.json", "{\"program\": \"vorta-calc\", \"computations\": [{\"n\": 1}]}\n");
+  write_text(folder / "broken.json", "{\"computations\": [\n");
   const std::vector<BadRun> cases{
       {"no file", "", 1, "vorta-graf: VORTA.TXT: soubor VORTA.TXT nelze otevrit: soubor neexistuje\n"},
       {"a short file", "short.txt", 1,
        "vorta-graf: short.txt, radek 20: radek vyuziti stupne 1 z 8 (vysledky 1): radek je kratky (40 znaku), "
        "cislo ma stat ve sloupcich 41-46\n"},
       {"an unknown option", "--pdf", 2, "vorta-graf: neznamy parametr --pdf\n"},
-      {"no page name", "VORTA.TXT -o", 2, "vorta-graf: za -o chybi jmeno\n"},
-      {"two result files", "a.txt b.txt", 2, "vorta-graf: vysledkovy soubor muze byt jen jeden (a.txt, b.txt)\n"},
-      {"the page over the result file", "short.html", 2, "vorta-graf: stranka short.html by prepsala vysledkovy soubor\n"},
+      {"no page name", "VORTA.TXT -o", 2, "vorta-graf: za -o chybi hodnota\n"},
+      {"one of several files missing", "a.txt short.txt", 1, "vorta-graf: a.txt: soubor a.txt nelze otevrit: soubor neexistuje\n"},
+      {"the page over the result file", "short.html", 2,
+       "vorta-graf: stranka short.html by prepsala vstupni soubor short.html\n"},
+      {"a JSON document of another program", "other.json", 1,
+       "vorta-graf: other.json: neni to dokument programu vorta-calc (chybi computations)\n"},
+      {"a study without its requests", "partial.json", 1, "vorta-graf: partial.json: computations[0].request: chybi\n"},
+      {"a broken JSON document", "broken.json", 1, "vorta-graf: broken.json: neplatny dokument JSON\n"},
+      {"a bad separator", "short.txt --csv t --csv-sep x", 2, "vorta-graf: --csv-sep x: povoleno , ; | nebo tab\n"},
   };
   for (const BadRun& c : cases) {
     SCOPED_TRACE(c.what);
@@ -107,7 +120,8 @@ TEST(GrafProgram, BadInputGivesAMessageAndLeavesTheOldPageWhole) {
     EXPECT_NE(o.err.find(c.message), std::string::npos) << o.err;
   }
   EXPECT_EQ(read_text(folder / "short.html"), "the old page");
-  EXPECT_EQ(names_in(folder), (std::vector<std::string>{"short.html", "short.txt"}));
+  EXPECT_EQ(names_in(folder), (std::vector<std::string>{"broken.json", "other.json", "partial.json", "short.html",
+                                                        "short.txt"}));
   fs::remove_all(folder);
 }
 

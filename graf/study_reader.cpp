@@ -1,0 +1,347 @@
+#include "study_reader.hpp"
+
+#include <nlohmann/json.hpp>
+
+#include <algorithm>
+#include <fstream>
+#include <sstream>
+#include <cmath>
+
+#include "compute/request_rules.hpp"
+#include "console/charset.hpp"
+
+namespace vorta::graf {
+
+namespace {
+
+using Json = nlohmann::json;
+
+// A fault of the document, with the place of the value: "computations[0].runs[1].TAUC".
+struct Fault {
+  std::string message;
+};
+
+class Reader {
+ public:
+  explicit Reader(std::string place) : place_(std::move(place)) {}
+
+  const Json& at(const Json& object, const std::string& key) const {
+    if (!object.is_object() || !object.contains(key)) throw Fault{place_ + "." + key + ": chybi"};
+    return object.at(key);
+  }
+  double number(const Json& object, const std::string& key) const {
+    const Json& v = at(object, key);
+    if (!v.is_number()) throw Fault{place_ + "." + key + ": neni cislo"};
+    return v.get<double>();
+  }
+  int whole(const Json& object, const std::string& key) const {
+    const double v = number(object, key);
+    if (v != std::trunc(v) || std::fabs(v) > 1e9) throw Fault{place_ + "." + key + ": neni cele cislo"};
+    return static_cast<int>(v);
+  }
+  std::string text(const Json& object, const std::string& key) const {
+    const Json& v = at(object, key);
+    if (!v.is_string()) throw Fault{place_ + "." + key + ": neni text"};
+    return v.get<std::string>();
+  }
+  template <std::size_t N>
+  void numbers(const Json& object, const std::string& key, std::array<Real, N>& target, std::size_t at_least) const {
+    const Json& v = at(object, key);
+    if (!v.is_array() || v.size() < at_least || v.size() > N) throw Fault{place_ + "." + key + ": chybny seznam cisel"};
+    for (std::size_t k = 0; k < N; ++k) {
+      if (k >= v.size()) {
+        target[k] = 0.0;
+        continue;
+      }
+      if (!v[k].is_number()) throw Fault{place_ + "." + key + "[" + std::to_string(k) + "]: neni cislo"};
+      target[k] = v[k].get<double>();
+    }
+  }
+  Reader inside(const std::string& key) const { return Reader(place_ + "." + key); }
+  Reader item(const std::string& key, std::size_t k) const {
+    return Reader(place_ + "." + key + "[" + std::to_string(k) + "]");
+  }
+
+ private:
+  std::string place_;
+};
+
+// Texts of the study are UTF-8; the page and the model hold the program's code page.
+std::string own_text(const std::string& utf8, std::size_t width) {
+  std::string text = utf8_to_cp1250(utf8);
+  if (text.size() < width) text.append(width - text.size(), ' ');
+  return text;
+}
+
+std::string percent_text(double weight) {
+  const double p = 100.0 * weight;
+  char buffer[32];
+  std::snprintf(buffer, sizeof buffer, p == std::round(p) ? "%.0f" : "%.1f", p);
+  return buffer;
+}
+
+StageRow stage_row(const Reader& r, const Json& s) {
+  StageRow row;
+  row.label = own_text(r.text(s, "label"), 4);
+  r.numbers(s, "MI", row.MI, 6);
+  row.TAU = r.number(s, "TAU");
+  row.LAM = r.number(s, "LAM");
+  row.NY = r.number(s, "NY");
+  row.DZETA = r.number(s, "DZETA");
+  row.NRAZ = r.whole(s, "NRAZ");
+  row.TR = r.number(s, "TR");
+  row.ETA = r.number(s, "ETA");
+  row.PSI = r.number(s, "PSI");
+  row.C = r.number(s, "C");
+  row.UIG = r.number(s, "gearbox_ratio");
+  row.UC = r.number(s, "overall_ratio");
+  row.MOMENTOVY = r.number(s, "MOMENTOVY");
+  row.CYKLOVY = r.number(s, "CYKLOVY");
+  r.numbers(s, "cycles", row.cycles, kLevels);
+  return row;
+}
+
+ReductionRun reduction_run(const Reader& r, const Json& j) {
+  ReductionRun run;
+  run.reduction_stage = r.whole(j, "run");
+  run.KRED = r.whole(j, "KRED");
+  run.NRED = r.whole(j, "NRED");
+  if (j.contains("conditions") && j["conditions"].is_string()) run.conditions = j["conditions"].get<std::string>();
+  if (j.contains("weight") && j["weight"].is_number()) run.weight = j["weight"].get<double>();
+  const Json& stages = r.at(j, "stages");
+  if (!stages.is_array() || stages.size() > static_cast<std::size_t>(kMaxStages))
+    throw Fault{"stages: chybny seznam stupnu"};
+  for (std::size_t k = 0; k < stages.size(); ++k) run.stages.push_back(stage_row(r.item("stages", k), stages[k]));
+  run.stage_count = static_cast<int>(run.stages.size());
+  const Json& summary = r.at(j, "summary");
+  const Reader s = r.inside("summary");
+  s.numbers(summary, "MIS", run.summary.MIS, 6);
+  run.summary.TAUC = s.number(summary, "TAUC");
+  run.summary.LAMC = s.number(summary, "LAMC");
+  run.summary.NYC = s.number(summary, "NYC");
+  run.summary.DZETC = s.number(summary, "DZETC");
+  run.summary.NRAZC = s.whole(summary, "NRAZC");
+  run.summary.PDR = s.number(summary, "PDR");
+  run.summary.ETAC = s.number(summary, "ETAC");
+  run.summary.EPSLC = s.number(summary, "EPSLC");
+  run.summary.CC = s.number(summary, "CC");
+  run.summary.ratio_range = s.number(summary, "ratio_range");
+  r.numbers(j, "levels", run.level_torques, kLevels);
+  r.numbers(j, "total_cycles", run.total_cycles, kLevels);
+  const Json& trip = r.at(j, "trip");
+  const Reader t = r.inside("trip");
+  run.trip.time_s = t.number(trip, "time_s");
+  run.trip.time_min = *run.trip.time_s / 60.0;
+  run.trip.time_h = *run.trip.time_s / 3600.0;
+  run.trip.distance_km = t.number(trip, "distance_km");
+  run.trip.speed_kmh = t.number(trip, "speed_kmh");
+  return run;
+}
+
+std::vector<ComponentLife> component_lives(const Reader& r, const Json& list, const std::string& conditions) {
+  std::vector<ComponentLife> lives;
+  if (!list.is_array()) throw Fault{"components: neni seznam"};
+  for (std::size_t k = 0; k < list.size(); ++k) {
+    const Reader c = r.item("components", k);
+    const Json& j = list[k];
+    ComponentLife life;
+    life.name = utf8_to_cp1250(c.text(j, "name"));
+    life.aggregate = c.text(j, "aggregate");
+    life.rule = c.text(j, "rule");
+    life.conditions = j.contains("conditions") ? c.text(j, "conditions") : conditions;
+    life.damage = c.number(j, "damage");
+    const Json& stages = c.at(j, "damage_per_stage");
+    if (!stages.is_object()) throw Fault{"damage_per_stage: neni objekt"};
+    for (const auto& [label, damage] : stages.items())
+      life.damage_per_stage.emplace_back(utf8_to_cp1250(label), damage.is_number() ? damage.get<double>() : 0.0);
+    for (auto [key, target] : {std::pair{"life_km", &life.life_km}, {"life_h", &life.life_h}})
+      if (j.contains(key) && j[key].is_number()) *target = j[key].get<double>();
+    life.governing_stage = utf8_to_cp1250(c.text(j, "governing_stage"));
+    life.equivalent_torque_Nm = c.number(j, "equivalent_torque_Nm");
+    lives.push_back(std::move(life));
+  }
+  return lives;
+}
+
+// What the study set for the computation, "UIK=3.73, LC=1000".
+std::string settings_text(const Json& request) {
+  std::string text;
+  for (const char* group : {"data", "set"})
+    if (request.contains(group) && request[group].is_object())
+      for (const auto& [name, value] : request[group].items())
+        text += (text.empty() ? "" : ", ") + name + "=" + (value.is_string() ? value.get<std::string>() : value.dump());
+  return text;
+}
+
+ResultFile computation(const Reader& r, const Json& j) {
+  ResultFile file;
+  file.from_study = true;
+  file.computation = j.contains("n") && j["n"].is_number_integer() ? j["n"].get<int>() : 0;
+  const Json& request = r.at(j, "request");
+  const Reader q = r.inside("request");
+  file.source = q.text(request, "vehicle_file");
+  file.conditions = q.text(request, "conditions");
+  file.settings = settings_text(request);
+  const Json& vehicle = r.at(j, "vehicle");
+  const Reader v = r.inside("vehicle");
+  InputData& in = file.input;
+  in.vehicle = own_text(v.text(vehicle, "VOZIDLO"), 20);
+  in.engine = own_text(v.text(vehicle, "MOTOR"), 20);
+  in.gearbox = own_text(v.text(vehicle, "PREVODOVKA"), 20);
+  const std::string kind = utf8_to_cp1250(v.text(vehicle, "DRUH_MOTORU"));
+  in.engine_kind = kind.empty() ? ' ' : kind[0];
+  for (auto [key, target] : {std::pair{"MM", &in.MM}, {"NM", &in.NM}, {"LW", &in.LW}, {"NL", &in.NL}, {"GP", &in.GP},
+                             {"GN", &in.GN}, {"MS", &in.MS}, {"DMD", &in.DMD}, {"UIK", &in.UIK}, {"DND", &in.DND},
+                             {"UIR", &in.UIR}, {"RD", &in.RD}, {"GK", &in.GK}})
+    *target = v.number(vehicle, key);
+  in.NS = v.whole(vehicle, "NS");
+  in.NP = v.whole(vehicle, "NP");
+  in.NZ = v.whole(vehicle, "NZ");
+  in.NC = v.whole(vehicle, "NC");
+  in.levels = kLevels;
+  v.numbers(vehicle, "UIS", in.UIS, 3);
+  v.numbers(vehicle, "UIG", in.UIG, 1);
+  v.numbers(vehicle, "UID", in.UID, 2);
+  q.numbers(request, "path_shares", in.LAMD, 2);
+  const Json& special = q.at(request, "special");
+  const Reader sp = q.inside("special");
+  in.FI = sp.number(special, "FI");
+  in.LC = sp.number(special, "LC");
+  in.unloaded_switch = sp.whole(special, "EPSLC");
+  sp.numbers(special, "W", in.W, 6);
+
+  // The aggregate, by the name the study gives it, as the result file names it.
+  const std::string aggregate = q.text(request, "aggregate");
+  AggregateFlags flags{};
+  const std::array<const char*, 4> names{"gearbox", "auxiliary", "axle", "wheel"};
+  for (std::size_t k = 0; k < names.size(); ++k) {
+    flags[k] = aggregate == names[k] ? 1 : 0;
+    in.aggregate_flags[k] = flags[k];
+  }
+  in.aggregate_name = chosen_aggregate_name(flags);
+
+  // The conditions: one set per distinct code, named as the program names them.
+  const float P = *in.LW != 0.0 ? static_cast<float>((*in.GP + *in.GN) / *in.LW) : 0.0f;
+  auto condition_set = [&](int code) {
+    ConditionSet set;
+    set.code = code;
+    set.letter = condition_letter(static_cast<std::int16_t>(code));
+    set.name = condition_name(static_cast<std::int16_t>(code), P);
+    if (code == 0 && request.contains("free_model")) {
+      const Reader f = q.inside("free_model");
+      set.free_model = true;
+      f.numbers(request["free_model"], "BETA", set.BETA, 6);
+      f.numbers(request["free_model"], "GAMA", set.GAMA, 6);
+      f.numbers(request["free_model"], "DELTA", set.DELTA, 6);
+    }
+    return set;
+  };
+  if (request.contains("mix")) {
+    const Json& mix = request["mix"];
+    if (!mix.is_array()) throw Fault{"request.mix: neni seznam"};
+    for (std::size_t k = 0; k < mix.size(); ++k) {
+      const Reader m = q.item("mix", k);
+      file.mix_text += (file.mix_text.empty() ? "" : ", ") + m.text(mix[k], "conditions") + ": " +
+                       percent_text(m.number(mix[k], "weight")) + " %";
+    }
+  } else {
+    const Json& codes = q.at(request, "condition_codes");
+    if (!codes.is_array() || codes.size() != 2 || !codes[0].is_number_integer() || !codes[1].is_number_integer())
+      throw Fault{"request.condition_codes: ocekavany dva kody"};
+    in.conditions.push_back(condition_set(codes[0].get<int>()));
+    if (codes[1].get<int>() != codes[0].get<int>()) in.conditions.push_back(condition_set(codes[1].get<int>()));
+  }
+
+  const Json& runs = r.at(j, "runs");
+  if (!runs.is_array()) throw Fault{"runs: neni seznam"};
+  for (std::size_t k = 0; k < runs.size(); ++k) file.runs.push_back(reduction_run(r.item("runs", k), runs[k]));
+  if (j.contains("components")) {
+    auto lives = component_lives(r, j["components"], file.conditions);
+    file.components.insert(file.components.end(), lives.begin(), lives.end());
+  }
+  if (j.contains("mix")) {
+    const Json& mix = j["mix"];
+    const Reader m = r.inside("mix");
+    if (mix.contains("runs")) {
+      for (std::size_t k = 0; k < mix["runs"].size(); ++k)
+        file.mix_runs.push_back(reduction_run(m.item("runs", k), mix["runs"][k]));
+    } else {
+      file.mix_runs.push_back(reduction_run(m, mix));
+    }
+    for (ReductionRun& run : file.mix_runs) run.conditions = "mix";
+    if (mix.contains("components")) {
+      auto lives = component_lives(m, mix["components"], "mix");
+      file.components.insert(file.components.end(), lives.begin(), lives.end());
+    }
+  }
+  return file;
+}
+
+}  // namespace
+
+bool looks_like_json(std::string_view text) {
+  const auto first = text.find_first_not_of(" \t\r\n");
+  return first != std::string_view::npos && text[first] == '{';
+}
+
+StudyOutcome parse_study_text(std::string_view text) {
+  StudyOutcome outcome;
+  const Json document = Json::parse(text, nullptr, false);
+  if (document.is_discarded()) {
+    outcome.error = "neplatny dokument JSON";
+    return outcome;
+  }
+  if (!document.is_object() || !document.contains("computations") || !document["computations"].is_array()) {
+    outcome.error = "neni to dokument programu vorta-calc (chybi computations)";
+    return outcome;
+  }
+  const Json& list = document["computations"];
+  try {
+    for (std::size_t k = 0; k < list.size(); ++k)
+      outcome.computations.push_back(computation(Reader("computations[" + std::to_string(k) + "]"), list[k]));
+  } catch (const Fault& fault) {
+    outcome.error = fault.message;
+    return outcome;
+  }
+  outcome.ok = true;
+  return outcome;
+}
+
+InputOutcome read_input(const std::filesystem::path& path) {
+  InputOutcome outcome;
+  std::error_code ec;
+  std::string text;
+  {
+    std::ifstream in(path, std::ios::binary);
+    if (in && !std::filesystem::is_directory(path, ec)) {
+      std::ostringstream all;
+      all << in.rdbuf();
+      text = all.str();
+    }
+  }
+  if (!looks_like_json(text)) {
+    // A result file, with the reader's own messages for a file it cannot open.
+    ReadOutcome read = read_result_file(path);
+    if (!read.ok) {
+      outcome.error = read.error;
+      return outcome;
+    }
+    outcome.computations.push_back(std::move(read.file));
+    outcome.ok = true;
+    return outcome;
+  }
+  StudyOutcome study = parse_study_text(text);
+  if (!study.ok) {
+    outcome.error = {0, study.error};
+    return outcome;
+  }
+  if (study.computations.empty()) {
+    outcome.error = {0, "dokument neobsahuje zadny vypocet"};
+    return outcome;
+  }
+  outcome.computations = std::move(study.computations);
+  outcome.ok = true;
+  return outcome;
+}
+
+}  // namespace vorta::graf
