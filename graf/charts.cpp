@@ -261,7 +261,10 @@ void spectrum_chart(std::string& h, const ChartFrame& frame, const Axes& axes, c
   bool any_cut = false;
   for (const Curve* c : order) {
     const Steps s = exceedance_steps(*c);
-    const std::string stroke = c->colour.empty() ? "" : " stroke=\"" + c->colour + "\"";
+    // A variant's total keeps its colour against the black of totals.
+    const std::string stroke = c->colour.empty() ? ""
+                               : c->variant      ? " style=\"stroke:" + c->colour + "\""
+                                                 : " stroke=\"" + c->colour + "\"";
     const std::string dash = c->dashed ? " stroke-dasharray=\"9 4\"" : "";
     const std::string css = std::string("curve") + (c->total && !c->variant ? " total" : "") +
                             (c->variant ? " total variant" : "") + (s.cut ? " cut" : "");

@@ -88,9 +88,9 @@ svg .curve.cut { stroke-dasharray: none; }
 svg .curve.variant { stroke-width: 3; }
 .reference > input { margin: 6px 4px 6px 0; }
 .reference > label { margin-right: 18px; font-weight: bold; color: #24364f; }
-.reference > .by-aggregate { display: none; }
-.reference > input.by-aggregate:checked ~ .by-aggregate { display: block; }
-.reference > input.by-aggregate:checked ~ .by-clutch { display: none; }
+.reference > div.by-aggregate { display: none; }
+.reference > input.by-aggregate:checked ~ div.by-aggregate { display: block; }
+.reference > input.by-aggregate:checked ~ div.by-clutch { display: none; }
 .multiples { display: flex; flex-wrap: wrap; gap: 8px; }
 .multiples svg { flex: 0 0 300px; background: #fff; border: 1px solid #e0e3e8; }
 table.components td.damage { text-align: left; min-width: 260px; font-family: inherit; }

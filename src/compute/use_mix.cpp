@@ -63,7 +63,7 @@ RunResults mix_run(std::span<const MixedUse> uses, std::span<const RunResults* c
     m.DZETA[i] = dzeta;
   }
 
-  double tauc = 0.0, lamc = 0.0, pdr = 0.0, etac = 0.0, eps = 0.0, nrazc = 0.0, time = 0.0, nyc = 0.0, nye = 0.0;
+  double tauc = 0.0, lamc = 0.0, pdr = 0.0, etac = 0.0, eps = 0.0, time = 0.0, nyc = 0.0, nye = 0.0;
   double dist = 0.0, hours = 0.0, seconds = 0.0, stime = 0.0;
   float dzetc = 0.0f;
   for (std::size_t u = 0; u < uses.size(); ++u) {
@@ -74,7 +74,6 @@ RunResults mix_run(std::span<const MixedUse> uses, std::span<const RunResults* c
     pdr += w * run.PDR;
     etac += w * run.ETAC;
     eps += w * run.EPSLC;
-    nrazc += w * run.NRAZC;
     stime += w * run.STIME;
     const double t = w * run.time_h;
     time += t;
@@ -91,7 +90,11 @@ RunResults mix_run(std::span<const MixedUse> uses, std::span<const RunResults* c
   m.ETAC = stored(etac);
   m.EPSLC = stored(eps);
   m.STIME = stored(stime);
-  m.NRAZC = static_cast<std::int16_t>(std::clamp(std::lround(nrazc), -32768L, 32767L));
+  // The shifts of the whole run are those of its stages, as in any run, so that the summary
+  // row adds up; each stage's count is the weighted mean, rounded.
+  long shifts = 0;
+  for (int I = 1; I <= rows; ++I) shifts += m.NRAZ[static_cast<std::size_t>(I - 1)];
+  m.NRAZC = static_cast<std::int16_t>(std::clamp(shifts, -32768L, 32767L));
   m.NYC = time > 0.0 ? stored(nyc / time) : 0.0f;
   m.NYC_engine = time > 0.0 ? stored(nye / time) : 0.0f;
   m.DZETC = dzetc;

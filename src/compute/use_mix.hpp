@@ -35,7 +35,8 @@ struct MixedRuns {
 /// - the cycle spectra n(I, L) add up with the weights, stage by stage and run by run, and NCYC,
 ///   C, CC, NT, MI and MIS follow from the mixed spectra as for any run;
 /// - time and distance shares, shifts per 100 km, the share without traction, PDR, ETAC and the
-///   trip time and distance mix with the same weights;
+///   trip time and distance mix with the same weights (NRAZC is the sum of the stages' NRAZ, as in
+///   any run);
 /// - the engine-speed utilizations NY, NYC and the tractive forces PSI are time-weighted means;
 /// - the shock factors DZETA and DZETC are the largest of the uses.
 /// `gearbox_input`: the results are referred to the gearbox input (reverse stages then keep
