@@ -225,7 +225,7 @@ std::string render_comparison(const std::vector<Variant>& variants) {
         for (const StageRow& s : whole_runs(v.file)[r].stages)
           for (const Real& x : {s.TAU, s.LAM})
             if (x) most = std::max(most, *x);
-    const double group = 8.0 * static_cast<double>(variants.size()) + 10.0;
+    const double group = 11.0 * static_cast<double>(variants.size()) + 10.0;
     const double height = 40 + group * static_cast<double>(labels.size()) + 10;
     h += "<svg class=\"grouped-utilization\" data-run=\"" + std::to_string(r + 1) +
          "\" viewBox=\"0 0 1240 " + fixed(height, 1) + "\" width=\"1240\" height=\"" + fixed(height, 1) +
@@ -242,13 +242,13 @@ std::string render_comparison(const std::vector<Variant>& variants) {
         if (r < runs.size())
           for (const StageRow& s : runs[r].stages)
             if (stage_name(s) == label) stage = &s;
-        const double by = y + 8.0 * static_cast<double>(k);
+        const double by = y + 11.0 * static_cast<double>(k);
         for (const auto& [left, value] : {std::pair{90.0, stage ? stage->TAU : Real()}, {660.0, stage ? stage->LAM : Real()}}) {
           if (value && *value > 0)
             h += "<rect class=\"variant-bar\" data-variant=\"" + variants[k].letter + "\" x=\"" + fixed(left, 1) +
                  "\" y=\"" + fixed(by, 1) + "\" width=\"" + fixed(std::max(1.0, 440 * *value / most), 1) +
-                 "\" height=\"7\" fill=\"" + colour(k) + "\"/>";
-          h += "<text class=\"note\" x=\"" + fixed(left + 450, 1) + "\" y=\"" + fixed(by + 7, 1) + "\">" +
+                 "\" height=\"8\" fill=\"" + colour(k) + "\"/>";
+          h += "<text class=\"note\" x=\"" + fixed(left + 450, 1) + "\" y=\"" + fixed(by + 8, 1) + "\">" +
                (stage ? num(value, 3) : std::string("&ndash;")) + "</text>";
         }
         h += "\n";

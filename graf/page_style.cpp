@@ -101,8 +101,7 @@ table.components td.damage { text-align: left; min-width: 260px; font-family: in
 .dnum { font-size: 11px; color: #5b6474; }
 table.components tr.mix { background: #eef3f9; font-weight: bold; }
 .changed li { font-size: 15px; }
-table.differences td.up { color: #1b7a36; }
-table.differences td.down { color: #b00020; }
+table.differences td.up, table.differences td.down { font-weight: bold; }
 .swatch { display: inline-block; width: 12px; height: 12px; border-radius: 2px; }
 .incomparable { background: #fff4d6; border-left: 4px solid #d89b00; padding: 6px 10px; }
 )";

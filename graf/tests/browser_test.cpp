@@ -86,5 +86,97 @@ TEST(GrafPageInBrowser, EachRunHasItsSpectrumChartWithACurvePerStageAndTheTotal)
   fs::remove_all(work);
 }
 
+// The DOM of a page as headless Chromium builds it.
+std::string dom_of(const fs::path& page, const fs::path& work) {
+  const fs::path dom = work / (page.stem().string() + "-dom.html");
+  const int status = run_command(chromium(work / ("profile-" + page.stem().string()), "--dump-dom", page) + " > " +
+                                 shell_quoted(dom.string()) + " 2> " + shell_quoted((work / "chromium.log").string()));
+  EXPECT_EQ(status, 0) << read_text(work / "chromium.log");
+  return read_text(dom);
+}
+
+// A page made by vorta-graf from the files named, in the artefacts folder.
+fs::path page_from(const std::string& inputs, const fs::path& work, const std::string& name) {
+  const fs::path artifacts = VORTA_GRAF_ARTIFACTS;
+  fs::create_directories(artifacts);
+  const fs::path page = artifacts / name;
+  EXPECT_EQ(run_command("cd " + shell_quoted(work.string()) + " && " + shell_quoted(VORTA_GRAF_BINARY) + " " + inputs +
+                        " -o " + shell_quoted(page.string()) + " > /dev/null 2>&1"),
+            0);
+  return page;
+}
+
+fs::path with_samples(const std::string& name) {
+  const fs::path work = fresh_folder(name);
+  for (const auto& entry : fs::directory_iterator(VORTA_EXAMPLES)) fs::copy_file(entry.path(), work / entry.path().filename());
+  return work;
+}
+
+TEST(GrafPageInBrowser, ComparisonOfThreeAxleRatiosShowsEveryVariant) {
+  if (!fs::exists(kChromium)) GTEST_SKIP() << "chromium is not installed (scripts/setup.sh installs it)";
+  const fs::path work = with_samples("browser-compare");
+  ASSERT_EQ(run_command("cd " + shell_quoted(work.string()) + " && " + shell_quoted(VORTA_CALC_BINARY) +
+                        " tahac-16s.dat -c 11 --vary UIK=3.42,3.73,4.11 --json uik.json"),
+            0);
+  const fs::path page = page_from("uik.json", work, "comparison.html");
+  const std::string dom = dom_of(page, work);
+  ASSERT_NE(dom.find("</html>"), std::string::npos) << "no DOM came back";
+  const std::string chart = between(dom, "<svg class=\"spectrum comparison\" data-reference=\"clutch\"", "</svg>");
+  EXPECT_EQ(occurrences(chart, "<path class=\"curve total variant\""), 3u);
+  EXPECT_EQ(occurrences(chart, " d=\"M"), 3u);  // every curve is drawn
+  for (const char* variant : {"A", "B", "C"})
+    EXPECT_NE(chart.find("data-variant=\"" + std::string(variant) + "\""), std::string::npos) << variant;
+  EXPECT_NE(dom.find("<li data-item=\"UIK\"><b>UIK</b> 3.42 → 3.73 → 4.11</li>"), std::string::npos);
+  const std::string table = between(dom, "<table class=\"data differences\">", "</table>");
+  ASSERT_FALSE(table.empty());
+  EXPECT_NE(table.find("C vs A"), std::string::npos);
+  EXPECT_NE(table.find("MIS1"), std::string::npos);
+
+  const fs::path screenshot = fs::path(VORTA_GRAF_ARTIFACTS) / "comparison.png";
+  fs::remove(screenshot);
+  ASSERT_EQ(run_command(chromium(work / "profile-shot",
+                                 "--screenshot=" + shell_quoted(screenshot.string()) + " --window-size=1300,2300",
+                                 page) +
+                        " > /dev/null 2>&1"),
+            0);
+  EXPECT_EQ(read_text(screenshot).substr(0, 8), "\x89PNG\r\n\x1a\n");
+  fs::remove_all(work);
+}
+
+TEST(GrafPageInBrowser, CurvesOfAResultFileWithAsterisksAreMarkedCut) {
+  if (!fs::exists(kChromium)) GTEST_SKIP() << "chromium is not installed (scripts/setup.sh installs it)";
+  const fs::path work = fresh_folder("browser-cut");
+  const fs::path page = page_from(shell_quoted(data_file("asterisks").string()), work, "asterisks.html");
+  const std::string dom = dom_of(page, work);
+  const std::string chart = between(dom, "<svg class=\"spectrum\" data-run=\"1\"", "</svg>");
+  ASSERT_FALSE(chart.empty());
+  EXPECT_EQ(occurrences(chart, "<path class=\"curve cut\""), 1u);
+  EXPECT_EQ(occurrences(chart, "<path class=\"curve total cut\""), 1u);
+  EXPECT_EQ(occurrences(chart, "<path class=\"cut-mark\""), 2u);
+  EXPECT_EQ(occurrences(chart, ">preruseno</text>"), 2u);
+  EXPECT_NE(dom.find("<div class=\"warning\""), std::string::npos);
+  fs::remove_all(work);
+}
+
+TEST(GrafPageInBrowser, AMillionKilometreTripFromJsonHasNoMissingValue) {
+  if (!fs::exists(kChromium)) GTEST_SKIP() << "chromium is not installed (scripts/setup.sh installs it)";
+  const fs::path work = with_samples("browser-long");
+  ASSERT_EQ(run_command("cd " + shell_quoted(work.string()) + " && " + shell_quoted(VORTA_CALC_BINARY) +
+                        " tahac-16s.dat -c 14 -a axle --set LC=1000000 --json long.json"),
+            0);
+  const fs::path page = page_from("long.json", work, "long-trip.html");
+  const std::string dom = dom_of(page, work);
+  ASSERT_NE(dom.find("</html>"), std::string::npos);
+  EXPECT_EQ(dom.find("***"), std::string::npos);
+  EXPECT_EQ(dom.find("class=\"warning\""), std::string::npos);
+  EXPECT_EQ(dom.find(" cut\""), std::string::npos);
+  EXPECT_EQ(dom.find("NESOUHLASI</td>"), std::string::npos);
+  EXPECT_NE(dom.find("za LC = 1000000 km"), std::string::npos);
+  // The total of the clutch-shaft chart is complete: more than 10^9 cycles, every one counted.
+  const std::string chart = between(dom, "<svg class=\"spectrum\" data-run=\"1\"", "</svg>");
+  EXPECT_EQ(occurrences(chart, "<path class=\"curve total\""), 1u);
+  fs::remove_all(work);
+}
+
 }  // namespace
 }  // namespace vorta::graf

@@ -1,0 +1,145 @@
+// vorta-graf with the JSON of vorta-calc: the same values as the result file of the same
+// computation, complete; several computations make one comparison page; a mix and component
+// lives are drawn; variants that cannot be compared stage by stage are said to be so.
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "comparison.hpp"
+#include "csv.hpp"
+#include "page.hpp"
+#include "study_reader.hpp"
+#include "test_files.hpp"
+
+namespace vorta::graf {
+namespace {
+
+namespace fs = std::filesystem;
+using testing::fresh_folder;
+using testing::read_text;
+using testing::run_command;
+using testing::shell_quoted;
+
+// A folder holding the sample vehicles and job files.
+fs::path samples(const std::string& name) {
+  const fs::path folder = fresh_folder(name);
+  for (const auto& entry : fs::directory_iterator(VORTA_EXAMPLES)) fs::copy_file(entry.path(), folder / entry.path().filename());
+  return folder;
+}
+
+int in_folder(const fs::path& folder, const std::string& command) {
+  return run_command("cd " + shell_quoted(folder.string()) + " && " + command + " > out.txt 2> err.txt");
+}
+
+std::string calc() { return shell_quoted(VORTA_CALC_BINARY); }
+std::string graf() { return shell_quoted(VORTA_GRAF_BINARY); }
+
+std::size_t occurrences(const std::string& text, const std::string& piece) {
+  std::size_t n = 0;
+  for (std::size_t at = text.find(piece); at != std::string::npos; at = text.find(piece, at + 1)) ++n;
+  return n;
+}
+
+TEST(GrafStudy, JsonGivesTheResultFilesValuesInFull) {
+  const fs::path folder = samples("study-json");
+  ASSERT_EQ(in_folder(folder, calc() + " tahac-16s.dat -c 13 -a axle --json s.json --result r.txt"), 0);
+  const InputOutcome json = read_input(folder / "s.json"), text = read_input(folder / "r.txt");
+  ASSERT_TRUE(json.ok) << json.error.message;
+  ASSERT_TRUE(text.ok) << text.error.message;
+  ASSERT_EQ(json.computations.size(), 1u);
+  const ResultFile &j = json.computations[0], &t = text.computations[0];
+  EXPECT_TRUE(j.from_study);
+  EXPECT_EQ(j.input.aggregate_name, t.input.aggregate_name);
+  EXPECT_EQ(j.input.vehicle, t.input.vehicle);
+  ASSERT_EQ(j.input.conditions.size(), 1u);
+  EXPECT_EQ(j.input.conditions[0].name, t.input.conditions[0].name);
+  EXPECT_EQ(*j.input.UIK, *t.input.UIK);
+  ASSERT_EQ(j.runs.size(), t.runs.size());
+  const ReductionRun &a = j.runs[0], &b = t.runs[0];
+  ASSERT_EQ(a.stages.size(), b.stages.size());
+  for (std::size_t i = 0; i < a.stages.size(); ++i) {
+    SCOPED_TRACE(a.stages[i].label);
+    EXPECT_EQ(a.stages[i].label, b.stages[i].label);
+    EXPECT_NEAR(*a.stages[i].TAU, *b.stages[i].TAU, 0.0005);
+    EXPECT_NEAR(*a.stages[i].C, *b.stages[i].C, 0.5);
+    EXPECT_NEAR(*a.stages[i].MI[3], *b.stages[i].MI[3], 0.0005);
+    for (std::size_t l = 0; l < kLevels; ++l) EXPECT_NEAR(*a.stages[i].cycles[l], *b.stages[i].cycles[l], 0.5);
+  }
+  EXPECT_NEAR(*a.summary.CC, *b.summary.CC, 0.5);
+  EXPECT_NEAR(*a.trip.time_s, *b.trip.time_s, 0.05);
+  fs::remove_all(folder);
+}
+
+TEST(GrafStudy, ThreeAxleRatiosMakeOneComparisonPage) {
+  const fs::path folder = samples("study-compare");
+  ASSERT_EQ(in_folder(folder, calc() + " tahac-16s.dat -c 11 --vary UIK=3.42,3.73,4.11 --json uik.json"), 0);
+  ASSERT_EQ(in_folder(folder, graf() + " uik.json --csv tables --decimal-comma"), 0) << read_text(folder / "err.txt");
+  const std::string page = read_text(folder / "uik-srovnani.html");
+  const std::string chart = page.substr(page.find("<svg class=\"spectrum comparison\""));
+  EXPECT_EQ(occurrences(chart.substr(0, chart.find("</svg>")), "<path class=\"curve total variant\""), 3u);
+  EXPECT_NE(page.find("<li data-item=\"UIK\"><b>UIK</b> 3.42 &rarr; 3.73 &rarr; 4.11</li>"), std::string::npos);
+  EXPECT_EQ(occurrences(page, "<li data-item="), 1u);  // nothing else differs
+  EXPECT_NE(page.find("<table class=\"data differences\">"), std::string::npos);
+  EXPECT_EQ(page.find("Nelze srovnat"), std::string::npos);
+  // Each computation's tables under its own name, with whose rows they are, in Czech style.
+  for (const char* name : {"uik_1_spectrum_run1.csv", "uik_2_stages_run1.csv", "uik_3_spectrum_run1.csv"})
+    EXPECT_TRUE(fs::exists(folder / "tables" / name)) << name;
+  const std::string stages = read_text(folder / "tables" / "uik_2_stages_run1.csv");
+  EXPECT_EQ(stages.substr(0, stages.find(';', stages.find("\r\n")) + 1).substr(stages.find("\r\n") + 2),
+            "TAHAC 4X2 16S;");
+  EXPECT_NE(stages.find(";100;PREVODOVKY;11;S 4H;0,"), std::string::npos) << stages.substr(0, 400);
+  fs::remove_all(folder);
+}
+
+TEST(GrafStudy, UnlikeStageListsAreSaidPlainlyAndTheRestIsShown) {
+  const fs::path folder = samples("study-unlike");
+  ASSERT_EQ(in_folder(folder, calc() + " tahac-16s.dat -c 11 --json a.json"), 0);
+  ASSERT_EQ(in_folder(folder, calc() + " autobus.dat -c 13 --result b.txt"), 0);
+  ASSERT_EQ(in_folder(folder, graf() + " a.json b.txt -o both.html"), 0) << read_text(folder / "err.txt");
+  const std::string page = read_text(folder / "both.html");
+  EXPECT_NE(page.find("<p class=\"incomparable\"><b>Nelze srovnat po stupnich:</b> B ma jiny seznam prevodovych "
+                      "stupnu (7 stupnu) nez A (18 stupnu)"),
+            std::string::npos);
+  EXPECT_EQ(occurrences(page, "<path class=\"curve total variant\""), 4u);  // both references
+  EXPECT_NE(page.find("<li data-item=\"vozidlo\">"), std::string::npos);
+  EXPECT_NE(page.find("<table class=\"data differences\">"), std::string::npos);
+  fs::remove_all(folder);
+}
+
+TEST(GrafStudy, AMixAndComponentLivesAreDrawn) {
+  const fs::path folder = samples("study-mix");
+  ASSERT_EQ(in_folder(folder, calc() + " --job tahac-16s-zivotnost.toml"), 0);
+  ASSERT_EQ(in_folder(folder, graf() + " tahac-16s-zivotnost.json"), 0) << read_text(folder / "err.txt");
+  const std::string page = read_text(folder / "tahac-16s-zivotnost.html");
+  // Three uses and the mix, each a section with its spectra; the mix's rows add up.
+  for (const char* id : {"use1", "use2", "use3", "mix1"})
+    EXPECT_NE(page.find("<section class=\"run\" id=\"" + std::string(id) + "\""), std::string::npos) << id;
+  EXPECT_EQ(read_text(folder / "err.txt"), "");
+  EXPECT_NE(page.find("Kumulativni pocet cyklu hridele spojky za LC = 100 km smesi pouziti"), std::string::npos);
+  EXPECT_NE(page.find("Kumulativni pocet cyklu na vstupu do ROZVODOVKY za LC = 100 km pouziti 14"),
+            std::string::npos);
+  // Four components under each use and under the mix, the governing stage marked.
+  EXPECT_EQ(occurrences(page, "<tr data-component="), 12u);
+  EXPECT_EQ(occurrences(page, "<tr class=\"mix\" data-component="), 4u);
+  EXPECT_NE(page.find("<span class=\"dfill governing\""), std::string::npos);
+  fs::remove_all(folder);
+}
+
+TEST(GrafStudy, ChangedInputsNameEveryItemThatDiffers) {
+  ResultFile a, b;
+  a.input.UIK = 3.42;
+  b.input.UIK = 3.73;
+  a.input.LC = 100.0;
+  b.input.LC = 1000.0;
+  a.input.UIG[2] = 2.08;
+  b.input.UIG[2] = 2.08;
+  const std::vector<ChangedItem> changed = changed_inputs({{"A", "a", a}, {"B", "b", b}});
+  ASSERT_EQ(changed.size(), 2u);
+  EXPECT_EQ(changed[0].name, "LC");
+  EXPECT_EQ(changed[0].values, (std::vector<std::string>{"100", "1000"}));
+  EXPECT_EQ(changed[1].name, "UIK");
+  EXPECT_EQ(changed[1].values, (std::vector<std::string>{"3.42", "3.73"}));
+}
+
+}  // namespace
+}  // namespace vorta::graf
