@@ -5,16 +5,12 @@
 
 #include <string>
 
+#include "report/csv_style.hpp"
 #include "study.hpp"
 
 namespace vorta::calc {
 
-/// How the CSV tables separate fields and write decimals: ',' and '.' by default, ';' and ','
-/// for spreadsheets in Czech settings.
-struct CsvStyle {
-  char separator = ',';
-  char point = '.';
-};
+using vorta::CsvStyle;
 
 enum class CsvTable { Runs, Stages, Spectrum, Components, ComponentStages };
 

@@ -118,7 +118,7 @@ int run_study(const std::vector<vorta::calc::Part>& parts, const vorta::calc::Sh
   std::vector<vorta::calc::CsvStyle> styles(parts.size());
   for (std::size_t p = 0; p < parts.size(); ++p) {
     const vorta::calc::Outputs& o = parts[p].outputs;
-    if (std::string e = vorta::calc::csv_style(o.csv_separator, o.decimal_comma, styles[p]); !e.empty())
+    if (std::string e = vorta::csv_style(o.csv_separator, o.decimal_comma, styles[p]); !e.empty())
       return usage_error(parts[p].where.empty() ? "--csv-sep " + e : parts[p].where + "csv_sep " + e);
     for (std::size_t q = 0; q < p; ++q)
       if (!o.csv.empty() && parts[q].outputs.csv == o.csv &&

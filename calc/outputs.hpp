@@ -15,10 +15,6 @@ std::string expand_name(const std::string& pattern, const Planned& planned);
 /// Does the name hold a placeholder that tells computations apart?
 bool names_each_computation(const std::string& pattern);
 
-/// The CSV style of a separator as typed (empty: the default) and the decimal comma; the
-/// message of a separator not allowed ("x: ..."), or empty.
-std::string csv_style(const std::string& separator, bool decimal_comma, CsvStyle& style);
-
 /// The print file and/or the result file of one computation (an empty name: not wanted), as
 /// the dialogue writes them for the same answers. The message of a file fault, or empty.
 std::string write_classic_files(const Done& done, const std::string& print_name, const std::string& result_name);

@@ -71,23 +71,6 @@ std::string context(const ResultFile& file, const ReductionRun& run, const CsvSt
 
 }  // namespace
 
-std::string csv_style(const std::string& separator, bool decimal_comma, CsvStyle& style) {
-  CsvStyle chosen;
-  chosen.point = decimal_comma ? ',' : '.';
-  if (separator.empty())
-    chosen.separator = decimal_comma ? ';' : ',';
-  else if (separator == "tab" || separator == "\\t")
-    chosen.separator = '\t';
-  else if (separator.size() == 1 && std::string_view(",;|\t").find(separator[0]) != std::string_view::npos)
-    chosen.separator = separator[0];
-  else
-    return "--csv-sep " + separator + ": povoleno , ; | nebo tab";
-  if (chosen.separator == chosen.point)
-    return "--csv-sep " + separator + ": s desetinnou carkou je oddelovac ; | nebo tab";
-  style = chosen;
-  return {};
-}
-
 std::string csv_field(std::string_view text, char separator) {
   const char special[] = {separator, '"', '\r', '\n'};
   if (text.find_first_of(std::string_view(special, sizeof special)) == std::string_view::npos) return std::string(text);

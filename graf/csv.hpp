@@ -8,20 +8,13 @@
 #include <string_view>
 #include <vector>
 
+#include "report/csv_style.hpp"
 #include "result_reader.hpp"
 
 namespace vorta::graf {
 
-/// Field separator and decimal point: ',' and '.', or ';' and ',' for spreadsheets in Czech
-/// settings.
-struct CsvStyle {
-  char separator = ',';
-  char point = '.';
-};
-
-/// The style of a separator as typed ("", ",", ";", "|", "tab") and the decimal comma; the
-/// message of one not allowed, or empty.
-std::string csv_style(const std::string& separator, bool decimal_comma, CsvStyle& style);
+using vorta::CsvStyle;
+using vorta::csv_style;
 
 /// The cycle spectrum: one row per stage and torque level (stage, level, relative torque,
 /// cycles as in the file, reverse stages behind the gearbox negative), then the total "CEL.".

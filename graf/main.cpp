@@ -101,7 +101,7 @@ int main(int argc, char** argv) {
   }
   CsvStyle style;
   if (const std::string problem = csv_style(options.csv_separator, options.decimal_comma, style); !problem.empty()) {
-    std::cerr << "vorta-graf: " << problem << "\n" << kUsage;
+    std::cerr << "vorta-graf: --csv-sep " << problem << "\n" << kUsage;
     return 2;
   }
 

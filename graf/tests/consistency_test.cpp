@@ -91,7 +91,8 @@ TEST(GrafConsistency, SinglePrecisionRoundingOfLargeCountsIsNoMismatch) {
   }
   run.stages[0].C = *run.stages[0].C + (505450906.0 - sum);
   run.summary.CC = 505450912.0;
-  const Check& agrees = named(check_run(run), "CC");
+  const std::vector<Check> checks = check_run(run);
+  const Check& agrees = named(checks, "CC");
   EXPECT_EQ(agrees.verdict, Verdict::Agrees) << agrees.detail;
   EXPECT_GT(agrees.tolerance, 6.0);
   run.summary.CC = 505460906.0;

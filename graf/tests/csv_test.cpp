@@ -92,8 +92,8 @@ TEST(GrafCsv, SemicolonsAndDecimalCommasForCzechSpreadsheets) {
   const std::vector<std::string> rows = records(stages_csv(file.runs.at(0), file, style));
   EXPECT_EQ(rows[1].substr(rows[1].find("S 6;")), "S 6;0,919;0,932;0,936;0,953;0,966;0,970;0,839;0,892;0,768;1,429;73;"
                                                    "1,50;0,90;0,034;64086;1,000;3,700;1,000;1,000");
-  EXPECT_EQ(csv_style(",", true, style), "--csv-sep ,: s desetinnou carkou je oddelovac ; | nebo tab");
-  EXPECT_EQ(csv_style("x", false, style), "--csv-sep x: povoleno , ; | nebo tab");
+  EXPECT_EQ(csv_style(",", true, style), ",: s desetinnou carkou je oddelovac ; | nebo tab");
+  EXPECT_EQ(csv_style("x", false, style), "x: povoleno , ; | nebo tab");
   ASSERT_EQ(csv_style("tab", false, style), "");
   EXPECT_EQ(style.separator, '\t');
 }
