@@ -79,13 +79,17 @@ std::vector<ChangedItem> changed_inputs(const std::vector<Variant>& variants) {
       {"NL", &InputData::NL}, {"GP", &InputData::GP},   {"GN", &InputData::GN},   {"MS", &InputData::MS},
       {"DMD", &InputData::DMD}, {"UIK", &InputData::UIK}, {"DND", &InputData::DND}, {"UIR", &InputData::UIR},
       {"RD", &InputData::RD}, {"GK", &InputData::GK},   {"FI", &InputData::FI}};
-  for (const auto& [name, member] : reals)
-    add(name, [member](const ResultFile& f) { return value_text(f.input.*member); });
+  for (const auto& item : reals) {
+    const auto member = item.second;
+    add(item.first, [member](const ResultFile& f) { return value_text(f.input.*member); });
+  }
   const std::vector<std::pair<const char*, Whole InputData::*>> wholes{
       {"NP", &InputData::NP}, {"NZ", &InputData::NZ}, {"NC", &InputData::NC}, {"NS", &InputData::NS},
       {"EPSLC", &InputData::unloaded_switch}};
-  for (const auto& [name, member] : wholes)
-    add(name, [member](const ResultFile& f) { return value_text(f.input.*member); });
+  for (const auto& item : wholes) {
+    const auto member = item.second;
+    add(item.first, [member](const ResultFile& f) { return value_text(f.input.*member); });
+  }
   for (std::size_t k = 0; k < 3; ++k)
     add("UIS(" + std::to_string(k + 1) + ")", [k](const ResultFile& f) { return value_text(f.input.UIS[k]); });
   for (std::size_t k = 0; k < 20; ++k)
