@@ -122,21 +122,22 @@ Axes axes_for(const std::vector<std::vector<Curve>>& groups, Reference reference
   for (const auto& curves : groups)
     for (const Curve& c : curves) {
       const Steps s = exceedance_steps(c);
-      if (s.steps.empty()) continue;
+      // Values beyond any reason (a damaged document) do not stretch the axes.
+      if (s.steps.empty() || !std::isfinite(s.total()) || !std::isfinite(s.steps.front().first)) continue;
       most = std::max(most, s.total());
       if (s.total() > 0) least = least == 0 ? s.total() : std::min(least, s.total());
       torque = std::max(torque, s.steps.front().first);
     }
-  axes.highest = std::max(1, static_cast<int>(std::ceil(std::log10(most) - 1e-9)));
+  axes.highest = std::clamp(static_cast<int>(std::ceil(std::min(std::log10(most), 60.0) - 1e-9)), 1, 60);
   axes.lowest = 0;
-  if (least > 0) axes.lowest = std::min(0, static_cast<int>(std::floor(std::log10(least))) - 1);
+  if (least > 0) axes.lowest = std::min(0, static_cast<int>(std::floor(std::max(std::log10(least), -60.0))) - 1);
   axes.lowest = std::max(axes.lowest, axes.highest - 16);
   if (reference == Reference::ClutchShaft) {
     // Room above the highest loaded level, on a step of 0.2.
     axes.top = std::clamp(std::ceil((torque + 0.1) / 0.2 - 1e-9) * 0.2, 1.2, 2.6);
     axes.step = 0.1;
   } else {
-    const double span = std::max(torque * 1.08, 1.0);
+    const double span = std::clamp(torque * 1.08, 1.0, 1e30);
     const double label = nice_step(span, 7);
     axes.step = label / 2;
     axes.top = std::ceil(span / label - 1e-9) * label;
@@ -198,7 +199,8 @@ void spectrum_chart(std::string& h, const ChartFrame& frame, const Axes& axes, c
        at(frame.height) + "\" width=\"" + at(frame.width) + "\" height=\"" + at(frame.height) +
        "\" role=\"img\" aria-label=\"" + frame.label + "\">\n";
   // Grid: torque every step, labelled every second; cycles by decades with 2..9 between.
-  const int lines = static_cast<int>(std::lround(axes.top / axes.step));
+  const double ratio = axes.top / axes.step;
+  const int lines = std::isfinite(ratio) ? static_cast<int>(std::clamp(std::lround(ratio), 1L, 200L)) : 1;
   for (int k = 0; k <= lines; ++k) {
     const double m = k * axes.step;
     const double y = plot.y(m);

@@ -248,6 +248,9 @@ ResultFile computation(const Reader& r, const Json& j) {
     const Json& codes = q.at(request, "condition_codes");
     if (!codes.is_array() || codes.size() != 2 || !codes[0].is_number_integer() || !codes[1].is_number_integer())
       throw Fault{"request.condition_codes: ocekavany dva kody"};
+    for (const Json& code : codes)
+      if (const int c = code.get<int>(); c < 0 || c > 16 || (c > 6 && c < 11))
+        throw Fault{"request.condition_codes: neznamy kod " + std::to_string(c)};
     in.conditions.push_back(condition_set(codes[0].get<int>()));
     if (codes[1].get<int>() != codes[0].get<int>()) in.conditions.push_back(condition_set(codes[1].get<int>()));
   }
@@ -301,6 +304,10 @@ StudyOutcome parse_study_text(std::string_view text) {
       outcome.computations.push_back(computation(Reader("computations[" + std::to_string(k) + "]"), list[k]));
   } catch (const Fault& fault) {
     outcome.error = fault.message;
+    return outcome;
+  } catch (const Json::exception&) {
+    // A member of the wrong kind where the reader looked inside it.
+    outcome.error = "chybna stavba dokumentu";
     return outcome;
   }
   outcome.ok = true;

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <regex>
 
 #include "comparison.hpp"
 #include "csv.hpp"
@@ -139,6 +140,48 @@ TEST(GrafStudy, ChangedInputsNameEveryItemThatDiffers) {
   EXPECT_EQ(changed[0].values, (std::vector<std::string>{"100", "1000"}));
   EXPECT_EQ(changed[1].name, "UIK");
   EXPECT_EQ(changed[1].values, (std::vector<std::string>{"3.42", "3.73"}));
+}
+
+}  // namespace
+}  // namespace vorta::graf
+
+namespace vorta::graf {
+namespace {
+
+// Whatever a JSON document holds, the reader answers with the computations or a message: a
+// study cut short anywhere, or with any value of the wrong kind, never stops the program.
+TEST(GrafStudy, DamagedDocumentsGiveAMessage) {
+  const fs::path folder = samples("study-damaged");
+  ASSERT_EQ(in_folder(folder, calc() + " terenni-6x6.dat --path-shares 0.7,0.3 --mix 12/16:0.5,13/15:0.5 -a wheel "
+                                       "--json t.json"),
+            0);
+  const std::string text = read_text(folder / "t.json");
+  ASSERT_TRUE(parse_study_text(text).ok);
+  for (std::size_t cut = 0; cut < text.size(); cut += 211) EXPECT_FALSE(parse_study_text(text.substr(0, cut)).ok) << cut;
+  // Each value in turn replaced by one of another kind.
+  std::size_t damaged = 0;
+  for (std::size_t at = text.find(": "); at != std::string::npos && damaged < 150; at = text.find(": ", at + 1)) {
+    for (const char* other : {"\"x\"", "[1]", "{}", "-7", "1e300"}) {
+      std::string copy = text;
+      const std::size_t end = copy.find_first_of(",\n", at + 2);
+      copy.replace(at + 2, end - at - 2, other);
+      const StudyOutcome outcome = parse_study_text(copy);
+      EXPECT_TRUE(outcome.ok || !outcome.error.empty());
+      // What reads as a study also makes a page (a sample of them, to keep the test short).
+      if (outcome.ok && damaged % 30 == 0) EXPECT_FALSE(render_page(outcome.computations.front(), "t.json").empty());
+    }
+    ++damaged;
+  }
+  // Torques and cycles beyond the range of doubles still make a page, in bounded time.
+  std::string huge = std::regex_replace(text, std::regex("\"(MM|MOMENTOVY|CC)\": [-0-9.e]+"), "\"$1\": 1e308");
+  for (std::size_t at = huge.find("\"cycles\": ["); at != std::string::npos; at = huge.find("\"cycles\": [", at + 1)) {
+    const std::size_t first = at + 11;
+    huge.replace(first, huge.find_first_of(",]", first) - first, "1e308");
+  }
+  const StudyOutcome outcome = parse_study_text(huge);
+  ASSERT_TRUE(outcome.ok) << outcome.error;
+  EXPECT_FALSE(render_page(outcome.computations.front(), "t.json").empty());
+  fs::remove_all(folder);
 }
 
 }  // namespace
