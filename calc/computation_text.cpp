@@ -131,27 +131,33 @@ void member(JsonText& j, std::string_view name, const T& value) {
 void member_numbers(JsonText& j, std::string_view name, std::span<const float> values) { j.key(name).numbers(values); }
 
 // The 24 values of one stage's spectrum as text, formatted once for both outputs.
-struct LevelTexts {
-  std::array<char, kLevels * kMaxNumberText> text;
-  std::array<std::uint16_t, kLevels + 1> at{};
+template <std::size_t N>
+struct NumberTexts {
+  std::array<char, N * kMaxNumberText> text;
+  std::array<std::uint16_t, N + 1> at{};
   bool filled = false;
 
-  void fill(const std::array<float, kLevels>& values, char point) {
+  template <typename Values>
+  void fill(const Values& values, char point) {
     char* p = text.data();
-    for (std::size_t l = 0; l < kLevels; ++l) {
-      at[l] = static_cast<std::uint16_t>(p - text.data());
-      p = write_shortest(p, values[l], point);
+    std::size_t k = 0;
+    for (float v : values) {
+      at[k++] = static_cast<std::uint16_t>(p - text.data());
+      p = write_shortest(p, v, point);
     }
-    at[kLevels] = static_cast<std::uint16_t>(p - text.data());
+    at[k] = static_cast<std::uint16_t>(p - text.data());
     filled = true;
   }
   std::string_view operator[](std::size_t l) const { return {text.data() + at[l], static_cast<std::size_t>(at[l + 1] - at[l])}; }
-  std::array<std::string_view, kLevels> views() const {
-    std::array<std::string_view, kLevels> v;
-    for (std::size_t l = 0; l < kLevels; ++l) v[l] = (*this)[l];
+  std::array<std::string_view, N> views() const {
+    std::array<std::string_view, N> v;
+    for (std::size_t l = 0; l < N; ++l) v[l] = (*this)[l];
     return v;
   }
 };
+
+// The 24 values of one stage's spectrum as text, formatted once for both outputs.
+using LevelTexts = NumberTexts<kLevels>;
 
 // A stage's spectrum in four columns: torque at the aggregate, cycles, percent, cycles at the
 // aggregate. Stages with the same torque factor share the torque texts; when the aggregate's
@@ -349,6 +355,17 @@ struct CsvRow {
   void text(std::string_view v) {
     out.put(style.separator);
     out.put(v);
+  }
+  // A number written with a decimal point, in the style's decimal separator.
+  void figure(std::string_view v) {
+    out.put(style.separator);
+    const std::size_t start = out.size();
+    out.put(v);
+    if (style.point != '.') {
+      char* p = out.room(0) - (out.size() - start);
+      for (std::size_t n = 0; n < v.size(); ++n)
+        if (p[n] == '.') p[n] = style.point;
+    }
   }
 };
 
@@ -575,24 +592,33 @@ class Renderer {
         csv_stage_.fill(c, run, k, levels(), ',');
         csv_texts = &csv_stage_;
       }
+      // The stage's figures, formatted once for both outputs: TAU, LAM, NY, DZETA, TR, ETA,
+      // PSI, C, MI1..6, the two ratios, MOMENTOVY, CYKLOVY.
+      const std::array<float, 18> figures{run.TAU[k], run.LAM[k], run.NYR[k], run.DZETA[k], c.special.TR[k],
+                                          c.special.ETA[k], run.PSI[k], run.C[k], run.MI[k][0], run.MI[k][1],
+                                          run.MI[k][2], run.MI[k][3], run.MI[k][4], run.MI[k][5], gearbox_ratio,
+                                          overall_ratio, run.MOMENTOVY[k], run.CYKLOVY[k]};
+      figure_texts_.fill(figures, '.');
+      const auto& f = figure_texts_;
       if (json_) {
         j_.element();
         j_.begin('{');
         member(j_, "label", std::string_view(run.labels[k]));
-        member(j_, "TAU", run.TAU[k]);
-        member(j_, "LAM", run.LAM[k]);
-        member(j_, "NY", run.NYR[k]);
-        member(j_, "DZETA", run.DZETA[k]);
+        j_.key("TAU").raw(f[0]);
+        j_.key("LAM").raw(f[1]);
+        j_.key("NY").raw(f[2]);
+        j_.key("DZETA").raw(f[3]);
         member(j_, "NRAZ", static_cast<int>(run.NRAZ[k]));
-        member(j_, "TR", c.special.TR[k]);
-        member(j_, "ETA", c.special.ETA[k]);
-        member(j_, "PSI", run.PSI[k]);
-        member(j_, "C", run.C[k]);
-        member_numbers(j_, "MI", run.MI[k]);
-        member(j_, "gearbox_ratio", gearbox_ratio);
-        member(j_, "overall_ratio", overall_ratio);
-        member(j_, "MOMENTOVY", run.MOMENTOVY[k]);
-        member(j_, "CYKLOVY", run.CYKLOVY[k]);
+        j_.key("TR").raw(f[4]);
+        j_.key("ETA").raw(f[5]);
+        j_.key("PSI").raw(f[6]);
+        j_.key("C").raw(f[7]);
+        const std::array<std::string_view, kExponents> mi{f[8], f[9], f[10], f[11], f[12], f[13]};
+        j_.key("MI").texts(mi);
+        j_.key("gearbox_ratio").raw(f[14]);
+        j_.key("overall_ratio").raw(f[15]);
+        j_.key("MOMENTOVY").raw(f[16]);
+        j_.key("CYKLOVY").raw(f[17]);
         j_.key("cycles").texts(json_stage_.cycles.views());
         j_.key("percent").texts(json_stage_.percent.views());
         j_.key("torque_at_aggregate_Nm").texts(json_stage_.torque.views());
@@ -609,11 +635,9 @@ class Renderer {
         csv_text(stage_key, run.labels[k], style_);
         t_.stages.put(stage_key.view());
         CsvRow stages{t_.stages, style_};
-        for (float v : {run.TAU[k], run.LAM[k], run.NYR[k], run.DZETA[k]}) stages.number(v);
+        for (std::size_t n = 0; n < 4; ++n) stages.figure(f[n]);
         stages.integer(run.NRAZ[k]);
-        for (float v : {c.special.TR[k], c.special.ETA[k], run.PSI[k], run.C[k]}) stages.number(v);
-        for (float v : run.MI[k]) stages.number(v);
-        for (float v : {gearbox_ratio, overall_ratio, run.MOMENTOVY[k], run.CYKLOVY[k]}) stages.number(v);
+        for (std::size_t n = 4; n < figures.size(); ++n) stages.figure(f[n]);
         t_.stages.put('\n');
         const StageTexts& st = *csv_texts;
         const LevelTexts& at_aggregate = st.cycles_at_aggregate();
@@ -778,6 +802,7 @@ class Renderer {
   const CsvStyle& style_;
   JsonText j_;
   StageTexts json_stage_, csv_stage_;
+  NumberTexts<18> figure_texts_;
   TextBuffer stage_key_;
 };
 
