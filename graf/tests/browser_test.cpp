@@ -14,6 +14,7 @@ using testing::read_text;
 using testing::run_command;
 using testing::data_file;
 using testing::shell_quoted;
+using testing::with_samples;
 
 const fs::path kChromium = "/usr/bin/chromium";
 
@@ -104,12 +105,6 @@ fs::path page_from(const std::string& inputs, const fs::path& work, const std::s
                         " -o " + shell_quoted(page.string()) + " > /dev/null 2>&1"),
             0);
   return page;
-}
-
-fs::path with_samples(const std::string& name) {
-  const fs::path work = fresh_folder(name);
-  for (const auto& entry : fs::directory_iterator(VORTA_EXAMPLES)) fs::copy_file(entry.path(), work / entry.path().filename());
-  return work;
 }
 
 TEST(GrafPageInBrowser, ComparisonOfThreeAxleRatiosShowsEveryVariant) {

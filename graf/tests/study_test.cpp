@@ -21,12 +21,7 @@ using testing::read_text;
 using testing::run_command;
 using testing::shell_quoted;
 
-// A folder holding the sample vehicles and job files.
-fs::path samples(const std::string& name) {
-  const fs::path folder = fresh_folder(name);
-  for (const auto& entry : fs::directory_iterator(VORTA_EXAMPLES)) fs::copy_file(entry.path(), folder / entry.path().filename());
-  return folder;
-}
+fs::path samples(const std::string& name) { return testing::with_samples(name); }
 
 int in_folder(const fs::path& folder, const std::string& command) {
   return run_command("cd " + shell_quoted(folder.string()) + " && " + command + " > out.txt 2> err.txt");

@@ -53,6 +53,14 @@ inline std::filesystem::path fresh_folder(const std::string& name) {
   return folder;
 }
 
+/// A fresh folder holding copies of the sample vehicles and job files of examples/.
+inline std::filesystem::path with_samples(const std::string& name) {
+  const std::filesystem::path folder = fresh_folder(name);
+  for (const auto& entry : std::filesystem::directory_iterator(VORTA_EXAMPLES))
+    std::filesystem::copy_file(entry.path(), folder / entry.path().filename());
+  return folder;
+}
+
 inline std::string shell_quoted(const std::string& s) {
   std::string out = "'";
   for (char c : s) out += c == '\'' ? std::string("'\\''") : std::string(1, c);
