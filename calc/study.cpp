@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
+#include <cfloat>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -569,6 +570,21 @@ Plan plan_study(const Options& options) {
 
 namespace {
 
+// A trip so long that counts reach the largest single-precision number: the core keeps them at
+// that number (the classic files print asterisks), which JSON and CSV would give as a value.
+bool beyond_single_precision(const Computation& c) {
+  auto at_limit = [](float v) { return std::fabs(v) >= FLT_MAX; };
+  for (const RunResults& run : c.runs) {
+    if (!run.reported) continue;
+    for (const auto& row : run.cycles)
+      if (std::ranges::any_of(row, at_limit)) return true;
+    if (std::ranges::any_of(run.C, at_limit) || std::ranges::any_of(run.NCYC, at_limit)) return true;
+    for (float v : {run.CC, run.NT, run.time_s, run.time_h, run.distance_km})
+      if (at_limit(v)) return true;
+  }
+  return false;
+}
+
 // Why the model refused a computation, or empty; `input_error` is set for a request the
 // dialogue would have asked more of.
 std::string refusal(const Computation& c, const std::string& at, bool& input_error) {
@@ -588,6 +604,12 @@ std::string refusal(const Computation& c, const std::string& at, bool& input_err
   if (c.no_output) {
     input_error = true;
     return at + "neni zvolen zadny agregat";
+  }
+  if (beyond_single_precision(c))
+  {
+    char lc[32];
+    std::snprintf(lc, sizeof lc, "%g", static_cast<double>(c.special.LC));
+    return at + "LC " + lc + " km: pocty cyklu presahuji rozsah cisel jednoduche presnosti, zkratte drahu";
   }
   return {};
 }

@@ -459,6 +459,9 @@ TEST(CalcBadRequests, EachIsRefusedWithItsMessageAndNothingIsWritten) {
       {"autobus.dat -c 12 -c 13 --print out.json",
        "vorta-calc: --print out.json: 2 vypoctu do stejnych souboru; pouzijte {n}, {vehicle}, {conditions} nebo {aggregate}\n" + help, 2},
       {"wide-two-speed.dat -c 1 --json out.json", "vorta-calc: wide-two-speed.dat: -c 1: rozsah prevodu mimo oblast modelu (kod 15)\n", 2},
+      // Counts beyond the largest single-precision number would be written as that number.
+      {"autobus.dat -c 13 --set LC=1e36 --json out.json",
+       "vorta-calc: autobus.dat: -c 13: LC 1e+36 km: pocty cyklu presahuji rozsah cisel jednoduche presnosti, zkratte drahu\n", 2},
       {"autobus.dat -c 13 --shard 0/2 --json out.json", "vorta-calc: --shard 0/2: ocekavano K/N, cela cisla 1 <= K <= N\n" + help, 2},
       {"autobus.dat -c 13 --shard 3/2 --json out.json", "vorta-calc: --shard 3/2: ocekavano K/N, cela cisla 1 <= K <= N\n" + help, 2},
       {"autobus.dat -c 13 --shard 2 --json out.json", "vorta-calc: --shard 2: ocekavano K/N, cela cisla 1 <= K <= N\n" + help, 2},
@@ -647,7 +650,9 @@ TEST(CalcMix, BadMixesAndComponentsAreRefusedWithTheirPlace) {
     }
     EXPECT_EQ(c.exit_code, 2);
     EXPECT_EQ(c.err.substr(0, bad.message.size()), bad.message);
-    if (bad.message.back() == '\n') EXPECT_EQ(c.err, bad.message);
+    if (bad.message.back() == '\n') {
+      EXPECT_EQ(c.err, bad.message);
+    }
     EXPECT_FALSE(fs::exists(dir / "out.json"));
   }
   fs::remove_all(dir);
