@@ -70,6 +70,8 @@ Outcome calc(const fs::path& dir, const std::string& arguments) {
   return run_in(dir, std::string("'") + VORTA_CALC_BINARY + "' " + arguments);
 }
 
+void write_text(const fs::path& path, const std::string& text) { std::ofstream(path, std::ios::binary) << text; }
+
 // The date of the page headers is the only thing two runs on different days may differ in.
 std::string without_date(const std::string& text) {
   static const std::regex date(R"(\d{1,2}-\d{1,2}-\d{4})");
@@ -149,6 +151,30 @@ TEST(CalcExamples, ClassicFilesAreTheDialoguesAndTheJsonAgreesWithTheResultFile)
     }
     EXPECT_EQ(computation.contains("combined_trip"), runs.size() == 2);
   }
+  fs::remove_all(dir);
+}
+
+// The free model of a job file: the dialogue's session with a free model and vorta-calc's job
+// with the same weights write the same print and result files.
+TEST(CalcExamples, FreeModelJobWritesTheDialoguesFiles) {
+  const fs::path dir = work_folder("free-model");
+  const fs::path session = fs::path(VORTA_SESSIONS) / "free_model";
+  fs::copy_file(session / "range.dat", dir / "range.dat");
+  const Outcome dialogue = run_in(dir, std::string("'") + VORTA_BINARY + "' < '" + (session / "answers").string() + "'");
+  ASSERT_EQ(dialogue.exit_code, 0) << dialogue.out;
+  write_text(dir / "free.toml", R"toml([[computation]]
+vehicle = "range.dat"
+conditions = 0
+aggregate = "auxiliary"
+free_model = { BETA = [1, 1, 0.5, 0.5, 0.5, 0], GAMA = [0.7, 0.7, 1, 1, 1, 0], DELTA = [0.3, 0.3, 0.2, 0.1, 0.1, 0] }
+print = "calc-print.txt"
+result = "calc.txt"
+)toml");
+  const Outcome c = calc(dir, "--job free.toml");
+  ASSERT_EQ(c.exit_code, 0) << c.err;
+  EXPECT_EQ(without_date(read_text(dir / "calc-print.txt")), without_date(read_text(dir / "print.txt")));
+  EXPECT_EQ(read_text(dir / "calc.txt"), read_text(dir / "VORTA.TXT"));
+  EXPECT_EQ(read_text(dir / "calc.txt"), read_text(session / "expected" / "VORTA.TXT"));
   fs::remove_all(dir);
 }
 
@@ -293,7 +319,6 @@ TEST(CalcParallel, ShardsStackToTheWholeStudy) {
   fs::remove_all(dir);
 }
 
-void write_text(const fs::path& path, const std::string& text) { std::ofstream(path, std::ios::binary) << text; }
 
 // The sample job is the README's sweep: the same JSON as the command line. File names are the
 // job folder's, wherever the job is started from.
