@@ -225,7 +225,7 @@ int main(int argc, char** argv) {
   app.option_defaults()->group("Volby");
   app.set_help_flag("-h,--help", "tento navod");
   app.set_version_flag("--version", std::string(kProgram) + " " VORTA_VERSION, "verze programu");
-  app.add_option("VEHICLE.dat", options.vehicles, "soubory zakladnich dat vozidel")->type_name("");
+  app.add_option("VOZIDLO.dat", options.vehicles, "soubory zakladnich dat vozidel (nebo --job ULOHA.toml)")->type_name("");
   app.add_option("-c,--conditions", options.conditions,
                  "provozni podminky (povinne): kod 0, 1-6 nebo 11-16; kod na beh redukce silnice-teren 12/16; "
                  "all = kazdy jednotlivy kod, ktery vozidlo pripousti; opakovatelne, jeden vypocet na sadu")
