@@ -4,6 +4,8 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
+#include <csignal>
 #include <chrono>
 #include <iostream>
 #include <set>
@@ -22,6 +24,24 @@
 namespace {
 
 using vorta::calc::kProgram;
+
+// Ctrl-C, a closed terminal or a scheduler's stop: the study ends between computations and its
+// temporary files are removed, so an interrupted study leaves nothing behind.
+std::atomic<int> interruption{0};
+static_assert(std::atomic<int>::is_always_lock_free);
+
+extern "C" void on_interruption(int signal) { interruption.store(signal); }
+
+void catch_interruptions() {
+  struct sigaction action {};
+  action.sa_handler = on_interruption;
+  sigemptyset(&action.sa_mask);
+  action.sa_flags = SA_RESETHAND;  // a second signal ends the program at once
+  for (int signal : {SIGINT, SIGTERM, SIGHUP}) sigaction(signal, &action, nullptr);
+  // A reader that closes the pipe of --json - early is a write fault to report, not a death
+  // that leaves the temporary files of the other outputs behind.
+  std::signal(SIGPIPE, SIG_IGN);
+}
 
 int usage_error(const std::string& message) {
   std::cerr << kProgram << ": " << message << "\n" << kProgram << ": napoveda: vorta-calc --help\n";
@@ -191,8 +211,14 @@ int run_study(const std::vector<vorta::calc::Part>& parts, const vorta::calc::Sh
     if (!o.json.empty()) files.add_json(o.json, d.texts.json.view());
     if (!o.csv.empty()) files.add_csv(o.csv, d.texts);
   };
-  vorta::calc::compute_in_order(slice, static_cast<unsigned>(threads), finish, deliver, progress);
+  vorta::calc::compute_in_order(slice, static_cast<unsigned>(threads), finish, deliver, progress,
+                                [] { return interruption.load() != 0; });
   if (progress_shown) std::cerr << "\r\033[K" << std::flush;
+  if (const int signal = interruption.load(); signal != 0) {
+    files.abandon();
+    std::cerr << kProgram << ": preruseno, nic nezapsano\n";
+    return 128 + signal;
+  }
 
   if (input_error || (computed == 0 && !slice.empty())) {
     files.abandon();
@@ -324,5 +350,6 @@ int main(int argc, char** argv) {
     }
     parts.push_back({options, {print, result, json, csv, csv_separator, decimal_comma}, ""});
   }
+  catch_interruptions();
   return run_study(parts, shard, shard_text, threads);
 }

@@ -750,12 +750,15 @@ std::pair<std::size_t, std::size_t> shard_range(std::size_t total, const Shard& 
 }
 
 void compute_in_order(std::span<const Planned> planned, unsigned threads, const std::function<void(Done&)>& finish,
-                      const std::function<void(Done&)>& deliver, const Progress& progress) {
+                      const std::function<void(Done&)>& deliver, const Progress& progress,
+                      const std::function<bool()>& stopped) {
   const auto start = std::chrono::steady_clock::now();
   const std::size_t total = planned.size();
+  auto stop = [&stopped] { return stopped && stopped(); };
   if (threads <= 1) {
     auto shown = start;
     for (std::size_t k = 0; k < total; ++k) {
+      if (stop()) return;
       Done done = compute_planned(planned[k]);
       if (finish) finish(done);
       deliver(done);
@@ -775,6 +778,7 @@ void compute_in_order(std::span<const Planned> planned, unsigned threads, const 
   std::vector<Done> slots(window);
   std::vector<char> ready(window, 0);
   std::size_t next = 0, delivered = 0;
+  bool ended = false;  // stopped: the workers take no further computation
   std::mutex mutex;
   std::condition_variable room, arrived;
   auto work = [&] {
@@ -782,8 +786,8 @@ void compute_in_order(std::span<const Planned> planned, unsigned threads, const 
       std::size_t k = 0;
       {
         std::unique_lock lock(mutex);
-        room.wait(lock, [&] { return next >= total || next < delivered + window; });
-        if (next >= total) return;
+        room.wait(lock, [&] { return ended || next >= total || next < delivered + window; });
+        if (ended || next >= total) return;
         k = next++;
       }
       Done done = compute_planned(planned[k]);
@@ -797,12 +801,24 @@ void compute_in_order(std::span<const Planned> planned, unsigned threads, const 
   std::vector<std::jthread> workers;
   const std::size_t count = std::clamp<std::size_t>(threads, 1, std::max<std::size_t>(total, 1));
   for (std::size_t t = 0; t < count; ++t) workers.emplace_back(work);
+  auto end_early = [&] {
+    {
+      const std::lock_guard lock(mutex);
+      ended = true;
+    }
+    room.notify_all();
+  };
   auto shown = start;
   for (std::size_t k = 0; k < total; ++k) {
     Done done;
     {
       std::unique_lock lock(mutex);
       while (!ready[k % window]) {
+        if (stop()) {
+          lock.unlock();
+          end_early();
+          return;
+        }
         arrived.wait_for(lock, std::chrono::milliseconds(100));
         const auto now = std::chrono::steady_clock::now();
         if (progress && now - shown >= std::chrono::milliseconds(100)) {
@@ -815,6 +831,10 @@ void compute_in_order(std::span<const Planned> planned, unsigned threads, const 
       delivered = k + 1;
     }
     room.notify_all();
+    if (stop()) {
+      end_early();
+      return;
+    }
     deliver(done);
   }
 }

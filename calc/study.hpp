@@ -135,7 +135,10 @@ using Progress = std::function<void(std::size_t, std::size_t, std::chrono::stead
 /// computing thread right after each computation; `deliver` gets each on the calling thread in
 /// the order of the plan, whatever the order the threads finish in. Only a few computations per
 /// thread wait for their turn, so a study of any size needs little memory.
+/// `stopped`, when given, is asked between computations: once it says yes no further
+/// computation is begun or delivered, and the function returns when the running ones end.
 void compute_in_order(std::span<const Planned> planned, unsigned threads, const std::function<void(Done&)>& finish,
-                      const std::function<void(Done&)>& deliver, const Progress& progress = {});
+                      const std::function<void(Done&)>& deliver, const Progress& progress = {},
+                      const std::function<bool()>& stopped = {});
 
 }  // namespace vorta::calc

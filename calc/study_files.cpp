@@ -133,8 +133,11 @@ std::vector<std::string> StudyFiles::commit() {
   for (auto& file : files_) {
     if (file->json) file->write(json_document_tail(file->objects));
     if (file->to_standard_output) {
+      errno = 0;
       std::cout << file->held << std::flush;
-      if (!std::cout) faults.push_back(std::string(kProgram) + ": standardni vystup nelze zapsat");
+      if (!std::cout)
+        faults.push_back(std::string(kProgram) + ": standardni vystup nelze zapsat" +
+                         (errno != 0 ? " (" + std::string(std::strerror(errno)) + ")" : ""));
       continue;
     }
     if (::close(file->fd) != 0 && file->fault.empty()) file->fault = std::strerror(errno);

@@ -538,6 +538,39 @@ TEST(CalcOutputs, DecimalCommaAndCzechNames) {
   fs::remove_all(dir);
 }
 
+// Names of the temporary files a study left in a folder.
+std::vector<std::string> temporaries_in(const fs::path& dir) {
+  std::vector<std::string> names;
+  for (const auto& entry : fs::recursive_directory_iterator(dir))
+    if (entry.path().filename().string().find(".tmp") != std::string::npos) names.push_back(entry.path().string());
+  return names;
+}
+
+// A reader that closes the pipe of the JSON early is a write fault, reported, and the other
+// outputs are still written; a study stopped by a signal removes its temporary files.
+TEST(CalcOutputs, ClosedPipeAndInterruptionLeaveNoTemporaryFiles) {
+  const fs::path dir = work_folder("cut-off");
+  const std::string study = "'" + std::string(VORTA_CALC_BINARY) +
+                            "' tahac-16s.dat autobus.dat -c all --vary UIK=3.5,4,4.5,5";
+  Outcome c = run_in(dir, "{ " + study + " --json - --csv tables 2> calc-err.txt; echo $? > rc.txt; } | head -c 10");
+  EXPECT_EQ(read_text(dir / "rc.txt"), "2\n");
+  EXPECT_EQ(read_text(dir / "calc-err.txt"), "vorta-calc: standardni vystup nelze zapsat (Broken pipe)\n");
+  EXPECT_TRUE(fs::exists(dir / "tables/spectrum.csv"));
+  EXPECT_EQ(temporaries_in(dir), std::vector<std::string>{});
+
+  // A long study, stopped once its temporary files exist.
+  c = run_in(dir, "{ " + study + " --vary LC=100,200,300,400,500,600,700,800,900,1000 --vary FI=0.5,0.6,0.7,0.8 " +
+                      "--vary ZPAT=1,2,3 --json big.json --csv big 2> calc-err.txt & pid=$!; " +
+                      "for i in $(seq 1 3000); do ls big/*.tmp* > /dev/null 2>&1 && break; sleep 0.01; done; " +
+                      "kill -TERM $pid; wait $pid; echo $? > rc.txt; }");
+  EXPECT_EQ(read_text(dir / "rc.txt"), "143\n");
+  EXPECT_EQ(read_text(dir / "calc-err.txt"), "vorta-calc: preruseno, nic nezapsano\n");
+  EXPECT_FALSE(fs::exists(dir / "big.json"));
+  EXPECT_FALSE(fs::exists(dir / "big"));
+  EXPECT_EQ(temporaries_in(dir), std::vector<std::string>{});
+  fs::remove_all(dir);
+}
+
 TEST(CalcNumbers, SinglePrecisionValuesInTheirShortestExactForm) {
   EXPECT_EQ(vorta::calc::shortest(0.1f), "0.1");
   EXPECT_EQ(vorta::calc::shortest(10.0f / 3.0f), "3.3333333");
