@@ -5,8 +5,9 @@
 
 #include <algorithm>
 #include <atomic>
-#include <csignal>
 #include <chrono>
+#include <csignal>
+#include <filesystem>
 #include <iostream>
 #include <set>
 #include <span>
@@ -16,6 +17,7 @@
 
 #include <CLI/CLI.hpp>
 
+#include "computation_text.hpp"
 #include "job.hpp"
 #include "outputs.hpp"
 #include "study.hpp"
@@ -77,8 +79,17 @@ void report(const std::string& message, bool& fault) {
 
 // Plans every part, checks the whole study, computes this shard's slice of it and writes each
 // computation where its part asks; the exit status.
+// The input an output file would replace (a vehicle file or the job file), or empty.
+std::string input_replaced(const std::string& output, const std::set<std::string>& inputs) {
+  for (const std::string& input : inputs) {
+    std::error_code ec;
+    if (std::filesystem::equivalent(output, input, ec)) return input;
+  }
+  return {};
+}
+
 int run_study(const std::vector<vorta::calc::Part>& parts, const vorta::calc::Shard& shard,
-              const std::string& shard_text, int threads) {
+              const std::string& shard_text, int threads, const std::string& job_file) {
   using vorta::calc::Done;
   using vorta::calc::Planned;
   // The computations of all parts, numbered through the whole study, and the part of each.
@@ -133,6 +144,34 @@ int run_study(const std::vector<vorta::calc::Part>& parts, const vorta::calc::Sh
   for (const vorta::calc::Part& part : parts)
     if (!part.outputs.json.empty() && classic_names.contains(part.outputs.json))
       return usage_error("--json " + part.outputs.json + ": stejne jmeno jako tiskovy soubor nebo soubor vysledku");
+  // Standard output takes the JSON only; and no output may replace a file the study reads.
+  for (const vorta::calc::Part& part : parts)
+    for (const auto& [name, file] : {std::pair{"--print", &part.outputs.print}, {"--result", &part.outputs.result}})
+      if (*file == "-") return usage_error(std::string(name) + " -: na standardni vystup jde jen --json -");
+  std::set<std::string> inputs;
+  for (const Planned& one : planned) inputs.insert(one.vehicle_file);
+  if (!job_file.empty()) inputs.insert(job_file);
+  // The option (or the job's field) and the file of every output.
+  std::vector<std::pair<std::string, std::string>> outputs;
+  auto option = [](const vorta::calc::Part& part, const char* name) {
+    return part.where.empty() ? std::string("--") + name : part.where + name;
+  };
+  for (std::size_t k = 0; k < planned.size(); ++k) {
+    const vorta::calc::Part& part = parts[part_of[k]];
+    for (const auto& [name, file] : {std::pair{"print", &part.outputs.print}, {"result", &part.outputs.result}})
+      if (!file->empty()) outputs.emplace_back(option(part, name), vorta::calc::expand_name(*file, planned[k]));
+  }
+  for (const vorta::calc::Part& part : parts) {
+    if (!part.outputs.json.empty() && part.outputs.json != "-") outputs.emplace_back(option(part, "json"), part.outputs.json);
+    if (!part.outputs.csv.empty())
+      for (const auto table : {vorta::calc::CsvTable::Runs, vorta::calc::CsvTable::Stages, vorta::calc::CsvTable::Spectrum,
+                               vorta::calc::CsvTable::Components, vorta::calc::CsvTable::ComponentStages})
+        outputs.emplace_back(option(part, "csv"),
+                             (std::filesystem::path(part.outputs.csv) / vorta::calc::csv_file_name(table)).string());
+  }
+  for (const auto& [name, file] : outputs)
+    if (const std::string input = input_replaced(file, inputs); !input.empty())
+      return usage_error(name + " " + file + ": vystup by prepsal vstupni soubor " + input);
 
   // The CSV style of each folder; parts that share a folder must write it alike.
   std::vector<vorta::calc::CsvStyle> styles(parts.size());
@@ -351,5 +390,5 @@ int main(int argc, char** argv) {
     parts.push_back({options, {print, result, json, csv, csv_separator, decimal_comma}, ""});
   }
   catch_interruptions();
-  return run_study(parts, shard, shard_text, threads);
+  return run_study(parts, shard, shard_text, threads, job_file);
 }

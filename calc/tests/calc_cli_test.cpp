@@ -495,6 +495,12 @@ TEST(CalcBadRequests, EachIsRefusedWithItsMessageAndNothingIsWritten) {
        "vorta-calc: autobus.dat: --data UIG(9)=0.5: vozidlo ma 7 prevodu prevodovky (UIG(1) .. UIG(7))\n", 2},
       {"autobus.dat -c 13 --print out.json --result out.json",
        "vorta-calc: --print a --result: tiskovy soubor a soubor vysledku maji stejne jmeno out.json\n" + help, 2},
+      // An output never replaces an input (the later cases read autobus.dat again).
+      {"autobus.dat -c 13 --json ./autobus.dat",
+       "vorta-calc: --json ./autobus.dat: vystup by prepsal vstupni soubor autobus.dat\n" + help, 2},
+      {"autobus.dat tahac-16s.dat -c 13 --result '{vehicle}.dat'",
+       "vorta-calc: --result autobus.dat: vystup by prepsal vstupni soubor autobus.dat\n" + help, 2},
+      {"autobus.dat -c 13 --print -", "vorta-calc: --print -: na standardni vystup jde jen --json -\n" + help, 2},
       {"autobus.dat -c 13 --csv out.json --csv-sep x", "vorta-calc: --csv-sep x: povoleno , ; | nebo tab\n" + help, 2},
       {"autobus.dat -c 13 --csv out.json --csv-sep , --decimal-comma",
        "vorta-calc: --csv-sep ,: s desetinnou carkou je oddelovac ; | nebo tab\n" + help, 2},
