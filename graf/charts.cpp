@@ -252,14 +252,19 @@ void spectrum_chart(std::string& h, const ChartFrame& frame, const Axes& axes, c
     if (c.total) order.push_back(&c);
   const double lx = plot.right + 34;
   double ly = plot.top + 6;
+  // Variants are named at length (vehicle and conditions, or what was set): their cycle totals
+  // go on a line of their own under the name, where there is room for it.
+  const bool variants = !curves.empty() && curves.front().variant;
+  const double room = (plot.bottom - ly - 62) / static_cast<double>(std::max<std::size_t>(curves.size(), 1));
+  const bool totals_below = variants && room >= 34.0;
   if (frame.legend) {
     h += "<text class=\"legend-head\" x=\"" + at(lx) + "\" y=\"" + at(ly + 4) + "\">" +
-         (curves.size() > 0 && curves.front().variant ? "Varianta" : "Stupen") + "</text>";
+         (variants ? "Varianta" : "Stupen") + "</text>";
     h += "<text class=\"legend-head\" x=\"" + at(frame.width - 8) + "\" y=\"" + at(ly + 4) +
          "\" text-anchor=\"end\">cykly celkem</text>\n";
     ly += 22;
   }
-  const double row = std::min(24.0, (plot.bottom - ly - 40) / static_cast<double>(std::max<std::size_t>(curves.size(), 1)));
+  const double row = std::min(totals_below ? 40.0 : 24.0, room);
   bool any_cut = false;
   for (const Curve* c : order) {
     const Steps s = exceedance_steps(*c);
@@ -291,8 +296,8 @@ void spectrum_chart(std::string& h, const ChartFrame& frame, const Axes& axes, c
          at(ly + 5) + "\">" + c->name + (c->reverse ? " <tspan class=\"note\">(vzad)</tspan>" : "") +
          (s.cut ? " <tspan class=\"cut-note\">(preruseno)</tspan>" : "") + "</text>";
     h += "<text class=\"legend num" + std::string(c->total ? " strong" : "") + "\" x=\"" + at(frame.width - 8) +
-         "\" y=\"" + at(ly + 5) + "\" text-anchor=\"end\">" + (s.cut ? "&#8805; " : "") + cycles_text(s.total()) +
-         "</text>\n";
+         "\" y=\"" + at(totals_below ? ly + 21 : ly + 5) + "\" text-anchor=\"end\">" + (s.cut ? "&#8805; " : "") +
+         cycles_text(s.total()) + "</text>\n";
     ly += row;
   }
   if (frame.legend && any_cut)
