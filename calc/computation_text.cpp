@@ -717,14 +717,14 @@ class Renderer {
 
   void life_json(const ComponentResult& result) {
     const ComponentLife& life = result.life;
-    const ComponentSpec& spec = *result.spec;
+    const DeclaredComponent& declared = *result.declared;
     j_.element();
     j_.begin('{');
-    member(j_, "name", std::string_view(spec.component.name));
+    member(j_, "name", std::string_view(declared.component.name));
     if (result.use >= 0 && !done_.uses.empty())
       member(j_, "conditions", std::string_view(p_.uses[static_cast<std::size_t>(result.use)].conditions_text));
-    member(j_, "aggregate", std::string_view(kAggregateOptions[spec.aggregate]));
-    member(j_, "rule", std::string_view(rule_name(spec.component.rule)));
+    member(j_, "aggregate", std::string_view(kAggregateOptions[declared.aggregate]));
+    member(j_, "rule", std::string_view(rule_name(declared.component.rule)));
     j_.key("damage");
     append_double(t_.json, life.damage, '.');
     j_.key("damage_per_stage").begin('{');
@@ -760,7 +760,7 @@ class Renderer {
   void components_csv() {
     for (const ComponentResult& result : done_.components) {
       const ComponentLife& life = result.life;
-      const ComponentSpec& spec = *result.spec;
+      const DeclaredComponent& declared = *result.declared;
       const std::string_view conditions =
           result.use < 0 ? std::string_view("mix")
           : done_.uses.empty() ? std::string_view(p_.conditions_text)
@@ -768,10 +768,10 @@ class Renderer {
       TextBuffer row_key;
       key(row_key, conditions);
       row_key.put(style_.separator);
-      csv_text(row_key, spec.component.name, style_);
+      csv_text(row_key, declared.component.name, style_);
       CsvRow row{row_key, style_};
-      row.text(kAggregateOptions[spec.aggregate]);
-      row.text(rule_name(spec.component.rule));
+      row.text(kAggregateOptions[declared.aggregate]);
+      row.text(rule_name(declared.component.rule));
       TextBuffer& out = t_.components;
       out.put(row_key.view());
       auto real = [&](TextBuffer& to, std::optional<double> v) {

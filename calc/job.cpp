@@ -202,13 +202,13 @@ class Reader {
 
 // One [[component]] table; false when it has a fault (each is reported).
 bool read_component(const toml::table& table, std::size_t number, const std::string& file,
-                    std::vector<std::string>& errors, ComponentSpec& spec) {
+                    std::vector<std::string>& errors, DeclaredComponent& declared) {
   const toml::node* name_node = table.get("name");
   const std::string name = name_node && name_node->as_string() ? name_node->as_string()->get() : "";
-  spec.where = file + ": [[component]] " + std::to_string(number) + (name.empty() ? "" : " (" + name + ")") + ": ";
+  declared.where = file + ": [[component]] " + std::to_string(number) + (name.empty() ? "" : " (" + name + ")") + ": ";
   const std::size_t before = errors.size();
   auto fault = [&](const std::string& field, const std::string& message) {
-    errors.push_back(std::string(kProgram) + ": " + spec.where + field + ": " + message);
+    errors.push_back(std::string(kProgram) + ": " + declared.where + field + ": " + message);
   };
   auto positive = [&](const char* field, double& target, bool required) {
     const toml::node* node = table.get(field);
@@ -224,14 +224,14 @@ bool read_component(const toml::table& table, std::size_t number, const std::str
     target = *value;
     return true;
   };
-  Component& c = spec.component;
+  Component& c = declared.component;
   c.name = name;
   if (name.empty()) fault("name", "chybi nazev");
   if (const toml::node* node = table.get("aggregate")) {
     const auto text = node->value<std::string>();
     const auto at = text ? std::ranges::find(kAggregateOptions, *text) : kAggregateOptions.end();
     if (at == kAggregateOptions.end()) fault("aggregate", "povoleno gearbox, auxiliary, axle, wheel");
-    else spec.aggregate = static_cast<std::size_t>(at - kAggregateOptions.begin());
+    else declared.aggregate = static_cast<std::size_t>(at - kAggregateOptions.begin());
   } else {
     fault("aggregate", "chybi (gearbox, auxiliary, axle, wheel)");
   }
@@ -297,22 +297,22 @@ Job read_job(const std::string& file) {
     }
   }
   // The components, for every computation of the job.
-  std::vector<ComponentSpec> components;
+  std::vector<DeclaredComponent> components;
   if (document.contains("component")) {
     const toml::array* list = document["component"].as_array();
     if (!list || !list->is_homogeneous(toml::node_type::table)) {
       job.errors.push_back(std::string(kProgram) + ": " + file + ": component: ocekavany tabulky [[component]]");
     } else {
       for (std::size_t k = 0; k < list->size(); ++k) {
-        ComponentSpec spec;
-        if (!read_component(*list->at(k).as_table(), k + 1, file, job.errors, spec)) continue;
-        const bool twice = std::ranges::any_of(components, [&](const ComponentSpec& other) {
-          return other.component.name == spec.component.name;
+        DeclaredComponent declared;
+        if (!read_component(*list->at(k).as_table(), k + 1, file, job.errors, declared)) continue;
+        const bool twice = std::ranges::any_of(components, [&](const DeclaredComponent& other) {
+          return other.component.name == declared.component.name;
         });
         if (twice)
-          job.errors.push_back(std::string(kProgram) + ": " + spec.where + "name: nazev je uz pouzit");
+          job.errors.push_back(std::string(kProgram) + ": " + declared.where + "name: nazev je uz pouzit");
         else
-          components.push_back(std::move(spec));
+          components.push_back(std::move(declared));
       }
     }
   }

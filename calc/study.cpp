@@ -491,13 +491,13 @@ Plan plan_study(const Options& options) {
       }
       const int questions = condition_questions(request.data, request.special.LAMD);
       if (&combination == &combinations.front())
-        for (const ComponentSpec& spec : options.components) {
+        for (const DeclaredComponent& declared : options.components) {
           const AggregateFlags offered = offered_aggregates(request.data);
-          if (offered[spec.aggregate] == 1) continue;
+          if (offered[declared.aggregate] == 1) continue;
           std::string has;
           for (std::size_t k = 0; k < offered.size(); ++k)
             if (offered[k] == 1) has += std::string(has.empty() ? "" : ", ") + kAggregateOptions[k];
-          plan.component_errors.push_back(program + spec.where + "aggregate: vozidlo " + file +
+          plan.component_errors.push_back(program + declared.where + "aggregate: vozidlo " + file +
                                           " tento agregat nema (ma " + has + ")");
         }
 
@@ -636,7 +636,7 @@ std::size_t aggregate_index(const std::string& name) {
 // The component results of a computation (its uses, and the mix); the message of a stage label
 // a component names that the vehicle does not have, or empty.
 std::string component_results(const Planned& planned, Done& done) {
-  const std::vector<ComponentSpec>& specs = *planned.components;
+  const std::vector<DeclaredComponent>& declared_components = *planned.components;
   const std::size_t own = aggregate_index(planned.aggregate);
   const std::vector<const Computation*> uses = [&] {
     std::vector<const Computation*> list;
@@ -649,13 +649,13 @@ std::string component_results(const Planned& planned, Done& done) {
   for (const RunResults& run : done.computation.runs)
     if (run.reported)
       for (int i = 0; i < std::clamp<int>(run.NR, 0, kMaxStages); ++i) labels.push_back(stage_name(run.labels[static_cast<std::size_t>(i)]));
-  for (const ComponentSpec& spec : specs)
-    for (const std::string& label : spec.component.stages)
+  for (const DeclaredComponent& declared : declared_components)
+    for (const std::string& label : declared.component.stages)
       if (std::ranges::find(labels, label) == labels.end()) {
         std::string known;
         for (const std::string& l : labels)
           if (known.find("\"" + l + "\"") == std::string::npos) known += (known.empty() ? "\"" : ", \"") + l + "\"";
-        return std::string(kProgram) + ": " + spec.where + "stages: vozidlo " + planned.vehicle_file + " nema stupen \"" +
+        return std::string(kProgram) + ": " + declared.where + "stages: vozidlo " + planned.vehicle_file + " nema stupen \"" +
                label + "\" (ma " + known + ")";
       }
   // The runs of each use referred to each aggregate a component asks for: the computation's own
@@ -678,15 +678,15 @@ std::string component_results(const Planned& planned, Done& done) {
   const float MM = planned.request.data.MM, LC = planned.request.special.LC;
   for (std::size_t u = 0; u < uses.size(); ++u) {
     const std::vector<RunResults> spectra = reported_runs(uses[u]->runs);
-    for (const ComponentSpec& spec : specs)
-      done.components.push_back({static_cast<int>(u), &spec,
-                                 component_life(spec.component, spectra, runs_at(u, spec.aggregate), MM, LC,
+    for (const DeclaredComponent& declared : declared_components)
+      done.components.push_back({static_cast<int>(u), &declared,
+                                 component_life(declared.component, spectra, runs_at(u, declared.aggregate), MM, LC,
                                                 trip_hours(spectra))});
   }
   if (done.mix)
-    for (const ComponentSpec& spec : specs)
-      done.components.push_back({-1, &spec,
-                                 component_life(spec.component, done.mix->runs, runs_at(0, spec.aggregate), MM, LC,
+    for (const DeclaredComponent& declared : declared_components)
+      done.components.push_back({-1, &declared,
+                                 component_life(declared.component, done.mix->runs, runs_at(0, declared.aggregate), MM, LC,
                                                 trip_hours(done.mix->runs))});
   return {};
 }

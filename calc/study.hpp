@@ -21,7 +21,7 @@
 namespace vorta::calc {
 
 /// A component of a job, whose life is worked out for every computation.
-struct ComponentSpec {
+struct DeclaredComponent {
   Component component;
   std::size_t aggregate = 0;  ///< index into kAggregateOptions: where its torque and cycles count
   std::string where;          ///< "JOB.toml: [[component]] 2 (axle drive pinion): "
@@ -37,7 +37,7 @@ struct Options {
   std::vector<std::string> data;      ///< --data NAME=VALUE
   std::vector<std::string> sweeps;    ///< --vary NAME=V1,V2,...
   std::vector<std::string> mixes;     ///< --mix: "11:0.5,12:0.3,14:0.2", one computation each
-  std::vector<ComponentSpec> components;  ///< from a job file
+  std::vector<DeclaredComponent> components;  ///< from a job file
 };
 
 /// One use of a mix: its condition set, its request and its share of the distance.
@@ -61,7 +61,7 @@ struct Planned {
   std::vector<PlannedUse> uses;
   std::string mix_text;
   /// The components whose life is worked out (owned by the part of the study), or null.
-  const std::vector<ComponentSpec>* components = nullptr;
+  const std::vector<DeclaredComponent>* components = nullptr;
 };
 
 /// The planned computations, or the messages of every input error found (then nothing is
@@ -93,7 +93,7 @@ struct Texts {
 /// mix (use -1).
 struct ComponentResult {
   int use = 0;
-  const ComponentSpec* spec = nullptr;
+  const DeclaredComponent* declared = nullptr;
   ComponentLife life;
 };
 
