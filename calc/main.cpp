@@ -77,8 +77,6 @@ void report(const std::string& message, bool& fault) {
   fault = true;
 }
 
-// Plans every part, checks the whole study, computes this shard's slice of it and writes each
-// computation where its part asks; the exit status.
 // The input an output file would replace (a vehicle file or the job file), or empty.
 std::string input_replaced(const std::string& output, const std::set<std::string>& inputs) {
   for (const std::string& input : inputs) {
@@ -88,6 +86,8 @@ std::string input_replaced(const std::string& output, const std::set<std::string
   return {};
 }
 
+// Plans every part, checks the whole study, computes this shard's slice of it and writes each
+// computation where its part asks; the exit status.
 int run_study(const std::vector<vorta::calc::Part>& parts, const vorta::calc::Shard& shard,
               const std::string& shard_text, int threads, const std::string& job_file) {
   using vorta::calc::Done;

@@ -605,8 +605,7 @@ std::string refusal(const Computation& c, const std::string& at, bool& input_err
     input_error = true;
     return at + "neni zvolen zadny agregat";
   }
-  if (beyond_single_precision(c))
-  {
+  if (beyond_single_precision(c)) {
     char lc[32];
     std::snprintf(lc, sizeof lc, "%g", static_cast<double>(c.special.LC));
     return at + "LC " + lc + " km: pocty cyklu presahuji rozsah cisel jednoduche presnosti, zkratte drahu";
