@@ -3,7 +3,7 @@
 #include <benchmark/benchmark.h>
 
 #include "compute/computation.hpp"
-#include "compute/request_rules.hpp"
+#include "compute/vehicle_rules.hpp"
 #include "compute/stage_list.hpp"
 #include "compute/utilization.hpp"
 

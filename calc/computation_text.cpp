@@ -11,7 +11,7 @@
 #include <nlohmann/json.hpp>
 
 #include "compute/trip_values.hpp"
-#include "console/charset.hpp"
+#include "format/charset.hpp"
 #include "number_text.hpp"
 #include "text_buffer.hpp"
 #include "report/report_common.hpp"

@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "report/csv_style.hpp"
+#include "format/csv_style.hpp"
 #include "study.hpp"
 
 namespace vorta::calc {

@@ -15,7 +15,9 @@
 #include <sstream>
 #include <thread>
 
-#include "compute/request_rules.hpp"
+#include "compute/condition_catalogue.hpp"
+#include "compute/request_check.hpp"
+#include "compute/vehicle_rules.hpp"
 #include "input/basic_data_file.hpp"
 
 namespace vorta::calc {

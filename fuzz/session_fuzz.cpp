@@ -11,7 +11,7 @@
 #include <sstream>
 #include <string>
 
-#include "console/layout.hpp"
+#include "format/layout.hpp"
 #include "session/program_flow.hpp"
 
 namespace {

@@ -8,7 +8,7 @@
 #include <random>
 #include <system_error>
 
-#include "console/charset.hpp"
+#include "format/charset.hpp"
 #include "number_text.hpp"
 #include "page_text.hpp"
 

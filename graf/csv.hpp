@@ -8,7 +8,7 @@
 #include <string_view>
 #include <vector>
 
-#include "report/csv_style.hpp"
+#include "format/csv_style.hpp"
 #include "result_reader.hpp"
 
 namespace vorta::graf {

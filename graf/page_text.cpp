@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-#include "console/charset.hpp"
+#include "format/charset.hpp"
 #include "number_text.hpp"
 
 namespace vorta::graf {

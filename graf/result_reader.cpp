@@ -6,20 +6,20 @@
 #include <sstream>
 #include <utility>
 
-#include "record_parser.hpp"
+#include "format/record_parser.hpp"
 #include "report/result_file_layouts.hpp"
 
 namespace vorta::graf {
 
 namespace {
 
-using parser::columns;
-using parser::Failure;
-using parser::Fields;
-using parser::in_quotes;
-using parser::Reader;
+using records::columns;
+using records::Failure;
+using records::Fields;
+using records::in_quotes;
+using records::RecordReader;
 
-void read_part_one(Reader& reader, InputData& in, std::vector<MissingValue>& missing) {
+void read_part_one(RecordReader& reader, InputData& in, std::vector<MissingValue>& missing) {
   {
     const auto cells = reader.record(vorta::result_file::kAggregateFlags, "priznaky agregatu");
     Fields f{cells, missing, {}};
@@ -124,7 +124,7 @@ int reduction_stage_of(const ReductionRun& run, int ordinal) {
   return ordinal;
 }
 
-ReductionRun read_part_two(Reader& reader, int ordinal, std::vector<MissingValue>& file_missing) {
+ReductionRun read_part_two(RecordReader& reader, int ordinal, std::vector<MissingValue>& file_missing) {
   ReductionRun run;
   std::vector<MissingValue> missing;  // named once the run's reduction stage is known
   run.first_line = static_cast<int>(reader.next) + 1;
@@ -224,8 +224,8 @@ ReductionRun read_part_two(Reader& reader, int ordinal, std::vector<MissingValue
 
 ReadOutcome parse_result_text(std::string_view text) {
   ReadOutcome outcome;
-  Reader reader;
-  reader.lines = parser::split_lines(text);
+  RecordReader reader;
+  reader.lines = records::split_lines(text);
   ResultFile& file = outcome.file;
   try {
     if (reader.at_end()) throw Failure{1, "soubor je prazdny"};

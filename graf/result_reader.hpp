@@ -15,23 +15,16 @@
 #include <utility>
 #include <vector>
 
+#include "format/record_parser.hpp"
+
 namespace vorta::graf {
 
 inline constexpr int kLevels = 24;     // torque levels 0.1 .. 2.4 x MM
 inline constexpr int kMaxStages = 20;  // gear stages of one reduction run
 
-/// A real of an Fw.d field; empty when the field held asterisks.
-using Real = std::optional<double>;
-/// An integer of an Iw field; empty when the field held asterisks.
-using Whole = std::optional<int>;
-
-/// A field written as asterisks: where it stands and what it would have held.
-struct MissingValue {
-  int line = 0;    // 1-based line of the file
-  int column = 0;  // 1-based first column of the field
-  int width = 0;
-  std::string what;  // the field's name, with its stage and reduction run where it has them
-};
+using records::MissingValue;
+using records::Real;
+using records::Whole;
 
 /// One set of operating conditions (one per reduction stage when the two differ).
 struct ConditionSet {

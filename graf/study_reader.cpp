@@ -7,8 +7,9 @@
 #include <sstream>
 #include <cmath>
 
-#include "compute/request_rules.hpp"
-#include "console/charset.hpp"
+#include "compute/condition_catalogue.hpp"
+#include "compute/vehicle_rules.hpp"
+#include "format/charset.hpp"
 
 namespace vorta::graf {
 

@@ -7,7 +7,7 @@
 #include <string>
 #include <string_view>
 
-#include "console/charset.hpp"
+#include "format/charset.hpp"
 #include "console/console.hpp"
 #include "session/program_flow.hpp"
 

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <utility>
 
-#include "compute/request_rules.hpp"
+#include "compute/vehicle_rules.hpp"
 #include "compute/stage_list.hpp"
 #include "compute/utilization.hpp"
 

@@ -6,7 +6,7 @@
 #include <limits>
 #include <vector>
 
-#include "compute/request_rules.hpp"
+#include "compute/vehicle_rules.hpp"
 #include "compute/stored_real.hpp"
 
 namespace vorta {

@@ -3,7 +3,8 @@
 #include <cmath>
 #include <string>
 
-#include "compute/request_rules.hpp"
+#include "compute/condition_catalogue.hpp"
+#include "compute/vehicle_rules.hpp"
 #include "conditions/range_check.hpp"
 #include "console/answers.hpp"
 

@@ -7,7 +7,7 @@
 #include <string>
 #include <utility>
 
-#include "compute/request_rules.hpp"
+#include "compute/vehicle_rules.hpp"
 #include "console/answers.hpp"
 
 namespace vorta {

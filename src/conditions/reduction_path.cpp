@@ -1,6 +1,6 @@
 #include "conditions/reduction_path.hpp"
 
-#include "compute/request_rules.hpp"
+#include "compute/vehicle_rules.hpp"
 #include "console/answers.hpp"
 
 namespace vorta {

@@ -1,6 +1,6 @@
 #include "conditions/special_requirements.hpp"
 
-#include "compute/request_rules.hpp"
+#include "compute/vehicle_rules.hpp"
 #include "conditions/range_check.hpp"
 #include "console/answers.hpp"
 

@@ -15,7 +15,7 @@
 #include <istream>
 #include <ostream>
 
-#include "console/charset.hpp"
+#include "format/charset.hpp"
 #include "console/program_stop.hpp"
 
 namespace vorta {

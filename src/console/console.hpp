@@ -16,17 +16,11 @@
 #include <string>
 #include <string_view>
 
-#include "console/layout.hpp"
+#include "format/layout.hpp"
+#include "format/record_sink.hpp"
 #include "status_codes.hpp"
 
 namespace vorta {
-
-/// Local calendar date for the page headers.
-struct Date {
-  std::int16_t year = 0;
-  std::int16_t month = 0;
-  std::int16_t day = 0;
-};
 
 /// A file connected to a channel.
 struct Channel {
@@ -48,7 +42,7 @@ struct Channel {
 /// Terminal, keyboard, files and clock of one program run. Tests build one over string
 /// streams and a fixed date; the program builds one over the descriptors of its standard input
 /// and output.
-class Console {
+class Console final : public RecordSink {
  public:
   Console(std::istream& keyboard, std::ostream& screen);
   /// Reads and writes the descriptors directly: starting the standard streams would cost more
@@ -81,10 +75,8 @@ class Console {
 
   // --- writing --------------------------------------------------------------------------
   /// Writes one layout with its values on a channel. An unconnected channel swallows it.
-  void write(std::int16_t channel, Layout layout, std::span<const Value> values = {});
-  void write(std::int16_t channel, Layout layout, std::initializer_list<Value> values) {
-    write(channel, layout, std::span<const Value>(values.begin(), values.size()));
-  }
+  void write(std::int16_t channel, Layout layout, std::span<const Value> values) override;
+  using RecordSink::write;
   /// A notice without a layout: one blank, then the text. Once the screen has failed, the
   /// notice goes to the error output instead.
   void notice(std::string_view text);

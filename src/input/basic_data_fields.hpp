@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "console/answers.hpp"
-#include "console/layout.hpp"
+#include "format/free_form.hpp"
+#include "format/layout.hpp"
 #include "input/basic_data.hpp"
 
 namespace vorta {

@@ -3,18 +3,13 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 
-#include "console/console.hpp"
+#include "format/record_sink.hpp"
 #include "input/basic_data.hpp"
 
 namespace vorta {
-
-/// Asks for a file name and reads the record from it on channel `in_channel`. Returns 0, 30
-/// (the file ended too early), 40 (an unreadable value), the status of a failed check (2, 8,
-/// 12, 13), or kNameDialogueEnded.
-std::int16_t read_basic_data_file(Console& console, std::int16_t in_channel, std::string& file_name,
-                                  BasicData& data);
 
 /// The checks made on a record read from a file: 0, or the status of the first failure.
 std::int16_t check_basic_data(const BasicData& data);
@@ -23,15 +18,7 @@ std::int16_t check_basic_data(const BasicData& data);
 /// kept to the 20 places of UIG: a file asking for more is left to the checks (status 12).
 std::int16_t parse_basic_data(const std::function<bool(std::string&)>& next_line, BasicData& data);
 
-/// Asks for a file name and saves the record on channel `out_channel`; the file still open on
-/// `in_channel` from reading is closed before it is replaced. What was written is read back
-/// before it replaces the file of that name: when it does not give the same record (within the
-/// printed digits), nothing is replaced, the terminal says so and kSaveNotReadBack is returned.
-/// Returns 0, kSaveNotReadBack, or 30 at the end of the input.
-std::int16_t save_basic_data(Console& console, std::int16_t out_channel, std::int16_t in_channel,
-                             std::string& file_name, const BasicData& data);
-
 /// Writes the record's lines on a channel.
-void write_basic_data(Console& console, std::int16_t channel, const BasicData& data);
+void write_basic_data(RecordSink& sink, std::int16_t channel, const BasicData& data);
 
 }  // namespace vorta

@@ -14,7 +14,7 @@ constexpr auto kBlank = "' '"_layout;
 
 }  // namespace
 
-void write_run_reports(Console& console, const Request& request, const Computation& computation, const Date& date,
+void write_run_reports(RecordSink& sink, const Request& request, const Computation& computation, const Date& date,
                        const ReportTargets& targets, std::int16_t& page) {
   const StageList& stages = computation.stages;
   for (const RunResults& run : computation.runs) {
@@ -23,19 +23,19 @@ void write_run_reports(Console& console, const Request& request, const Computati
     const int filter = stages.KRED == kRoadTerrain ? run.run : 1;
     if (targets.print) {
       ++page;
-      write_page_header(console, kPrintFile, request, date, page, filter);
-      write_utilization_table(console, kPrintFile, computation, run);
+      write_page_header(sink, kPrintFile, request, date, page, filter);
+      write_utilization_table(sink, kPrintFile, computation, run);
       ++page;
-      write_page_header(console, kPrintFile, request, date, page, filter);
-      write_spectrum_tables(console, kPrintFile, computation, run);
+      write_page_header(sink, kPrintFile, request, date, page, filter);
+      write_spectrum_tables(sink, kPrintFile, computation, run);
     }
-    if (targets.terminal) write_utilization_table(console, kTerminal, computation, run);
-    if (targets.result) write_result_part_two(console, kResultFile, computation, run);
+    if (targets.terminal) write_utilization_table(sink, kTerminal, computation, run);
+    if (targets.result) write_result_part_two(sink, kResultFile, computation, run);
   }
   if (!targets.print) return;
-  if (computation.combined) write_combined_totals(console, kPrintFile, computation);
+  if (computation.combined) write_combined_totals(sink, kPrintFile, computation);
   // After two reduction runs a blank line closes the report.
-  if (stages.NRED == 2) console.write(kPrintFile, kBlank);
+  if (stages.NRED == 2) sink.write(kPrintFile, kBlank);
 }
 
 }  // namespace vorta

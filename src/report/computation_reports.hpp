@@ -7,7 +7,7 @@
 #include <cstdint>
 
 #include "compute/computation.hpp"
-#include "console/console.hpp"
+#include "format/record_sink.hpp"
 
 namespace vorta {
 
@@ -19,7 +19,7 @@ struct ReportTargets {
 
 /// Writes the reports of every reported run. `page` is the print file's page counter, advanced
 /// before each page header written to it.
-void write_run_reports(Console& console, const Request& request, const Computation& computation, const Date& date,
+void write_run_reports(RecordSink& sink, const Request& request, const Computation& computation, const Date& date,
                        const ReportTargets& targets, std::int16_t& page);
 
 }  // namespace vorta

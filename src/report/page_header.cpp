@@ -4,9 +4,10 @@
 #include <string>
 #include <string_view>
 
-#include "compute/request_rules.hpp"
+#include "compute/condition_catalogue.hpp"
+#include "compute/vehicle_rules.hpp"
 #include "compute/stage_list.hpp"
-#include "console/answers.hpp"
+#include "format/free_form.hpp"
 #include "report/report_common.hpp"
 
 namespace vorta {
@@ -48,14 +49,14 @@ constexpr std::string_view kTitle = "TALMERO";
 constexpr int kStagesInOneBlock = 12;
 constexpr int kStagesInFirstBlock = 10;
 
-void write_conditions(Console& console, std::int16_t channel, const Request& request, int condition_filter) {
+void write_conditions(RecordSink& sink, std::int16_t channel, const Request& request, int condition_filter) {
   const auto& S = request.conditions.S;
   const float P = specific_mass(request.data);
   if (condition_sets(request.conditions) == 1) {
     if (S[0] == 0) {
-      console.write(channel, kFreeModel, report::free_model_values(request));
+      sink.write(channel, kFreeModel, report::free_model_values(request));
     } else {
-      console.write(channel, kOneConditionSet,
+      sink.write(channel, kOneConditionSet,
                     {std::string(1, condition_letter(S[0])), S[0], condition_name(S[0], P)});
     }
     return;
@@ -64,12 +65,12 @@ void write_conditions(Console& console, std::int16_t channel, const Request& req
   for (int k = 1; k <= 2; ++k) {
     if (condition_filter != 0 && condition_filter != k) continue;
     const std::int16_t code = S[static_cast<size_t>(k - 1)];
-    console.write(channel, kConditionSetOfStage, {k, std::string(1, condition_letter(code)), code, condition_name(code, P)});
+    sink.write(channel, kConditionSetOfStage, {k, std::string(1, condition_letter(code)), code, condition_name(code, P)});
   }
 }
 
 // Labels and gearbox ratios of stages first..last (1-based).
-void write_stage_block(Console& console, std::int16_t channel, const BasicData& data, const StageLabels& stage_labels,
+void write_stage_block(RecordSink& sink, std::int16_t channel, const BasicData& data, const StageLabels& stage_labels,
                        int first, int last) {
   Values labels;
   Values ratios;
@@ -78,8 +79,8 @@ void write_stage_block(Console& console, std::int16_t channel, const BasicData& 
     report::append_fixed(labels, stage_labels[k], kStageLabelWidth);
     ratios.emplace_back(data.UIG[k]);
   }
-  console.write(channel, kStageLabels, labels);
-  console.write(channel, kStageRatios, ratios);
+  sink.write(channel, kStageLabels, labels);
+  sink.write(channel, kStageRatios, ratios);
 }
 
 Values designation(std::string_view name) {
@@ -90,52 +91,52 @@ Values designation(std::string_view name) {
 
 }  // namespace
 
-void write_page_header(Console& console, std::int16_t channel, const Request& request, const Date& date,
+void write_page_header(RecordSink& sink, std::int16_t channel, const Request& request, const Date& date,
                        std::int16_t page, int condition_filter) {
   // The title is set anew for every page.
   const std::string title = pad_text(kTitle, kTitleWidth);
-  console.write(channel, kHeaderTop, {date.day, date.month, date.year, title, page});
-  console.write(channel, kAggregate, {chosen_aggregate_name(request.aggregate)});
-  write_conditions(console, channel, request, condition_filter);
-  console.write(channel, kVehicle, designation(request.data.VOZIDLO));
+  sink.write(channel, kHeaderTop, {date.day, date.month, date.year, title, page});
+  sink.write(channel, kAggregate, {chosen_aggregate_name(request.aggregate)});
+  write_conditions(sink, channel, request, condition_filter);
+  sink.write(channel, kVehicle, designation(request.data.VOZIDLO));
 }
 
-void write_input_echo(Console& console, std::int16_t channel, const Request& request) {
+void write_input_echo(RecordSink& sink, std::int16_t channel, const Request& request) {
   const BasicData& d = request.data;
   const SpecialRequirements& s = request.special;
 
-  console.write(channel, kKerbMass, {d.GP});
-  console.write(channel, kPayload, {d.GN});
-  console.write(channel, kEngine, designation(d.MOTOR));
-  if (d.DRUH_MOTORU == 'V' || d.DRUH_MOTORU == 'v') console.write(channel, kCompressionIgnition);
-  if (d.DRUH_MOTORU == 'Z' || d.DRUH_MOTORU == 'z') console.write(channel, kSparkIgnition);
-  console.write(channel, kMaxTorque, {d.MM, d.NM});
-  console.write(channel, kMaxPower, {d.LW, d.NL});
-  console.write(channel, kClutch, {d.MS});
+  sink.write(channel, kKerbMass, {d.GP});
+  sink.write(channel, kPayload, {d.GN});
+  sink.write(channel, kEngine, designation(d.MOTOR));
+  if (d.DRUH_MOTORU == 'V' || d.DRUH_MOTORU == 'v') sink.write(channel, kCompressionIgnition);
+  if (d.DRUH_MOTORU == 'Z' || d.DRUH_MOTORU == 'z') sink.write(channel, kSparkIgnition);
+  sink.write(channel, kMaxTorque, {d.MM, d.NM});
+  sink.write(channel, kMaxPower, {d.LW, d.NL});
+  sink.write(channel, kClutch, {d.MS});
 
   Values gearbox = designation(d.PREVODOVKA);
   gearbox.emplace_back(d.NS);
   gearbox.emplace_back(d.NP);
-  console.write(channel, kGearbox, gearbox);
-  console.write(channel, kReverseSpeeds, {d.NS, d.NZ, s.ZPAT});
-  if (d.NC == 1) console.write(channel, kCreeperSpeeds, {d.NS, d.NC, s.PLIZ});
-  console.write(channel, kSplitter, {d.UIS[0], d.UIS[1], d.UIS[2]});
+  sink.write(channel, kGearbox, gearbox);
+  sink.write(channel, kReverseSpeeds, {d.NS, d.NZ, s.ZPAT});
+  if (d.NC == 1) sink.write(channel, kCreeperSpeeds, {d.NS, d.NC, s.PLIZ});
+  sink.write(channel, kSplitter, {d.UIS[0], d.UIS[1], d.UIS[2]});
 
   // The gearbox speeds as entered, labelled as the special requirements name them.
   StageLabels labels;
   label_gearbox_speeds(d, labels);
   const int stages = std::clamp(d.NP + d.NC + d.NZ, 0, kMaxStages);
   if (stages <= kStagesInOneBlock) {
-    write_stage_block(console, channel, d, labels, 1, stages);
+    write_stage_block(sink, channel, d, labels, 1, stages);
   } else {
-    write_stage_block(console, channel, d, labels, 1, kStagesInFirstBlock);
-    write_stage_block(console, channel, d, labels, kStagesInFirstBlock + 1, stages);
+    write_stage_block(sink, channel, d, labels, 1, kStagesInFirstBlock);
+    write_stage_block(sink, channel, d, labels, kStagesInFirstBlock + 1, stages);
   }
 
-  console.write(channel, kAuxiliaryGearbox, {d.UID[0], s.LAMD[0], d.UID[1], s.LAMD[1], d.DMD});
-  console.write(channel, kAxle, {d.UIK, d.DND});
-  console.write(channel, kWheelReduction, {d.UIR});
-  console.write(channel, kWheels, {d.RD, d.GK, s.FI});
+  sink.write(channel, kAuxiliaryGearbox, {d.UID[0], s.LAMD[0], d.UID[1], s.LAMD[1], d.DMD});
+  sink.write(channel, kAxle, {d.UIK, d.DND});
+  sink.write(channel, kWheelReduction, {d.UIR});
+  sink.write(channel, kWheels, {d.RD, d.GK, s.FI});
 }
 
 }  // namespace vorta

@@ -3,8 +3,9 @@
 #include <algorithm>
 #include <cmath>
 
-#include "compute/request_rules.hpp"
-#include "console/answers.hpp"
+#include "compute/condition_catalogue.hpp"
+#include "compute/vehicle_rules.hpp"
+#include "format/free_form.hpp"
 
 namespace vorta::report {
 

@@ -6,7 +6,7 @@
 #include <string_view>
 
 #include "compute/computation.hpp"
-#include "console/layout.hpp"
+#include "format/layout.hpp"
 
 namespace vorta::report {
 

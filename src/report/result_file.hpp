@@ -5,17 +5,17 @@
 #include <cstdint>
 
 #include "compute/computation.hpp"
-#include "console/console.hpp"
+#include "format/record_sink.hpp"
 
 namespace vorta {
 
 /// The aggregate, the condition sets (the free model's figures after a set of code 0), the
 /// basic data as entered and the special requirements. Written before the gear-stage list:
 /// the gearbox ratios are those of the request.
-void write_result_part_one(Console& console, std::int16_t channel, const Request& request);
+void write_result_part_one(RecordSink& sink, std::int16_t channel, const Request& request);
 
 /// The utilization table, the cycle spectrum and the trip values of one reduction run.
-void write_result_part_two(Console& console, std::int16_t channel, const Computation& computation,
+void write_result_part_two(RecordSink& sink, std::int16_t channel, const Computation& computation,
                            const RunResults& run);
 
 }  // namespace vorta

@@ -3,7 +3,7 @@
 // every reduction run (part two). Numbers in fixed columns, without titles.
 #pragma once
 
-#include "console/layout.hpp"
+#include "format/layout.hpp"
 
 namespace vorta::result_file {
 

@@ -41,37 +41,37 @@ Values totals_row(const SpectrumTable& table) {
 
 }  // namespace
 
-void write_spectrum_tables(Console& console, std::int16_t channel, const Computation& computation,
+void write_spectrum_tables(RecordSink& sink, std::int16_t channel, const Computation& computation,
                            const RunResults& run) {
   const BasicData& d = computation.data;
   if (computation.stages.NRED > 1)
-    console.write(channel, kEngineAndRun, {d.MM, d.NL, run.run});
+    sink.write(channel, kEngineAndRun, {d.MM, d.NL, run.run});
   else
-    console.write(channel, kEngine, {d.MM, d.NL});
+    sink.write(channel, kEngine, {d.MM, d.NL});
 
   const Values head = level_head();
   const int rows = report::stage_rows(run);
 
   // Percent of the stage's cycles; the rest to 100 % is driven without traction.
-  console.write(channel, kPercentHead, head);
+  sink.write(channel, kPercentHead, head);
   for (int i = 0; i < rows; ++i) {
     Values row = spectrum_row(run, run.percent, i);
     row.emplace_back(run.MOMENTOVY[static_cast<size_t>(i)]);
     row.emplace_back(run.CYKLOVY[static_cast<size_t>(i)]);
-    console.write(channel, kPercentRow, row);
+    sink.write(channel, kPercentRow, row);
   }
-  console.write(channel, kPercentRule);
+  sink.write(channel, kPercentRule);
   Values percent_totals = totals_row(run.percent);
   percent_totals.emplace_back(run.EPSLC * 100.0f);
-  console.write(channel, kPercentTotal, percent_totals);
+  sink.write(channel, kPercentTotal, percent_totals);
 
   // Cycles in engine revolutions.
-  console.write(channel, kCyclesHead, head);
-  for (int i = 0; i < rows; ++i) console.write(channel, kCyclesRow, spectrum_row(run, run.cycles, i));
-  console.write(channel, kCyclesRule);
-  console.write(channel, kCyclesTotal, totals_row(run.cycles));
+  sink.write(channel, kCyclesHead, head);
+  for (int i = 0; i < rows; ++i) sink.write(channel, kCyclesRow, spectrum_row(run, run.cycles, i));
+  sink.write(channel, kCyclesRule);
+  sink.write(channel, kCyclesTotal, totals_row(run.cycles));
 
-  console.write(channel, kTrip,
+  sink.write(channel, kTrip,
                 {run.time_s, run.time_s / 60.0f, run.time_s / 3600.0f, run.distance_km, run.speed_kmh});
 }
 

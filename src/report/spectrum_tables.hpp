@@ -5,12 +5,12 @@
 #include <cstdint>
 
 #include "compute/computation.hpp"
-#include "console/console.hpp"
+#include "format/record_sink.hpp"
 
 namespace vorta {
 
 /// Writes both tables, 200 columns wide, and the run's driving time, distance and speed.
-void write_spectrum_tables(Console& console, std::int16_t channel, const Computation& computation,
+void write_spectrum_tables(RecordSink& sink, std::int16_t channel, const Computation& computation,
                            const RunResults& run);
 
 }  // namespace vorta

@@ -10,9 +10,9 @@ constexpr auto kCombinedTotals = "/ / X3 'CELKOVY CAS, DRAHA A RYCHLOST JIZDY' /
 
 }  // namespace
 
-void write_combined_totals(Console& console, std::int16_t channel, const Computation& computation) {
+void write_combined_totals(RecordSink& sink, std::int16_t channel, const Computation& computation) {
   const CombinedTrip trip = combined_trip(computation.TSUM, computation.special.LC);
-  console.write(channel, kCombinedTotals, {trip.time_s, trip.time_min, trip.time_h, trip.distance_km, trip.speed_kmh});
+  sink.write(channel, kCombinedTotals, {trip.time_s, trip.time_min, trip.time_h, trip.distance_km, trip.speed_kmh});
 }
 
 }  // namespace vorta

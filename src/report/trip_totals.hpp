@@ -5,11 +5,11 @@
 #include <cstdint>
 
 #include "compute/computation.hpp"
-#include "console/console.hpp"
+#include "format/record_sink.hpp"
 
 namespace vorta {
 
 /// The time is the sum TSUM of both runs, the distance the whole path LC.
-void write_combined_totals(Console& console, std::int16_t channel, const Computation& computation);
+void write_combined_totals(RecordSink& sink, std::int16_t channel, const Computation& computation);
 
 }  // namespace vorta

@@ -20,21 +20,21 @@ constexpr auto kSummaryRow = "' !    !' 6F6.3 ' !' 3F6.3 ' !' F6.3 ' ! ' I4 '  !
 
 }  // namespace
 
-void write_utilization_table(Console& console, std::int16_t channel, const Computation& computation,
+void write_utilization_table(RecordSink& sink, std::int16_t channel, const Computation& computation,
                              const RunResults& run) {
   const BasicData& d = computation.data;
   const SpecialRequirements& s = computation.special;
 
-  console.write(channel, kTitle, {run.NR});
+  sink.write(channel, kTitle, {run.NR});
   if (computation.stages.NRED > 1)
-    console.write(channel, kEngineAndRun, {d.MM, d.NL, run.run});
+    sink.write(channel, kEngineAndRun, {d.MM, d.NL, run.run});
   else
-    console.write(channel, kEngine, {d.MM, d.NL});
-  console.write(channel, kRule);
-  console.write(channel, kColumnTitles);
-  console.write(channel, kWohlerExponents, {s.W[0], s.W[1], s.W[2], s.W[3], s.W[4], s.W[5]});
-  console.write(channel, kColumnNames);
-  console.write(channel, kDoubleRule);
+    sink.write(channel, kEngine, {d.MM, d.NL});
+  sink.write(channel, kRule);
+  sink.write(channel, kColumnTitles);
+  sink.write(channel, kWohlerExponents, {s.W[0], s.W[1], s.W[2], s.W[3], s.W[4], s.W[5]});
+  sink.write(channel, kColumnNames);
+  sink.write(channel, kDoubleRule);
 
   for (int i = 0; i < report::stage_rows(run); ++i) {
     const auto k = static_cast<size_t>(i);
@@ -52,19 +52,19 @@ void write_utilization_table(Console& console, std::int16_t channel, const Compu
     row.emplace_back(run.C[k]);
     row.emplace_back(report::gearbox_ratio(computation, run, i));
     row.emplace_back(report::overall_ratio(computation, run, i));
-    console.write(channel, kStageRow, row);
+    sink.write(channel, kStageRow, row);
   }
 
-  console.write(channel, kDoubleRule);
-  console.write(channel, kSummaryTitles);
+  sink.write(channel, kDoubleRule);
+  sink.write(channel, kSummaryTitles);
   Values summary;
   for (float mis : run.MIS) summary.emplace_back(mis);
   for (float v : {run.TAUC, run.LAMC, run.NYC, run.DZETC}) summary.emplace_back(v);
   summary.emplace_back(run.NRAZC);
   for (float v : {run.PDR, run.ETAC, run.EPSLC, run.CC}) summary.emplace_back(v);
   summary.emplace_back(report::ratio_range(d));
-  console.write(channel, kSummaryRow, summary);
-  console.write(channel, kRule);
+  sink.write(channel, kSummaryRow, summary);
+  sink.write(channel, kRule);
 }
 
 }  // namespace vorta

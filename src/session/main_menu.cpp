@@ -1,6 +1,7 @@
 #include "session/main_menu.hpp"
 
 #include "console/answers.hpp"
+#include "input/basic_data_dialogue.hpp"
 #include "input/basic_data_file.hpp"
 #include "input/entry_dialogues.hpp"
 #include "session/help_pages.hpp"

@@ -1,7 +1,7 @@
 #include "session/program_flow.hpp"
 
 #include "compute/computation.hpp"
-#include "compute/request_rules.hpp"
+#include "compute/vehicle_rules.hpp"
 #include "compute/stage_list.hpp"
 #include "conditions/operating_conditions.hpp"
 #include "conditions/reduction_path.hpp"
@@ -9,7 +9,7 @@
 #include "console/program_stop.hpp"
 #include "input/messages.hpp"
 #include "report/computation_reports.hpp"
-#include "report/output_selection.hpp"
+#include "session/output_selection.hpp"
 #include "report/page_header.hpp"
 #include "report/result_file.hpp"
 #include "session/main_menu.hpp"

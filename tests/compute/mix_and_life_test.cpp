@@ -10,7 +10,7 @@
 
 #include "compute/component_life.hpp"
 #include "compute/computation.hpp"
-#include "compute/request_rules.hpp"
+#include "compute/vehicle_rules.hpp"
 #include "compute/use_mix.hpp"
 #include "input/basic_data_file.hpp"
 #include "support/session_driver.hpp"

@@ -1,6 +1,7 @@
 // The rules a request must meet without a dialogue: each broken rule is named by its item and
 // the range the dialogue would have demanded.
-#include "compute/request_rules.hpp"
+#include "compute/request_check.hpp"
+#include "compute/vehicle_rules.hpp"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 #include "compute/stage_list.hpp"
 
-#include "compute/request_rules.hpp"
+#include "compute/vehicle_rules.hpp"
 
 #include <gtest/gtest.h>
 

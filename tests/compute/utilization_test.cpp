@@ -4,7 +4,7 @@
 
 #include <cmath>
 
-#include "compute/request_rules.hpp"
+#include "compute/vehicle_rules.hpp"
 #include "compute/trip_values.hpp"
 
 namespace vorta {

@@ -4,7 +4,9 @@
 #include <sstream>
 #include <vector>
 
-#include "compute/request_rules.hpp"
+#include "compute/condition_catalogue.hpp"
+#include "compute/request_check.hpp"
+#include "compute/vehicle_rules.hpp"
 #include "conditions/operating_conditions.hpp"
 #include "console/console.hpp"
 #include "conditions/reduction_path.hpp"

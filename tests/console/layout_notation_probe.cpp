@@ -1,7 +1,7 @@
 // Compiled alone by the notation tests, with at most one PROBE_... macro defined. Each probe is
 // a malformed layout that must stop the build, the compiler naming its fault; without a probe
 // the source holds well-formed layouts only and must compile.
-#include "console/layout.hpp"
+#include "format/layout.hpp"
 
 namespace vorta {
 

@@ -1,4 +1,4 @@
-#include "console/layout.hpp"
+#include "format/layout.hpp"
 
 #include <gtest/gtest.h>
 

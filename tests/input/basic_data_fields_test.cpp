@@ -8,6 +8,7 @@
 #include <random>
 #include <sstream>
 
+#include "input/basic_data_dialogue.hpp"
 #include "input/basic_data_file.hpp"
 #include "support/session_driver.hpp"
 

@@ -7,7 +7,7 @@
 #include <fstream>
 #include <sstream>
 
-#include "console/layout.hpp"
+#include "format/layout.hpp"
 #include "support/session_driver.hpp"
 
 namespace vorta {

@@ -4,7 +4,7 @@
 #include <filesystem>
 #include <sstream>
 
-#include "console/layout.hpp"
+#include "format/layout.hpp"
 #include "session/program_flow.hpp"
 #include "support/session_driver.hpp"
 

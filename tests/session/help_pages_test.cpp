@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "compute/request_rules.hpp"
+#include "compute/vehicle_rules.hpp"
 
 namespace vorta {
 namespace {

@@ -1,6 +1,6 @@
-#include "report/output_selection.hpp"
+#include "session/output_selection.hpp"
 
-#include "compute/request_rules.hpp"
+#include "compute/vehicle_rules.hpp"
 #include "console/answers.hpp"
 #include "console/program_stop.hpp"
 

@@ -1,4 +1,4 @@
-#include "report/csv_style.hpp"
+#include "format/csv_style.hpp"
 
 #include <string_view>
 

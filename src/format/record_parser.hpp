@@ -4,18 +4,32 @@
 // value, never as zero.
 #pragma once
 
+#include <array>
 #include <cstddef>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
-#include "console/layout.hpp"
-#include "result_reader.hpp"
+#include "format/layout.hpp"
 
-namespace vorta::graf::parser {
+namespace vorta::records {
 
 /// What a data field of a record holds.
 enum class Kind { Integer, Real, Text };
+
+/// A real of an Fw.d field; empty when the field held asterisks.
+using Real = std::optional<double>;
+/// An integer of an Iw field; empty when the field held asterisks.
+using Whole = std::optional<int>;
+
+/// A field written as asterisks: where it stands and what it would have held.
+struct MissingValue {
+  int line = 0;    // 1-based line of the file
+  int column = 0;  // 1-based first column of the field
+  int width = 0;
+  std::string what;  // the field's name, with its stage and reduction run where it has them
+};
 
 /// A record that does not fit its layout; turned into the ReadError of the whole file.
 struct Failure {
@@ -38,7 +52,7 @@ struct Cell {
 std::vector<std::string_view> split_lines(std::string_view text);
 
 /// The lines of a file, read record after record.
-struct Reader {
+struct RecordReader {
   std::vector<std::string_view> lines;
   size_t next = 0;  // the first line not yet read
 
@@ -77,4 +91,4 @@ std::string columns(int first, int width);
 /// A text in double quotes, for a message.
 std::string in_quotes(std::string_view s);
 
-}  // namespace vorta::graf::parser
+}  // namespace vorta::records

@@ -1,10 +1,10 @@
-#include "record_parser.hpp"
+#include "format/record_parser.hpp"
 
 #include <algorithm>
 #include <charconv>
 #include <utility>
 
-namespace vorta::graf::parser {
+namespace vorta::records {
 
 namespace {
 
@@ -80,7 +80,7 @@ std::vector<std::string_view> split_lines(std::string_view text) {
   return lines;
 }
 
-bool Reader::at_end() const {
+bool RecordReader::at_end() const {
   for (size_t i = next; i < lines.size(); ++i)
     if (!blank(lines[i])) return false;
   return true;
@@ -106,7 +106,7 @@ void check_literal(std::string_view expected, std::string_view field, int first,
 
 }  // namespace
 
-std::vector<Cell> Reader::record(const Layout& layout, const std::string& what) {
+std::vector<Cell> RecordReader::record(const Layout& layout, const std::string& what) {
   using Item = LayoutItem::Kind;
   std::vector<Cell> cells;
   const auto items = layout.items();
@@ -193,4 +193,4 @@ std::string Fields::text(int count) {
   return s;
 }
 
-}  // namespace vorta::graf::parser
+}  // namespace vorta::records

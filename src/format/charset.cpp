@@ -1,4 +1,4 @@
-#include "console/charset.hpp"
+#include "format/charset.hpp"
 
 #include <algorithm>
 #include <array>
