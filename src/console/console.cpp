@@ -269,7 +269,9 @@ void Console::notice(std::string_view text) {
     error_output(text);
     return;
   }
-  write_terminal_line(" " + std::string(text), false);
+  std::string line(1, ' ');
+  line.append(text);
+  write_terminal_line(line, false);
 }
 
 void Console::write_terminal_line(std::string_view line, bool open) {

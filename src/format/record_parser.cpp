@@ -62,7 +62,12 @@ std::string columns(int first, int width) {
   return "sloupce " + std::to_string(first) + "-" + std::to_string(first + width - 1);
 }
 
-std::string in_quotes(std::string_view s) { return "\"" + std::string(s) + "\""; }
+std::string in_quotes(std::string_view s) {
+  std::string quoted(1, '"');
+  quoted.append(s);
+  quoted += '"';
+  return quoted;
+}
 
 // ---- Records ------------------------------------------------------------------------------
 
@@ -142,9 +147,9 @@ std::vector<Cell> RecordReader::record(const Layout& layout, const std::string& 
           const bool ok = kind == Kind::Integer ? parse_integer(field, cell.whole)
                                                 : parse_real(field, item.decimals, cell.real);
           if (!ok) {
-            const std::string form = kind == Kind::Integer
-                                         ? "I" + std::to_string(item.width)
-                                         : "F" + std::to_string(item.width) + "." + std::to_string(item.decimals);
+            std::string form(1, kind == Kind::Integer ? 'I' : 'F');
+            form += std::to_string(item.width);
+            if (kind == Kind::Real) form.append(1, '.').append(std::to_string(item.decimals));
             throw Failure{line, what + ": " + columns(first, item.width) + " " + in_quotes(field) +
                                     " neni cislo ve tvaru " + form};
           }

@@ -3,8 +3,10 @@
 namespace vorta {
 
 void initialise_state(State& state) {
-  state = State{};
-  clear_basic_data(state.data);
+  // Member by member rather than by assigning a new State: GCC 12 at -O3 warns falsely that
+  // the strings of a moved temporary record may be used uninitialised.
+  State fresh;
+  std::swap(state, fresh);
 }
 
 }  // namespace vorta
