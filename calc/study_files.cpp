@@ -43,7 +43,7 @@ constexpr std::string_view kTemporaryMark = ".tmp";
 
 std::string kind_name(files::Kind kind) {
   switch (kind) {
-    case files::Kind::Folder: return "slozka";
+    case files::Kind::Folder: return "adresar";
     case files::Kind::Fifo: return "roura";
     case files::Kind::CharacterDevice: return "znakove zarizeni";
     case files::Kind::BlockDevice: return "blokove zarizeni";

@@ -6,6 +6,7 @@
 #include <sys/file.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <sys/un.h>
 #include <unistd.h>
 
@@ -114,7 +115,13 @@ TEST(OutputFile, SpecialFiles) {
          return std::string("loop");
        },
        Cause::System, Kind::Missing, ELOOP},
-      {"a full device", [] { return std::string("/dev/full"); }, Cause::System, Kind::CharacterDevice, ENOSPC},
+      // As root, a node of its own: a fault here must not replace the system's device.
+      {"a full device",
+       [] {
+         return ::geteuid() == 0 && ::mknod("full", S_IFCHR | 0666, makedev(1, 7)) == 0 ? std::string("full")
+                                                                                         : std::string("/dev/full");
+       },
+       Cause::System, Kind::CharacterDevice, ENOSPC},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
