@@ -48,8 +48,10 @@ std::string conditions_of(const ResultFile& file, const ReductionRun& run) {
   if (!run.conditions.empty()) return run.conditions;
   if (!file.conditions.empty()) return file.conditions;
   std::string text;
-  for (const ConditionSet& c : file.input.conditions)
-    text += (text.empty() ? "" : "/") + (c.code ? std::to_string(*c.code) : std::string("?"));
+  for (const ConditionSet& c : file.input.conditions) {
+    if (!text.empty()) text += '/';
+    text += c.code ? std::to_string(*c.code) : std::string("?");
+  }
   return text;
 }
 
