@@ -1,25 +1,23 @@
 #include "study_files.hpp"
 
-#include <fcntl.h>
-#include <unistd.h>
-
 #include <cerrno>
-#include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <iostream>
+
+#include "files/output_file.hpp"
 
 namespace vorta::calc {
 
 namespace fs = std::filesystem;
 
 struct StudyFiles::File {
-  std::string name, temporary;
-  int fd = -1;
+  std::string name;
+  files::OutputFile output;
   bool to_standard_output = false;
-  std::string held;            // what goes to standard output when the study is done
-  std::size_t objects = 0;     // JSON objects written so far
-  std::string fault;           // the system's reason of the first failed write
+  std::string held;         // what goes to standard output when the study is done
+  std::size_t objects = 0;  // JSON objects written so far
+  files::Fault fault;       // the first failed write; the file is abandoned then
   bool json = false;
 
   void write(std::string_view text) {
@@ -27,24 +25,51 @@ struct StudyFiles::File {
       held += text;
       return;
     }
-    while (fault.empty() && !text.empty()) {
-      const ssize_t written = ::write(fd, text.data(), text.size());
-      if (written < 0) {
-        if (errno == EINTR) continue;
-        fault = std::strerror(errno);
-      } else {
-        text.remove_prefix(static_cast<std::size_t>(written));
-      }
-    }
+    if (!fault) fault = output.write(text);
   }
+};
+
+// A print or result file: its temporary waits, written, for the end of the study.
+struct StudyFiles::Classic {
+  std::string name;
+  files::OutputFile output;
+  files::Fault fault;  // why it could not be opened
 };
 
 namespace {
 
-std::string temporary_for(const std::string& name) { return name + ".tmp" + std::to_string(::getpid()); }
+// The temporary files of the study are the names with ".tmp" and six characters.
+constexpr std::string_view kTemporaryMark = ".tmp";
 
-std::string cannot_write(const std::string& name, const std::string& reason) {
-  return std::string(kProgram) + ": " + name + ": soubor nelze zapsat" + (reason.empty() ? "" : " (" + reason + ")");
+std::string kind_name(files::Kind kind) {
+  switch (kind) {
+    case files::Kind::Folder: return "adresar";
+    case files::Kind::Fifo: return "roura";
+    case files::Kind::CharacterDevice: return "znakove zarizeni";
+    case files::Kind::BlockDevice: return "blokove zarizeni";
+    case files::Kind::Socket: return "soket";
+    default: return "zvlastni soubor";
+  }
+}
+
+std::string reason(const files::Fault& fault) {
+  switch (fault.cause) {
+    case files::Cause::NoReader: return "rouru nikdo necte";
+    case files::Cause::NotAFile: return "neni obycejny soubor, ale " + kind_name(fault.kind);
+    case files::Cause::IsInput: return "je to vstupni soubor";
+    default: return std::strerror(fault.error != 0 ? fault.error : EIO);
+  }
+}
+
+std::string cannot_write(const std::string& name, const std::string& why) {
+  return std::string(kProgram) + ": " + name + ": soubor nelze zapsat" + (why.empty() ? "" : " (" + why + ")");
+}
+
+files::OutputOptions study_output(bool remove_stale) {
+  files::OutputOptions options;
+  options.remove_stale = remove_stale;
+  options.temporary_mark = kTemporaryMark;
+  return options;
 }
 
 }  // namespace
@@ -64,10 +89,8 @@ std::string StudyFiles::open(const std::string& name, const std::string& head) {
   file->name = name;
   if (name == "-") {
     file->to_standard_output = true;
-  } else {
-    file->temporary = temporary_for(name);
-    file->fd = ::open(file->temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
-    if (file->fd < 0) return cannot_write(name, std::strerror(errno));
+  } else if (const files::Fault fault = file->output.open(name, study_output(true))) {
+    return cannot_write(name, reason(fault));
   }
   file->write(head);
   files_.push_back(std::move(file));
@@ -118,14 +141,26 @@ void StudyFiles::add_csv(const std::string& folder, const Texts& texts) {
 }
 
 std::string StudyFiles::temporary_name(const std::string& name) {
-  const std::string temporary = temporary_for(name);
-  classic_.emplace_back(temporary, name);
-  return temporary;
+  auto classic = std::make_unique<Classic>();
+  classic->name = name;
+  // A study may write thousands of classic files into one folder: they do not look for stale
+  // temporaries each.
+  classic->fault = classic->output.open(name, study_output(false));
+  // The report is written to the temporary (or the device) through the output held here: the
+  // writer joins it.
+  std::string written = classic->fault                                       ? std::string()
+                        : classic->output.way() == files::Way::Replacing ? classic->output.temporary()
+                                                                         : name;
+  classic_.push_back(std::move(classic));
+  return written;
 }
 
 void StudyFiles::drop_temporary(const std::string& temporary) {
-  std::remove(temporary.c_str());
-  std::erase_if(classic_, [&](const auto& pair) { return pair.first == temporary; });
+  std::erase_if(classic_, [&](const std::unique_ptr<Classic>& classic) {
+    const files::OutputFile& output = classic->output;
+    return output.is_open() &&
+           temporary == (output.way() == files::Way::Replacing ? output.temporary() : classic->name);
+  });
 }
 
 std::vector<std::string> StudyFiles::commit() {
@@ -140,23 +175,13 @@ std::vector<std::string> StudyFiles::commit() {
                          (errno != 0 ? " (" + std::string(std::strerror(errno)) + ")" : ""));
       continue;
     }
-    if (::close(file->fd) != 0 && file->fault.empty()) file->fault = std::strerror(errno);
-    file->fd = -1;
-    std::error_code ec;
-    if (file->fault.empty()) fs::rename(file->temporary, file->name, ec);
-    if (!file->fault.empty() || ec) {
-      std::remove(file->temporary.c_str());
-      faults.push_back(cannot_write(file->name, file->fault.empty() ? ec.message() : file->fault));
-    }
+    if (!file->fault) file->fault = file->output.commit();
+    if (file->fault) faults.push_back(cannot_write(file->name, reason(file->fault)));
   }
   files_.clear();
-  for (const auto& [temporary, name] : classic_) {
-    std::error_code ec;
-    fs::rename(temporary, name, ec);
-    if (ec) {
-      std::remove(temporary.c_str());
-      faults.push_back(cannot_write(name, ec.message()));
-    }
+  for (const auto& classic : classic_) {
+    if (!classic->fault) classic->fault = classic->output.commit();
+    if (classic->fault) faults.push_back(cannot_write(classic->name, reason(classic->fault)));
   }
   classic_.clear();
   created_folders_.clear();
@@ -164,12 +189,9 @@ std::vector<std::string> StudyFiles::commit() {
 }
 
 void StudyFiles::abandon() {
-  for (auto& file : files_) {
-    if (file->fd >= 0) ::close(file->fd);
-    if (!file->temporary.empty()) std::remove(file->temporary.c_str());
-  }
+  for (auto& file : files_) file->output.abandon();
   files_.clear();
-  for (const auto& [temporary, name] : classic_) std::remove(temporary.c_str());
+  for (auto& classic : classic_) classic->output.abandon();
   classic_.clear();
   for (const std::string& folder : created_folders_) {
     std::error_code ec;

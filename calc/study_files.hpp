@@ -2,7 +2,9 @@
 // a temporary file beside its name as the computations arrive in the order of the study, and
 // the print and result files of each computation are written under temporary names too. Only
 // when the study is done are they renamed to their names, so a file is never left half written
-// and a study refused as a whole leaves nothing behind.
+// and a study refused as a whole leaves nothing behind. A link is followed to the file it names;
+// a device or a pipe named as an output is written in place as the study goes, and a folder or
+// a socket is refused.
 #pragma once
 
 #include <memory>
@@ -31,6 +33,8 @@ class StudyFiles {
   void add_csv(const std::string& folder, const Texts& texts);
 
   /// The temporary name a classic file is written under; it gets its name when the study is done.
+  /// A device or a pipe is written under its own name. Empty when the file cannot be written:
+  /// the fault is reported with the others when the study is done.
   std::string temporary_name(const std::string& name);
   /// A temporary file that could not be written: removed and forgotten.
   void drop_temporary(const std::string& temporary);
@@ -43,7 +47,8 @@ class StudyFiles {
  private:
   struct File;
   std::vector<std::unique_ptr<File>> files_;
-  std::vector<std::pair<std::string, std::string>> classic_;  // temporary name, name
+  struct Classic;
+  std::vector<std::unique_ptr<Classic>> classic_;
   std::vector<std::string> created_folders_;
   File* find(const std::string& name);
   std::string open(const std::string& name, const std::string& head);

@@ -4,11 +4,10 @@
 #include <cerrno>
 #include <charconv>
 #include <cstring>
-#include <fstream>
-#include <random>
 #include <system_error>
 
 #include "format/charset.hpp"
+#include "files/output_file.hpp"
 #include "number_text.hpp"
 #include "page_text.hpp"
 
@@ -49,8 +48,10 @@ std::string conditions_of(const ResultFile& file, const ReductionRun& run) {
   if (!run.conditions.empty()) return run.conditions;
   if (!file.conditions.empty()) return file.conditions;
   std::string text;
-  for (const ConditionSet& c : file.input.conditions)
-    text += (text.empty() ? "" : "/") + (c.code ? std::to_string(*c.code) : std::string("?"));
+  for (const ConditionSet& c : file.input.conditions) {
+    if (!text.empty()) text += '/';
+    text += c.code ? std::to_string(*c.code) : std::string("?");
+  }
   return text;
 }
 
@@ -118,36 +119,47 @@ std::string stages_csv(const ReductionRun& run, const ResultFile& file, const Cs
   return out;
 }
 
-bool write_file_replacing(const std::filesystem::path& path, std::string_view content, std::string& error) {
-  namespace fs = std::filesystem;
-  std::random_device random;
-  const fs::path temporary =
-      path.parent_path() / ("." + path.filename().string() + ".tmp" + std::to_string(random() % 1000000));
-  {
-    errno = 0;
-    std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
-    if (!out) {
-      error = "soubor " + path.string() + " nelze vytvorit: " + (errno ? std::strerror(errno) : "chyba zapisu");
-      return false;
-    }
-    out.write(content.data(), static_cast<std::streamsize>(content.size()));
-    out.close();
-    if (!out) {
-      std::error_code ignored;
-      fs::remove(temporary, ignored);
-      error = "soubor " + path.string() + " nelze zapsat";
-      return false;
-    }
+namespace {
+
+std::string kind_name(files::Kind kind) {
+  switch (kind) {
+    case files::Kind::Folder: return "adresar";
+    case files::Kind::Fifo: return "roura";
+    case files::Kind::CharacterDevice: return "znakove zarizeni";
+    case files::Kind::BlockDevice: return "blokove zarizeni";
+    case files::Kind::Socket: return "soket";
+    default: return "zvlastni soubor";
   }
-  std::error_code ec;
-  fs::rename(temporary, path, ec);
-  if (ec) {
-    std::error_code ignored;
-    fs::remove(temporary, ignored);
-    error = "soubor " + path.string() + " nelze zapsat: " + ec.message();
+}
+
+}  // namespace
+
+bool write_file_replacing(const std::filesystem::path& path, std::string_view content, std::string& error,
+                          const std::vector<std::filesystem::path>& inputs) {
+  const std::string name = path.string();
+  std::vector<std::string> input_names;
+  for (const std::filesystem::path& input : inputs) input_names.push_back(input.string());
+  files::OutputOptions options;
+  options.remove_stale = true;
+  options.inputs = input_names;
+  files::OutputFile output;
+  files::Fault fault = output.open(name, options);
+  if (fault.cause == files::Cause::System) {
+    error = "soubor " + name + " nelze vytvorit: " + std::strerror(fault.error);
     return false;
   }
-  return true;
+  if (!fault) fault = output.write(content);
+  if (!fault) fault = output.commit();
+  switch (fault.cause) {
+    case files::Cause::None: return true;
+    case files::Cause::IsInput: error = "soubor " + name + " by prepsal vstupni soubor " + input_names[fault.input]; break;
+    case files::Cause::NoReader: error = "soubor " + name + " nelze zapsat: rouru nikdo necte"; break;
+    case files::Cause::NotAFile:
+      error = "soubor " + name + " nelze zapsat: neni obycejny soubor, ale " + kind_name(fault.kind);
+      break;
+    case files::Cause::System: error = "soubor " + name + " nelze zapsat: " + std::strerror(fault.error); break;
+  }
+  return false;
 }
 
 bool write_csv_files(const ResultFile& file, const std::string& prefix, const std::filesystem::path& folder,

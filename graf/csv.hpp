@@ -27,8 +27,10 @@ std::string stages_csv(const ReductionRun& run, const ResultFile& file, const Cs
 std::string csv_field(std::string_view text, char separator = ',');
 
 /// Writes `content` to `path` through a temporary file in the same folder that replaces the
-/// target only when complete, so a failure never leaves a half-written file.
-bool write_file_replacing(const std::filesystem::path& path, std::string_view content, std::string& error);
+/// target only when complete, so a failure never leaves a half-written file. A link is followed,
+/// a device or a pipe is written in place; a folder, a socket and any of `inputs` are refused.
+bool write_file_replacing(const std::filesystem::path& path, std::string_view content, std::string& error,
+                          const std::vector<std::filesystem::path>& inputs = {});
 
 /// PREFIXspectrum_runN.csv and PREFIXstages_runN.csv for every run (N its reduction stage), and
 /// PREFIXspectrum_mixN.csv, PREFIXstages_mixN.csv for a mix, in `folder`, created when missing.

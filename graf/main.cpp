@@ -164,7 +164,7 @@ int main(int argc, char** argv) {
   std::string error;
   const std::string page = comparison ? render_comparison(variants)
                                       : render_page(variants.front().file, options.inputs.front().filename().string());
-  if (!write_file_replacing(options.page, page, error)) {
+  if (!write_file_replacing(options.page, page, error, options.inputs)) {
     std::cerr << "vorta-graf: " << error << "\n";
     return 1;
   }

@@ -1,13 +1,10 @@
 #include "console/console.hpp"
 
-#include <dirent.h>
 #include <fcntl.h>
 #include <poll.h>
-#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <cctype>
 #include <cerrno>
 #include <csignal>
 #include <cstring>
@@ -94,65 +91,26 @@ constexpr std::size_t kScreenBuffer = 8192;
 int failure() { return errno != 0 ? errno : EIO; }
 
 // What a file that is not a regular file is, for the messages.
-std::string kind_of(mode_t mode) {
-  if (S_ISDIR(mode)) return "ADRESAR";
-  if (S_ISFIFO(mode)) return "ROURA";
-  if (S_ISCHR(mode)) return "ZNAKOVE ZARIZENI";
-  if (S_ISBLK(mode)) return "BLOKOVE ZARIZENI";
-  if (S_ISSOCK(mode)) return "SOKET";
-  return "ZVLASTNI SOUBOR";
-}
-
-std::string not_regular(mode_t mode) { return "NENI OBYCEJNY SOUBOR, ALE " + kind_of(mode); }
-
-bool same_file(const struct stat& a, const struct stat& b) { return a.st_dev == b.st_dev && a.st_ino == b.st_ino; }
-
-// The folder part of a path, with its closing slash ("" for a name in the working folder).
-std::string folder_of(const std::string& path) {
-  const std::size_t slash = path.rfind('/');
-  return slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
-}
-
-// The file a path names once the symbolic links of its last part are followed; a link to a
-// file that does not exist yet gives that file's path. A loop of links is left to the
-// operations on the path, which report it.
-std::string link_target(std::string path) {
-  for (int hops = 0; hops < 40; ++hops) {
-    struct stat info{};
-    if (::lstat(path.c_str(), &info) != 0 || !S_ISLNK(info.st_mode)) break;
-    std::string target(4096, '\0');
-    const ssize_t length = ::readlink(path.c_str(), target.data(), target.size());
-    if (length <= 0 || static_cast<std::size_t>(length) >= target.size()) break;
-    target.resize(static_cast<std::size_t>(length));
-    path = target[0] == '/' ? target : folder_of(path) + target;
+std::string kind_name(files::Kind kind) {
+  switch (kind) {
+    case files::Kind::Folder: return "ADRESAR";
+    case files::Kind::Fifo: return "ROURA";
+    case files::Kind::CharacterDevice: return "ZNAKOVE ZARIZENI";
+    case files::Kind::BlockDevice: return "BLOKOVE ZARIZENI";
+    case files::Kind::Socket: return "SOKET";
+    default: return "ZVLASTNI SOUBOR";
   }
-  return path;
 }
 
-// The temporary files of a file being written: the file's name, ".vorta-" and the six
-// characters mkstemp chose.
-constexpr std::string_view kTempMark = ".vorta-";
-std::string temp_pattern(const std::string& path) { return path + std::string(kTempMark) + "XXXXXX"; }
+std::string not_regular(files::Kind kind) { return "NENI OBYCEJNY SOUBOR, ALE " + kind_name(kind); }
 
-bool temp_of(std::string_view entry, std::string_view base) {
-  if (entry.size() != base.size() + kTempMark.size() + 6 || !entry.starts_with(base)) return false;
-  entry.remove_prefix(base.size());
-  if (!entry.starts_with(kTempMark)) return false;
-  entry.remove_prefix(kTempMark.size());
-  for (char c : entry)
-    if (!(std::isalnum(static_cast<unsigned char>(c)) != 0)) return false;
-  return true;
-}
-
-// Brings a folder to disk, so that a file renamed in it stays renamed after a power cut. A
-// file system that cannot sync a folder is no fault.
-int sync_folder(const std::function<int(int)>& sync, const std::string& folder) {
-  const int fd = ::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (fd < 0) return failure();
-  int error = 0;
-  if (sync(fd) != 0 && errno != EINVAL && errno != ENOTSUP) error = failure();
-  ::close(fd);
-  return error;
+[[noreturn]] void file_fault(std::string_view name, const files::Fault& fault) {
+  switch (fault.cause) {
+    case files::Cause::NoReader: file_fault(name, "ROURU NIKDO NECTE");
+    case files::Cause::NotAFile: file_fault(name, not_regular(fault.kind));
+    case files::Cause::IsInput: file_fault(name, "JE TO VSTUPNI SOUBOR");
+    default: file_fault(name, fault.error != 0 ? fault.error : EIO);
+  }
 }
 
 void write_to_standard_error(std::string_view text) {
@@ -260,7 +218,7 @@ void Console::write(std::int16_t channel, Layout layout, std::span<const Value> 
     }
     return;
   }
-  if (!connected(channel) || channel_slot(channel)->reading) return;
+  if (!connected(channel) || channel_slot(channel)->reading()) return;
   write_file_text(channel, text);
 }
 
@@ -336,151 +294,34 @@ Channel* Console::channel_slot(std::int16_t channel) {
 
 bool Console::connected(std::int16_t channel) const {
   if (channel <= kTerminal || channel >= kChannelCount) return false;
-  return channels_[static_cast<size_t>(channel)].file != nullptr;
+  return channels_[static_cast<size_t>(channel)].open();
 }
 
 std::string Console::channel_name(std::int16_t channel) const {
   return connected(channel) ? channels_[static_cast<size_t>(channel)].name : std::string();
 }
 
-namespace {
-
-// A descriptor opened on the file itself becomes the channel's stream: a file read, or a
-// device or pipe written in place.
-enum class Direct { Reading, Writing };
-
-void attach_stream(Channel& slot, int fd, const std::string& path, Direct direct) {
-  std::FILE* file = ::fdopen(fd, direct == Direct::Reading ? "rb" : "wb");
-  if (file == nullptr) {
-    const int error = errno;
-    ::close(fd);
-    file_fault(path, error);
-  }
-  slot = Channel{};
-  slot.file = file;
-  slot.name = path;
-  slot.reading = direct == Direct::Reading;
-  slot.in_place = direct == Direct::Writing;
-}
-
-}  // namespace
-
+// A regular file (or none) gets its new content through a temporary file beside it (beside
+// the file a symbolic link leads to) that replaces it when the channel is closed; a character
+// device or a pipe is written in place, the program's own output redirected to the file is
+// joined; anything else stops the program.
 void Console::create(std::int16_t channel, std::string_view name) {
   Channel* slot = channel_slot(channel);
   if (slot == nullptr) return;
   close(channel);
-  std::string path = path_of(name);
-  struct stat info{};
-  if (::stat(path.c_str(), &info) == 0) {
-    if (S_ISCHR(info.st_mode) || S_ISFIFO(info.st_mode)) {
-      create_in_place(*slot, path);
-      return;
-    }
-    if (!S_ISREG(info.st_mode)) file_fault(path, not_regular(info.st_mode));
-    // The program's own output, redirected to a file (a name such as /dev/stdout): replacing
-    // that file would lose what the screen writes to it, so the report joins it.
-    for (int output : {STDOUT_FILENO, STDERR_FILENO}) {
-      struct stat open_output{};
-      if (::fstat(output, &open_output) != 0 || !same_file(info, open_output)) continue;
-      const int fd = ::fcntl(output, F_DUPFD_CLOEXEC, 3);
-      if (fd < 0) file_fault(path, errno);
-      attach_stream(*slot, fd, path, Direct::Writing);
-      return;
-    }
-  } else if (errno != ENOENT) {
-    file_fault(path, errno);
-  }
-  // The basic data hold what the user typed: they must survive a power cut after the save.
-  create_replacing(*slot, path, channel == kBasicDataOut);
-}
-
-// A character device or a pipe is written as it is. A pipe is opened without waiting: one
-// that nobody reads would otherwise hold the program for ever.
-void Console::create_in_place(Channel& slot, const std::string& path) {
-  const int fd = ::open(path.c_str(), O_WRONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
-  if (fd < 0 && errno == ENXIO) file_fault(path, "ROURU NIKDO NECTE");
-  if (fd < 0) file_fault(path, errno);
-  struct stat info{};
-  if (::fstat(fd, &info) != 0 || !(S_ISCHR(info.st_mode) || S_ISFIFO(info.st_mode))) {
-    ::close(fd);
-    file_fault(path, not_regular(info.st_mode));
-  }
-  // Once open, the reader sets the pace.
-  ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
-  attach_stream(slot, fd, path, Direct::Writing);
-}
-
-// The content goes to a temporary file beside the file (beside the file a symbolic link leads
-// to) and replaces it only when it is complete, so an interrupted write never leaves a
-// half-written or missing file. The temporary file stays locked while it is written; a later
-// save of basic data of the same name removes one whose writer has gone (the reports are
-// written anew at every computation and need not look for them).
-void Console::create_replacing(Channel& slot, const std::string& path, bool durable) {
-  const std::string target = link_target(path);
-  if (durable) remove_stale_temporaries(target);
-  mode_t mask = ::umask(0);
-  ::umask(mask);
-  std::string temp;
-  int fd = -1;
-  int lock = -1;
-  for (int attempt = 0; lock < 0; ++attempt) {
-    temp = temp_pattern(target);
-    fd = ::mkstemp(temp.data());
-    if (fd < 0) file_fault(path, errno);
-    lock = ::fcntl(fd, F_DUPFD_CLOEXEC, 3);
-    if (lock < 0 || ::flock(lock, LOCK_EX) != 0) {
-      const int error = failure();
-      if (lock >= 0) ::close(lock);
-      ::close(fd);
-      ::unlink(temp.c_str());
-      file_fault(path, error);
-    }
-    // Another save may have taken the new file for a stale one before it was locked.
-    struct stat named{};
-    struct stat opened{};
-    if (::stat(temp.c_str(), &named) == 0 && ::fstat(fd, &opened) == 0 && same_file(named, opened)) break;
-    ::close(lock);
-    ::close(fd);
-    lock = -1;
-    if (attempt == 3) file_fault(path, EAGAIN);
-  }
-  ::fchmod(fd, 0666 & ~mask);
-  std::FILE* file = ::fdopen(fd, "wb");
-  if (file == nullptr) {
-    const int error = errno;
-    ::close(lock);
-    ::close(fd);
-    ::unlink(temp.c_str());
-    file_fault(path, error);
-  }
-  slot = Channel{};
-  slot.file = file;
-  slot.name = path;
-  slot.temp_name = temp;
-  slot.lock = lock;
-  slot.target = target;
-  slot.durable = durable;
-}
-
-void Console::remove_stale_temporaries(const std::string& target) const {
-  const std::string folder = folder_of(target);
-  const std::string base = target.substr(folder.size());
-  DIR* listing = ::opendir(folder.empty() ? "." : folder.c_str());
-  if (listing == nullptr) return;
-  while (const dirent* entry = ::readdir(listing)) {
-    if (!temp_of(entry->d_name, base)) continue;
-    const std::string temp = folder + entry->d_name;
-    const int fd = ::open(temp.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0) continue;
-    struct stat opened{};
-    struct stat named{};
-    // A file whose lock can be taken has no writer left.
-    if (::fstat(fd, &opened) == 0 && S_ISREG(opened.st_mode) && ::flock(fd, LOCK_EX | LOCK_NB) == 0 &&
-        ::lstat(temp.c_str(), &named) == 0 && same_file(opened, named))
-      ::unlink(temp.c_str());
-    ::close(fd);
-  }
-  ::closedir(listing);
+  const std::string path = path_of(name);
+  // The basic data hold what the user typed: they must survive a power cut after the save, and
+  // a save removes the temporary files of one whose writer has gone (the reports are written
+  // anew at every computation and need not look for them).
+  files::OutputOptions options;
+  options.durable = channel == kBasicDataOut;
+  options.remove_stale = channel == kBasicDataOut;
+  options.sync = sync_to_disk;
+  files::OutputFile output;
+  if (const files::Fault fault = output.open(path, options)) file_fault(path, fault);
+  *slot = Channel{};
+  slot->output = std::move(output);
+  slot->name = path;
 }
 
 bool Console::open_existing(std::int16_t channel, std::string_view name) {
@@ -502,52 +343,49 @@ bool Console::open_existing(std::int16_t channel, std::string_view name) {
     }
   }
   if (fd < 0) {
-    notice("VORTA? " + not_regular(info.st_mode) + ": " + path);
+    notice("VORTA? " + not_regular(files::kind_of(info.st_mode)) + ": " + path);
     return false;
   }
   ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
-  attach_stream(*slot, fd, path, Direct::Reading);
+  std::FILE* file = ::fdopen(fd, "rb");
+  if (file == nullptr) {
+    const int error = errno;
+    ::close(fd);
+    file_fault(path, error);
+  }
+  *slot = Channel{};
+  slot->file = file;
+  slot->name = path;
   return true;
 }
 
 void Console::close(std::int16_t channel) {
   Channel* slot = channel_slot(channel);
-  if (slot == nullptr || slot->file == nullptr) return;
-  Channel closing = *slot;
+  if (slot == nullptr || !slot->open()) return;
+  Channel closing = std::move(*slot);
   *slot = Channel{};
-  if (closing.reading) {
+  if (closing.reading()) {
     std::fclose(closing.file);
     return;
   }
-  int error = 0;
-  if (std::fflush(closing.file) != 0 || std::ferror(closing.file) != 0) error = failure();
-  const bool replacing = !closing.in_place;
-  if (error == 0 && replacing && closing.durable && sync_to_disk(fileno(closing.file)) != 0) error = failure();
-  if (std::fclose(closing.file) != 0 && error == 0) error = failure();
-  if (error == 0 && replacing && std::rename(closing.temp_name.c_str(), closing.target.c_str()) != 0)
-    error = failure();
-  if (error == 0 && replacing && closing.durable) error = sync_folder(sync_to_disk, folder_of(closing.target));
-  if (error != 0 && replacing) ::unlink(closing.temp_name.c_str());
-  if (closing.lock >= 0) ::close(closing.lock);
-  if (error != 0) file_fault(closing.name, error);
+  if (const files::Fault fault = closing.output.commit()) file_fault(closing.name, fault);
 }
 
 void Console::close_and_delete(std::int16_t channel) {
   Channel* slot = channel_slot(channel);
-  if (slot == nullptr || slot->file == nullptr) return;
-  std::fclose(slot->file);
-  if (slot->reading)
+  if (slot == nullptr || !slot->open()) return;
+  if (slot->reading()) {
+    std::fclose(slot->file);
     ::unlink(slot->name.c_str());
-  else if (!slot->in_place)
-    ::unlink(slot->temp_name.c_str());
-  if (slot->lock >= 0) ::close(slot->lock);
+  }
+  slot->output.abandon();
   *slot = Channel{};
 }
 
 bool Console::read_file_line(std::int16_t channel, std::string& line) {
   Channel* slot = channel_slot(channel);
   line.clear();
-  if (slot == nullptr || slot->file == nullptr || !slot->reading) return false;
+  if (slot == nullptr || !slot->reading()) return false;
   // A read error is no end of the file: the data after it would be missing unnoticed.
   errno = 0;
   int c = std::fgetc(slot->file);
@@ -563,49 +401,36 @@ bool Console::read_file_line(std::int16_t channel, std::string& line) {
 }
 
 bool Console::writes_in_place(std::int16_t channel) const {
-  return connected(channel) && channels_[static_cast<size_t>(channel)].in_place;
+  return connected(channel) && channels_[static_cast<size_t>(channel)].output.is_open() &&
+         channels_[static_cast<size_t>(channel)].output.way() != files::Way::Replacing;
 }
 
 bool Console::read_back(std::int16_t channel, std::string& text) {
   Channel* slot = channel_slot(channel);
   text.clear();
-  if (slot == nullptr || slot->file == nullptr || slot->reading || std::fflush(slot->file) != 0) return false;
-  std::FILE* file = std::fopen(slot->temp_name.c_str(), "rb");
-  if (file == nullptr) return false;
-  char buffer[4096];
-  for (size_t n; (n = std::fread(buffer, 1, sizeof buffer, file)) > 0;) text.append(buffer, n);
-  const bool ok = std::ferror(file) == 0;
-  std::fclose(file);
-  return ok;
+  return slot != nullptr && slot->output.is_open() && slot->output.read_back(text);
 }
 
 void Console::write_file_text(std::int16_t channel, std::string_view text) {
   Channel* slot = channel_slot(channel);
   // A device or a pipe shows the report in step with the screen.
-  if (slot->in_place) flush_screen();
+  if (slot->output.way() != files::Way::Replacing) flush_screen();
   bytes_written_ += static_cast<long long>(text.size());
   const bool injected = fail_writes_after >= 0 && bytes_written_ > fail_writes_after;
-  errno = 0;
-  bool failed = injected || std::fwrite(text.data(), 1, text.size(), slot->file) != text.size();
-  if (!failed && slot->in_place && std::fflush(slot->file) != 0) failed = true;
-  if (failed) {
-    const int error = injected ? ENOSPC : failure();
-    Channel failing = *slot;
+  const files::Fault fault = injected ? files::Fault{files::Cause::System, ENOSPC} : slot->output.write(text);
+  if (fault) {
+    Channel failing = std::move(*slot);
     *slot = Channel{};
-    std::fclose(failing.file);
-    if (!failing.in_place) ::unlink(failing.temp_name.c_str());
-    if (failing.lock >= 0) ::close(failing.lock);
-    file_fault(failing.name, error);
+    failing.output.abandon();
+    file_fault(failing.name, fault);
   }
 }
 
 void Console::abandon_all() {
   for (std::int16_t ch = 1; ch < kChannelCount; ++ch) {
     Channel& slot = channels_[static_cast<size_t>(ch)];
-    if (slot.file == nullptr) continue;
-    std::fclose(slot.file);
-    if (!slot.reading && !slot.in_place) ::unlink(slot.temp_name.c_str());
-    if (slot.lock >= 0) ::close(slot.lock);
+    if (slot.reading()) std::fclose(slot.file);
+    slot.output.abandon();
     slot = Channel{};
   }
 }

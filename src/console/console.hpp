@@ -18,25 +18,18 @@
 
 #include "format/layout.hpp"
 #include "format/record_sink.hpp"
+#include "files/output_file.hpp"
 #include "status_codes.hpp"
 
 namespace vorta {
 
-/// A file connected to a channel.
+/// A file connected to a channel: one being read, or an output being written.
 struct Channel {
-  std::FILE* file = nullptr;
-  std::string name;       ///< file name as typed, trailing blanks removed
-  std::string temp_name;  ///< where a file being written grows until it is closed
-  bool reading = false;
-  /// Written in place, without a temporary file: a character device, a pipe, or the
-  /// program's own standard output or error.
-  bool in_place = false;
-  /// Brought to disk before it replaces the old file (the basic data the user typed).
-  bool durable = false;
-  /// Holds the lock on the temporary file that tells a later save the file is in use.
-  int lock = -1;
-  /// The file the complete content replaces: the named file, or the one its link leads to.
-  std::string target;
+  std::FILE* file = nullptr;  ///< the file being read
+  files::OutputFile output;   ///< the file being written
+  std::string name;           ///< file name as typed, trailing blanks removed
+  bool reading() const { return file != nullptr; }
+  bool open() const { return file != nullptr || output.is_open(); }
 };
 
 /// Terminal, keyboard, files and clock of one program run. Tests build one over string
@@ -134,9 +127,6 @@ class Console final : public RecordSink {
   void show(std::string_view text);
   void write_out_screen();
   void flush_screen();
-  void create_in_place(Channel& slot, const std::string& path);
-  void create_replacing(Channel& slot, const std::string& path, bool durable);
-  void remove_stale_temporaries(const std::string& target) const;
   bool read_keyboard_line(std::string& line);
   void write_file_text(std::int16_t channel, std::string_view text);
   Channel* channel_slot(std::int16_t channel);
