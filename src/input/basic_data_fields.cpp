@@ -18,7 +18,7 @@ int integer_digits(const LayoutItem& field) { return field.width - 2 - field.dec
 
 std::string nines(int integer, int decimals) {
   std::string text(static_cast<size_t>(std::max(integer, 0)), '9');
-  if (text.empty()) text = "0";
+  if (text.empty()) text.assign(1, '0');
   if (decimals > 0) text.append(1, '.').append(static_cast<size_t>(decimals), '9');
   return text;
 }
@@ -49,7 +49,10 @@ std::string entry_range(const EntryLimit& limit) {
       if (decimals > 0) smallest.insert(0, std::string("0.").append(static_cast<size_t>(decimals - 1), '0'));
       break;
     case Sign::NotNegative: smallest = "0"; break;
-    case Sign::Any: smallest = "-" + nines(integer_digits(limit.field) - 1, decimals); break;
+    case Sign::Any:
+      smallest = nines(integer_digits(limit.field) - 1, decimals);
+      smallest.insert(smallest.begin(), '-');
+      break;
   }
   return smallest + " .. " + largest;
 }
