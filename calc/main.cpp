@@ -17,9 +17,9 @@
 
 #include <CLI/CLI.hpp>
 
+#include "classic_files.hpp"
 #include "computation_text.hpp"
 #include "job.hpp"
-#include "outputs.hpp"
 #include "study.hpp"
 #include "study_files.hpp"
 

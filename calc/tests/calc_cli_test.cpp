@@ -20,7 +20,6 @@
 #include <nlohmann/json.hpp>
 
 #include "number_text.hpp"
-#include "outputs.hpp"
 #include "result_reader.hpp"
 
 namespace {

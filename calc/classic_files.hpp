@@ -12,8 +12,6 @@ namespace vorta::calc {
 
 /// A file name with {vehicle}, {conditions}, {aggregate} and {n} replaced for one computation.
 std::string expand_name(const std::string& pattern, const Planned& planned);
-/// Does the name hold a placeholder that tells computations apart?
-bool names_each_computation(const std::string& pattern);
 
 /// The print file and/or the result file of one computation (an empty name: not wanted), as
 /// the dialogue writes them for the same answers. The message of a file fault, or empty.

@@ -1,4 +1,4 @@
-#include "outputs.hpp"
+#include "classic_files.hpp"
 
 #include <filesystem>
 #include <sstream>
@@ -29,11 +29,6 @@ std::string conditions_for_name(const Planned& planned) {
 }
 
 }  // namespace
-
-bool names_each_computation(const std::string& pattern) {
-  return pattern.find("{n}") != std::string::npos || pattern.find("{vehicle}") != std::string::npos ||
-         pattern.find("{conditions}") != std::string::npos || pattern.find("{aggregate}") != std::string::npos;
-}
 
 std::string expand_name(const std::string& pattern, const Planned& planned) {
   std::string name = pattern;
