@@ -15,6 +15,9 @@
 
 namespace vorta::calc {
 
+/// The results per thread that may be made ahead of the one consumed next.
+inline constexpr std::size_t kResultsAheadPerThread = 8;
+
 /// Called about ten times a second while the items are made: items done, their number, time
 /// since the start.
 using Progress = std::function<void(std::size_t, std::size_t, std::chrono::steady_clock::duration)>;
@@ -47,7 +50,7 @@ void run_in_order(std::size_t count, unsigned threads, const std::function<Resul
   }
   // Each worker takes the next item not yet taken, as long as it is within a window of the next
   // one to consume, and puts its result in its place of the window.
-  const std::size_t window = 8 * static_cast<std::size_t>(threads);
+  const std::size_t window = kResultsAheadPerThread * static_cast<std::size_t>(threads);
   std::vector<Result> slots(window);
   std::vector<char> ready(window, 0);
   std::size_t next = 0, consumed = 0;
