@@ -96,7 +96,10 @@ bool parse_condition_set(const std::string& text, ConditionSet& codes) {
 
 std::string codes_text(const ConditionSet& codes) {
   std::string text;
-  for (std::size_t k = 0; k < codes.size(); ++k) text += (k ? "/" : "") + std::to_string(codes[k]);
+  for (std::size_t k = 0; k < codes.size(); ++k) {
+    if (k > 0) text += '/';
+    text += std::to_string(codes[k]);
+  }
   return text;
 }
 
