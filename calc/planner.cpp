@@ -1,7 +1,9 @@
 #include "planner.hpp"
 
 #include <algorithm>
+#include <cstdlib>
 #include <fstream>
+#include <iterator>
 
 #include "compute/request_rules.hpp"
 #include "input/basic_data_file.hpp"
@@ -12,6 +14,7 @@ namespace {
 
 // --- the vehicles ---------------------------------------------------------------------------
 
+// The message of a basic data record's status.
 std::string status_text(std::int16_t status) {
   switch (status) {
     case kCreeperCount: return "NC mimo povoleny rozsah (0 .. 1)";
@@ -59,6 +62,8 @@ Request with_conditions(const Request& request, const ConditionSet& codes) {
   return r;
 }
 
+// One message per item and range: the stages of a per-stage item out of the same range are
+// named together, "ETA(1 .. 7)" or "NY(2), NY(5)".
 std::vector<std::string> problem_messages(const std::vector<RequestProblem>& problems) {
   struct Group {
     std::string base, range;

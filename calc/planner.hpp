@@ -6,7 +6,9 @@
 // the computations of its own slice.
 #pragma once
 
+#include <array>
 #include <cstddef>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
