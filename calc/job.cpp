@@ -229,9 +229,9 @@ bool read_component(const toml::table& table, std::size_t number, const std::str
   if (name.empty()) fault("name", "chybi nazev");
   if (const toml::node* node = table.get("aggregate")) {
     const auto text = node->value<std::string>();
-    const auto at = text ? std::ranges::find(kAggregateOptions, *text) : kAggregateOptions.end();
-    if (at == kAggregateOptions.end()) fault("aggregate", "povoleno gearbox, auxiliary, axle, wheel");
-    else declared.aggregate = static_cast<std::size_t>(at - kAggregateOptions.begin());
+    const std::optional<std::size_t> index = text ? aggregate_index(*text) : std::nullopt;
+    if (!index) fault("aggregate", "povoleno gearbox, auxiliary, axle, wheel");
+    else declared.aggregate = *index;
   } else {
     fault("aggregate", "chybi (gearbox, auxiliary, axle, wheel)");
   }

@@ -7,20 +7,21 @@
 #include <atomic>
 #include <chrono>
 #include <csignal>
-#include <filesystem>
 #include <iostream>
-#include <set>
-#include <span>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include <CLI/CLI.hpp>
 
+#include "classic_files.hpp"
 #include "computation_text.hpp"
 #include "job.hpp"
-#include "outputs.hpp"
+#include "output_check.hpp"
+#include "planner.hpp"
 #include "study.hpp"
+#include "study_compute.hpp"
 #include "study_files.hpp"
 
 namespace {
@@ -77,13 +78,25 @@ void report(const std::string& message, bool& fault) {
   fault = true;
 }
 
-// The input an output file would replace (a vehicle file or the job file), or empty.
-std::string input_replaced(const std::string& output, const std::set<std::string>& inputs) {
-  for (const std::string& input : inputs) {
-    std::error_code ec;
-    if (std::filesystem::equivalent(output, input, ec)) return input;
+// Plans every part and checks the whole study, giving the messages of the faults found; the
+// study, or none when it is refused.
+std::optional<vorta::calc::StudyPlan> plan_whole_study(const std::vector<vorta::calc::Part>& parts) {
+  vorta::calc::StudyPlan study;
+  bool input_fault = false;
+  std::vector<std::string> component_errors;  // each said once, though every part meets it
+  for (const vorta::calc::Part& part : parts) {
+    vorta::calc::Plan plan = vorta::calc::plan_study(part.options);
+    for (const std::string& line : plan.skipped) std::cerr << placed(line, part.where) << "\n";
+    for (const std::string& line : plan.errors) report(placed(line, part.where), input_fault);
+    for (const std::string& line : plan.component_errors)
+      if (std::ranges::find(component_errors, line) == component_errors.end()) {
+        component_errors.push_back(line);
+        report(line, input_fault);
+      }
+    study.add(std::move(plan.part));
   }
-  return {};
+  if (input_fault) return std::nullopt;
+  return study;
 }
 
 // Plans every part, checks the whole study, computes this shard's slice of it and writes each
@@ -91,106 +104,18 @@ std::string input_replaced(const std::string& output, const std::set<std::string
 int run_study(const std::vector<vorta::calc::Part>& parts, const vorta::calc::Shard& shard,
               const std::string& shard_text, int threads, const std::string& job_file) {
   using vorta::calc::Done;
-  using vorta::calc::Planned;
-  // The computations of all parts, numbered through the whole study, and the part of each.
-  std::vector<Planned> planned;
-  std::vector<std::size_t> part_of;
-  bool input_fault = false;
-  std::vector<std::string> component_errors;  // each said once, though every part meets it
-  for (std::size_t p = 0; p < parts.size(); ++p) {
-    vorta::calc::Plan plan = vorta::calc::plan_study(parts[p].options);
-    for (const std::string& line : plan.skipped) std::cerr << placed(line, parts[p].where) << "\n";
-    for (const std::string& line : plan.errors) report(placed(line, parts[p].where), input_fault);
-    for (const std::string& line : plan.component_errors)
-      if (std::ranges::find(component_errors, line) == component_errors.end()) {
-        component_errors.push_back(line);
-        report(line, input_fault);
-      }
-    for (Planned& one : plan.computations) {
-      one.n = static_cast<int>(planned.size()) + 1;
-      planned.push_back(std::move(one));
-      part_of.push_back(p);
-    }
-  }
-  if (input_fault) return 2;
-  for (const vorta::calc::Part& part : parts) {
-    if (!part.outputs.any()) return usage_error("neni pozadovan zadny vystup (--print, --result, --json, --csv)");
-    // The classic files hold one use; a mix is given in JSON and CSV.
-    if (!part.options.mixes.empty() && (!part.outputs.print.empty() || !part.outputs.result.empty()))
-      return usage_error((part.where.empty() ? std::string("--mix") : part.where + "mix") +
-                         ": smes se zapisuje jen do --json a --csv, ne do --print a --result");
-  }
-  // Several computations into one classic file would replace each other, and a print file
-  // must not be a result file or a JSON document.
-  std::set<std::string> classic_names;
-  for (const auto& [option, wanted] : {std::pair{"--print", &vorta::calc::Outputs::print}, {"--result", &vorta::calc::Outputs::result}}) {
-    std::set<std::string> names;
-    std::size_t count = 0;
-    std::string pattern;
-    for (std::size_t k = 0; k < planned.size(); ++k) {
-      const std::string& own = parts[part_of[k]].outputs.*wanted;
-      if (own.empty()) continue;
-      pattern = own;
-      names.insert(vorta::calc::expand_name(own, planned[k]));
-      ++count;
-    }
-    if (names.size() != count)
-      return usage_error(std::string(option) + " " + pattern + ": " + std::to_string(count) +
-                         " vypoctu do stejnych souboru; pouzijte {n}, {vehicle}, {conditions} nebo {aggregate}");
-    for (const std::string& name : names)
-      if (!classic_names.insert(name).second)
-        return usage_error("--print a --result: tiskovy soubor a soubor vysledku maji stejne jmeno " + name);
-  }
-  for (const vorta::calc::Part& part : parts)
-    if (!part.outputs.json.empty() && classic_names.contains(part.outputs.json))
-      return usage_error("--json " + part.outputs.json + ": stejne jmeno jako tiskovy soubor nebo soubor vysledku");
-  // Standard output takes the JSON only; and no output may replace a file the study reads.
-  for (const vorta::calc::Part& part : parts)
-    for (const auto& [name, file] : {std::pair{"--print", &part.outputs.print}, {"--result", &part.outputs.result}})
-      if (*file == "-") return usage_error(std::string(name) + " -: na standardni vystup jde jen --json -");
-  std::set<std::string> inputs;
-  for (const Planned& one : planned) inputs.insert(one.vehicle_file);
-  if (!job_file.empty()) inputs.insert(job_file);
-  // The option (or the job's field) and the file of every output.
-  std::vector<std::pair<std::string, std::string>> outputs;
-  auto option = [](const vorta::calc::Part& part, const char* name) {
-    return part.where.empty() ? std::string("--") + name : part.where + name;
-  };
-  for (std::size_t k = 0; k < planned.size(); ++k) {
-    const vorta::calc::Part& part = parts[part_of[k]];
-    for (const auto& [name, file] : {std::pair{"print", &part.outputs.print}, {"result", &part.outputs.result}})
-      if (!file->empty()) outputs.emplace_back(option(part, name), vorta::calc::expand_name(*file, planned[k]));
-  }
-  for (const vorta::calc::Part& part : parts) {
-    if (!part.outputs.json.empty() && part.outputs.json != "-") outputs.emplace_back(option(part, "json"), part.outputs.json);
-    if (!part.outputs.csv.empty())
-      for (const auto table : {vorta::calc::CsvTable::Runs, vorta::calc::CsvTable::Stages, vorta::calc::CsvTable::Spectrum,
-                               vorta::calc::CsvTable::Components, vorta::calc::CsvTable::ComponentStages})
-        outputs.emplace_back(option(part, "csv"),
-                             (std::filesystem::path(part.outputs.csv) / vorta::calc::csv_file_name(table)).string());
-  }
-  for (const auto& [name, file] : outputs)
-    if (const std::string input = input_replaced(file, inputs); !input.empty())
-      return usage_error(name + " " + file + ": vystup by prepsal vstupni soubor " + input);
-
-  // The CSV style of each folder; parts that share a folder must write it alike.
-  std::vector<vorta::calc::CsvStyle> styles(parts.size());
-  for (std::size_t p = 0; p < parts.size(); ++p) {
-    const vorta::calc::Outputs& o = parts[p].outputs;
-    if (std::string e = vorta::csv_style(o.csv_separator, o.decimal_comma, styles[p]); !e.empty())
-      return usage_error(parts[p].where.empty() ? "--csv-sep " + e : parts[p].where + "csv_sep " + e);
-    for (std::size_t q = 0; q < p; ++q)
-      if (!o.csv.empty() && parts[q].outputs.csv == o.csv &&
-          (styles[q].separator != styles[p].separator || styles[q].point != styles[p].point))
-        return usage_error("--csv " + o.csv + ": casti studie zapisuji tutez slozku s ruznym oddelovacem");
-  }
+  const std::optional<vorta::calc::StudyPlan> planned = plan_whole_study(parts);
+  if (!planned) return 2;
+  const vorta::calc::StudyPlan& study = *planned;
+  if (std::string e = vorta::calc::check_outputs(parts, study, job_file); !e.empty()) return usage_error(e);
+  std::vector<vorta::calc::CsvStyle> styles;
+  if (std::string e = vorta::calc::csv_styles(parts, styles); !e.empty()) return usage_error(e);
 
   // The whole study is planned and checked by every shard alike, so that each computation
   // keeps its number and every shard refuses the same bad request.
-  const auto [first, last] = vorta::calc::shard_range(planned.size(), shard);
-  const std::span<const Planned> slice(planned.data() + first, last - first);
-  if (slice.empty())
-    std::cerr << kProgram << ": --shard " << shard_text << ": na tuto cast studie (" << planned.size()
+  const auto [first, last] = vorta::calc::shard_range(study.size(), shard);
+  if (first == last)
+    std::cerr << kProgram << ": --shard " << shard_text << ": na tuto cast studie (" << study.size()
               << " vypoctu) nepripada zadny vypocet\n";
 
   // Every JSON document and table is opened before the first computation, so that a file that
@@ -216,7 +141,7 @@ int run_study(const std::vector<vorta::calc::Part>& parts, const vorta::calc::Sh
       std::cerr << "\r" << kProgram << ": spocteno " << finished << " z " << total << " vypoctu" << std::flush;
       progress_shown = true;
     };
-  auto part_index = [&](const Done& d) { return part_of[static_cast<std::size_t>(d.planned->n - 1)]; };
+  auto part_index = [&](const Done& d) { return study.part_of(static_cast<std::size_t>(d.planned->n - 1)); };
   // The JSON and CSV texts are made in the computing threads.
   auto finish = [&](Done& d) {
     if (!d.error.empty()) return;
@@ -239,18 +164,14 @@ int run_study(const std::vector<vorta::calc::Part>& parts, const vorta::calc::Sh
     if (input_error) return;
     const vorta::calc::Outputs& o = part.outputs;
     if (!o.print.empty() || !o.result.empty()) {
-      const std::string p = o.print.empty() ? "" : files.temporary_name(vorta::calc::expand_name(o.print, *d.planned));
-      const std::string r = o.result.empty() ? "" : files.temporary_name(vorta::calc::expand_name(o.result, *d.planned));
-      if (std::string e = vorta::calc::write_classic_files(d, p, r); !e.empty()) {
-        for (const std::string& temporary : {p, r})
-          if (!temporary.empty()) files.drop_temporary(temporary);
-        report(e, file_fault);
-      }
+      const vorta::calc::ClassicTexts texts = vorta::calc::classic_texts(d, !o.print.empty(), !o.result.empty());
+      if (!o.print.empty()) files.write_classic(vorta::calc::expand_name(o.print, *d.planned), texts.print);
+      if (!o.result.empty()) files.write_classic(vorta::calc::expand_name(o.result, *d.planned), texts.result);
     }
     if (!o.json.empty()) files.add_json(o.json, d.texts.json.view());
     if (!o.csv.empty()) files.add_csv(o.csv, d.texts);
   };
-  vorta::calc::compute_in_order(slice, static_cast<unsigned>(threads), finish, deliver, progress,
+  vorta::calc::compute_in_order(study, first, last, static_cast<unsigned>(threads), finish, deliver, progress,
                                 [] { return interruption.load() != 0; });
   if (progress_shown) std::cerr << "\r\033[K" << std::flush;
   if (const int signal = interruption.load(); signal != 0) {
@@ -259,14 +180,14 @@ int run_study(const std::vector<vorta::calc::Part>& parts, const vorta::calc::Sh
     return 128 + signal;
   }
 
-  if (input_error || (computed == 0 && !slice.empty())) {
+  if (input_error || (computed == 0 && first != last)) {
     files.abandon();
     return 2;
   }
   for (const std::string& e : files.commit()) report(e, file_fault);
   if (file_fault) return 2;
   if (failed > 0) {
-    std::cerr << kProgram << ": spocteno " << computed << " z " << slice.size() << " vypoctu\n";
+    std::cerr << kProgram << ": spocteno " << computed << " z " << last - first << " vypoctu\n";
     return 1;
   }
   return 0;

@@ -1,15 +1,15 @@
-// A study without the dialogue: the command line's options turned into the requests of every
-// computation (vehicle files x condition sets x swept values), each checked by the same rules
-// the dialogue applies, then computed through the one entry point of the computation.
+// A study without the dialogue, and what passes along its pipeline: the options of a part as
+// typed (command line or job), the computations the planner makes of them (the product of
+// vehicles, combinations of swept values, condition sets and mixes), each computation done, and
+// its texts for the JSON document and the CSV tables. The stages are in their own headers:
+// setting_grammar.hpp, planner.hpp, computation_step.hpp, study_compute.hpp and output_check.hpp.
 #pragma once
 
 #include <array>
-#include <chrono>
 #include <cstddef>
-#include <functional>
 #include <optional>
-#include <span>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -64,23 +64,21 @@ struct Planned {
   const std::vector<DeclaredComponent>* components = nullptr;
 };
 
-/// The planned computations, or the messages of every input error found (then nothing is
-/// computed). `skipped` lists per vehicle the condition codes `-c all` left out.
-struct Plan {
-  std::vector<Planned> computations;
-  std::vector<std::string> errors;
-  std::vector<std::string> skipped;
-  /// Faults of the job's components: they name their place in the job themselves.
-  std::vector<std::string> component_errors;
-};
-
-Plan plan_study(const Options& options);
-
 /// The aggregate names of the command line, in the order of the request's flags.
 inline constexpr std::array<const char*, 4> kAggregateOptions{"gearbox", "auxiliary", "axle", "wheel"};
 
+/// The place of an aggregate name in kAggregateOptions (and in the request's flags), or none.
+inline std::optional<std::size_t> aggregate_index(std::string_view name) {
+  for (std::size_t k = 0; k < kAggregateOptions.size(); ++k)
+    if (name == kAggregateOptions[k]) return k;
+  return std::nullopt;
+}
+
 /// The prefix of every message: "vorta-calc: ".
 inline constexpr const char* kProgram = "vorta-calc";
+
+/// The prefix of a message about one input file: "vorta-calc: FILE: ".
+inline std::string file_prefix(const std::string& file) { return std::string(kProgram) + ": " + file + ": "; }
 
 /// A computation's part of the JSON document (its object in the list of computations) and its
 /// rows of the three CSV tables, made in the thread that computed it.
@@ -111,34 +109,5 @@ struct Done {
   bool error_names_its_place = false;  ///< the message names the job file and table itself
   Texts texts;
 };
-
-Done compute_planned(const Planned& planned);
-
-/// One job's part of a study: the K-th of N consecutive slices of equal size (they differ by
-/// one computation at most). The computations keep their numbers in the whole study.
-struct Shard {
-  std::size_t index = 1;  ///< K, 1 .. N
-  std::size_t count = 1;  ///< N
-};
-
-/// Reads "K/N"; the message of a text not understood, or empty.
-std::string parse_shard(const std::string& text, Shard& shard);
-
-/// The positions [first, last) of a shard's computations in a study of `total`.
-std::pair<std::size_t, std::size_t> shard_range(std::size_t total, const Shard& shard);
-
-/// Called about ten times a second while a study is computed: computations finished, total,
-/// time since the start.
-using Progress = std::function<void(std::size_t, std::size_t, std::chrono::steady_clock::duration)>;
-
-/// Computes the planned computations in `threads` threads (at least one). `finish` runs in the
-/// computing thread right after each computation; `deliver` gets each on the calling thread in
-/// the order of the plan, whatever the order the threads finish in. Only a few computations per
-/// thread wait for their turn, so a study of any size needs little memory.
-/// `stopped`, when given, is asked between computations: once it says yes no further
-/// computation is begun or delivered, and the function returns when the running ones end.
-void compute_in_order(std::span<const Planned> planned, unsigned threads, const std::function<void(Done&)>& finish,
-                      const std::function<void(Done&)>& deliver, const Progress& progress = {},
-                      const std::function<bool()>& stopped = {});
 
 }  // namespace vorta::calc

@@ -140,27 +140,14 @@ void StudyFiles::add_csv(const std::string& folder, const Texts& texts) {
     if (File* file = find((dir / csv_file_name(table)).string())) file->write(text->view());
 }
 
-std::string StudyFiles::temporary_name(const std::string& name) {
+void StudyFiles::write_classic(const std::string& name, std::string_view text) {
   auto classic = std::make_unique<Classic>();
   classic->name = name;
   // A study may write thousands of classic files into one folder: they do not look for stale
   // temporaries each.
   classic->fault = classic->output.open(name, study_output(false));
-  // The report is written to the temporary (or the device) through the output held here: the
-  // writer joins it.
-  std::string written = classic->fault                                       ? std::string()
-                        : classic->output.way() == files::Way::Replacing ? classic->output.temporary()
-                                                                         : name;
+  if (!classic->fault) classic->fault = classic->output.write(text);
   classic_.push_back(std::move(classic));
-  return written;
-}
-
-void StudyFiles::drop_temporary(const std::string& temporary) {
-  std::erase_if(classic_, [&](const std::unique_ptr<Classic>& classic) {
-    const files::OutputFile& output = classic->output;
-    return output.is_open() &&
-           temporary == (output.way() == files::Way::Replacing ? output.temporary() : classic->name);
-  });
 }
 
 std::vector<std::string> StudyFiles::commit() {

@@ -32,12 +32,10 @@ class StudyFiles {
   void add_json(const std::string& name, std::string_view object);
   void add_csv(const std::string& folder, const Texts& texts);
 
-  /// The temporary name a classic file is written under; it gets its name when the study is done.
-  /// A device or a pipe is written under its own name. Empty when the file cannot be written:
-  /// the fault is reported with the others when the study is done.
-  std::string temporary_name(const std::string& name);
-  /// A temporary file that could not be written: removed and forgotten.
-  void drop_temporary(const std::string& temporary);
+  /// Writes a classic print or result file under a temporary name; it gets its name when the
+  /// study is done. A device or a pipe is written in place. A file that cannot be written is
+  /// reported with the others when the study is done.
+  void write_classic(const std::string& name, std::string_view text);
 
   /// Finishes every file and gives each its name; the messages of the files that failed.
   std::vector<std::string> commit();

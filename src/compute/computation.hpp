@@ -7,7 +7,8 @@
 // run's per-stage results, cycle and percent spectra, summary row and trip values, and the
 // combined trip of a two-run road-terrain reduction. compute() asks nothing and writes
 // nothing; the rules a front end applies before it calls (defaults, admitted condition codes,
-// value ranges) are in compute/request_rules.hpp.
+// value ranges) are in compute/vehicle_rules.hpp, compute/condition_catalogue.hpp and
+// compute/request_check.hpp.
 #pragma once
 
 #include <array>

@@ -8,7 +8,6 @@
 #include <cerrno>
 #include <csignal>
 #include <cstring>
-#include <ctime>
 #include <istream>
 #include <ostream>
 
@@ -21,14 +20,6 @@ namespace {
 
 // A typed line longer than this is cut: no answer of the program needs more.
 constexpr size_t kMaxLine = 4096;
-
-Date local_date() {
-  std::time_t now = std::time(nullptr);
-  std::tm parts{};
-  localtime_r(&now, &parts);
-  return {static_cast<std::int16_t>(parts.tm_year + 1900), static_cast<std::int16_t>(parts.tm_mon + 1),
-          static_cast<std::int16_t>(parts.tm_mday)};
-}
 
 // Control characters (a tab, a NUL) read as blanks; a carriage return before the line end
 // (an answer file edited elsewhere) is dropped.

@@ -18,6 +18,9 @@ struct Date {
   std::int16_t day = 0;
 };
 
+/// Today's local date.
+Date local_date();
+
 class RecordSink {
  public:
   virtual ~RecordSink() = default;

@@ -12,11 +12,14 @@ namespace vorta::calc {
 
 /// A file name with {vehicle}, {conditions}, {aggregate} and {n} replaced for one computation.
 std::string expand_name(const std::string& pattern, const Planned& planned);
-/// Does the name hold a placeholder that tells computations apart?
-bool names_each_computation(const std::string& pattern);
 
-/// The print file and/or the result file of one computation (an empty name: not wanted), as
-/// the dialogue writes them for the same answers. The message of a file fault, or empty.
-std::string write_classic_files(const Done& done, const std::string& print_name, const std::string& result_name);
+/// The texts of the print file and the result file of one computation.
+struct ClassicTexts {
+  std::string print, result;
+};
+
+/// The print file and/or the result file of one computation, as the dialogue writes them for
+/// the same answers (a file not wanted stays empty).
+ClassicTexts classic_texts(const Done& done, bool print, bool result);
 
 }  // namespace vorta::calc

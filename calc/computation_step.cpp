@@ -1,0 +1,163 @@
+#include "computation_step.hpp"
+
+#include <algorithm>
+#include <cfloat>
+#include <cmath>
+#include <cstdio>
+
+namespace vorta::calc {
+
+namespace {
+
+// A trip so long that counts reach the largest single-precision number: the core keeps them at
+// that number (the classic files print asterisks), which JSON and CSV would give as a value.
+bool beyond_single_precision(const Computation& c) {
+  auto at_limit = [](float v) { return std::fabs(v) >= FLT_MAX; };
+  for (const RunResults& run : c.runs) {
+    if (!run.reported) continue;
+    for (const auto& row : run.cycles)
+      if (std::ranges::any_of(row, at_limit)) return true;
+    if (std::ranges::any_of(run.C, at_limit) || std::ranges::any_of(run.NCYC, at_limit)) return true;
+    for (float v : {run.CC, run.NT, run.time_s, run.time_h, run.distance_km})
+      if (at_limit(v)) return true;
+  }
+  return false;
+}
+
+// Why the model refused a computation, or empty; `input_error` is set for a request the
+// dialogue would have asked more of.
+std::string refusal(const Computation& c, const std::string& at, bool& input_error) {
+  if (c.shares != SharesPrompt::None) {
+    input_error = true;
+    return at + "redukce silnice-teren: chybi podily drahy --path-shares L1,L2 (0 .. 1, soucet 1)";
+  }
+  if (c.KOD != kOk) {
+    switch (c.KOD) {
+      case kRatiosNotRising: return at + "prevody UIG nebo UIS nejsou vzestupne (kod 9)";
+      case kTooManyStages: return at + "prilis mnoho prevodovych stupnu (kod 10)";
+      case kUnusableStageList: return at + "seznam prevodovych stupnu nelze pouzit (kod 14)";
+      case kGearSpreadOutOfRange: return at + "rozsah prevodu mimo oblast modelu (kod 15)";
+      default: return at + "vypocet odmitnut (kod " + std::to_string(c.KOD) + ")";
+    }
+  }
+  if (c.no_output) {
+    input_error = true;
+    return at + "neni zvolen zadny agregat";
+  }
+  if (beyond_single_precision(c)) {
+    char lc[32];
+    std::snprintf(lc, sizeof lc, "%g", static_cast<double>(c.special.LC));
+    return at + "LC " + lc + " km: pocty cyklu presahuji rozsah cisel jednoduche presnosti, zkratte drahu";
+  }
+  return {};
+}
+
+std::vector<RunResults> reported_runs(const std::vector<RunResults>& runs) {
+  std::vector<RunResults> reported;
+  for (const RunResults& run : runs)
+    if (run.reported) reported.push_back(run);
+  return reported;
+}
+
+double trip_hours(const std::vector<RunResults>& runs) {
+  double hours = 0.0;
+  for (const RunResults& run : runs) hours += run.time_h;
+  return hours;
+}
+
+// The component results of a computation (its uses, and the mix); the message of a stage label
+// a component names that the vehicle does not have, or empty.
+std::string component_results(const Planned& planned, Done& done) {
+  const std::vector<DeclaredComponent>& declared_components = *planned.components;
+  const std::size_t own = aggregate_index(planned.aggregate).value_or(0);
+  const std::vector<const Computation*> uses = [&] {
+    std::vector<const Computation*> list;
+    if (done.uses.empty()) list.push_back(&done.computation);
+    for (const Computation& c : done.uses) list.push_back(&c);
+    return list;
+  }();
+  // Every stage label the runs have, for the check of the components' stage lists.
+  std::vector<std::string> labels;
+  for (const RunResults& run : done.computation.runs)
+    if (run.reported)
+      for (int i = 0; i < std::clamp<int>(run.NR, 0, kMaxStages); ++i) labels.push_back(stage_name(run.labels[static_cast<std::size_t>(i)]));
+  for (const DeclaredComponent& declared : declared_components)
+    for (const std::string& label : declared.component.stages)
+      if (std::ranges::find(labels, label) == labels.end()) {
+        std::string known;
+        for (const std::string& l : labels)
+          if (known.find("\"" + l + "\"") == std::string::npos) known += (known.empty() ? "\"" : ", \"") + l + "\"";
+        return std::string(kProgram) + ": " + declared.where + "stages: vozidlo " + planned.vehicle_file + " nema stupen \"" +
+               label + "\" (ma " + known + ")";
+      }
+  // The runs of each use referred to each aggregate a component asks for: the computation's own
+  // runs for its own aggregate, otherwise the same request computed at the other aggregate.
+  std::vector<std::array<std::optional<std::vector<RunResults>>, 4>> factors(uses.size());
+  auto runs_at = [&](std::size_t u, std::size_t aggregate) -> const std::vector<RunResults>& {
+    auto& slot = factors[u][aggregate];
+    if (!slot) {
+      if (aggregate == own) {
+        slot = reported_runs(uses[u]->runs);
+      } else {
+        Request request = done.uses.empty() ? planned.request : planned.uses[u].request;
+        request.aggregate = {};
+        request.aggregate[aggregate] = 1;
+        slot = reported_runs(compute(request).runs);
+      }
+    }
+    return *slot;
+  };
+  const float MM = planned.request.data.MM, LC = planned.request.special.LC;
+  for (std::size_t u = 0; u < uses.size(); ++u) {
+    const std::vector<RunResults> spectra = reported_runs(uses[u]->runs);
+    for (const DeclaredComponent& declared : declared_components)
+      done.components.push_back({static_cast<int>(u), &declared,
+                                 component_life(declared.component, spectra, runs_at(u, declared.aggregate), MM, LC,
+                                                trip_hours(spectra))});
+  }
+  if (done.mix)
+    for (const DeclaredComponent& declared : declared_components)
+      done.components.push_back({-1, &declared,
+                                 component_life(declared.component, done.mix->runs, runs_at(0, declared.aggregate), MM, LC,
+                                                trip_hours(done.mix->runs))});
+  return {};
+}
+
+}  // namespace
+
+Done compute_planned(const Planned& planned) {
+  Done done;
+  done.planned = &planned;
+  if (planned.uses.empty()) {
+    done.computation = compute(planned.request);
+    done.error = refusal(done.computation, file_prefix(planned.vehicle_file) + "-c " + planned.conditions_text + ": ",
+                         done.input_error);
+    if (!done.error.empty()) return done;
+  } else {
+    std::vector<MixedUse> uses;
+    for (const PlannedUse& use : planned.uses) {
+      done.uses.push_back(compute(use.request));
+      done.error = refusal(done.uses.back(), file_prefix(planned.vehicle_file) + "--mix " + planned.mix_text + ": -c " +
+                                                 use.conditions_text + ": ",
+                           done.input_error);
+      if (!done.error.empty()) return done;
+    }
+    for (std::size_t u = 0; u < done.uses.size(); ++u) uses.push_back({&done.uses[u], planned.uses[u].weight});
+    done.computation = done.uses.front();
+    MixedRuns mixed = mix_uses(uses, planned.request.aggregate[0] == 1);
+    if (mixed.fault != MixFault::None) {
+      done.error = file_prefix(planned.vehicle_file) + "--mix " + planned.mix_text + ": " +
+                   (mixed.fault == MixFault::DifferentStages ? "sady maji ruzne seznamy prevodovych stupnu"
+                                                             : "sady maji ruzne behy redukce");
+      return done;
+    }
+    done.mix = std::move(mixed);
+  }
+  if (planned.components != nullptr) {
+    done.error = component_results(planned, done);
+    done.input_error = done.error_names_its_place = !done.error.empty();
+  }
+  return done;
+}
+
+}  // namespace vorta::calc

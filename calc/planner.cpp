@@ -1,0 +1,395 @@
+#include "planner.hpp"
+
+#include <algorithm>
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
+
+#include "compute/condition_catalogue.hpp"
+#include "compute/request_check.hpp"
+#include "compute/vehicle_rules.hpp"
+#include "input/basic_data_file.hpp"
+
+namespace vorta::calc {
+
+namespace {
+
+// --- the vehicles ---------------------------------------------------------------------------
+
+// The message of a basic data record's status.
+std::string status_text(std::int16_t status) {
+  switch (status) {
+    case kCreeperCount: return "NC mimo povoleny rozsah (0 .. 1)";
+    case kEngineKind: return "DRUH_MOTORU mimo povoleny rozsah (V, Z, v, z)";
+    case kWrongStageCount: return "NP, NZ, NC: chybny pocet stupnu ((NP + NC + NZ) x NS <= 20, NP >= 1)";
+    case kNotPositive:
+      return "hodnota mimo povoleny rozsah (MM, NM, LW, NL, GP, MS, RD, GK > 0; GN, UIS, UID(1), DMD, UIK, DND, UIR >= 0)";
+    case kEndOfInput: return "soubor zakladnich dat konci predcasne";
+    case kUnreadableValue: return "nectitelna hodnota v souboru zakladnich dat";
+    default: return "chyba zakladnich dat (kod " + std::to_string(status) + ")";
+  }
+}
+
+// Reads and checks one basic data file; the message of a fault, or empty.
+std::string read_vehicle(const std::string& file, BasicData& data) {
+  std::ifstream in(file);
+  if (!in) return "soubor nelze cist";
+  clear_basic_data(data);
+  const std::int16_t status = parse_basic_data([&in](std::string& line) { return static_cast<bool>(std::getline(in, line)); }, data);
+  if (status != kOk) return status_text(status);
+  if (in.bad()) return "soubor nelze cist";
+  const std::int16_t checked = check_basic_data(data);
+  return checked == kOk ? std::string() : status_text(checked);
+}
+
+// The aggregates a vehicle has, "gearbox, axle".
+std::string offered_text(const AggregateFlags& offered) {
+  std::string has;
+  for (std::size_t k = 0; k < offered.size(); ++k)
+    if (offered[k] == 1) has += std::string(has.empty() ? "" : ", ") + kAggregateOptions[k];
+  return has;
+}
+
+// --- the condition sets ---------------------------------------------------------------------
+
+// The codes `-c all` stands for, each a condition set of its own.
+constexpr std::array<std::int16_t, 12> kSingleCodes{1, 2, 3, 4, 5, 6, 11, 12, 13, 14, 15, 16};
+
+// A request under a condition set. One code serves both reduction stages, as the dialogue
+// leaves it with one question.
+Request with_conditions(const Request& request, const ConditionSet& codes) {
+  Request r = request;
+  r.conditions.S[0] = codes[0];
+  r.conditions.S[1] = codes.size() == 2 ? codes[1] : codes[0];
+  return r;
+}
+
+// One message per item and range: the stages of a per-stage item out of the same range are
+// named together, "ETA(1 .. 7)" or "NY(2), NY(5)".
+std::vector<std::string> problem_messages(const std::vector<RequestProblem>& problems) {
+  struct Group {
+    std::string base, range;
+    std::vector<int> indices;
+    std::string item;
+  };
+  std::vector<Group> groups;
+  for (const RequestProblem& p : problems) {
+    const auto open = p.item.find('(');
+    int index = 0;
+    std::string base = p.item;
+    if (open != std::string::npos && p.item.back() == ')') {
+      base = p.item.substr(0, open);
+      index = std::atoi(p.item.substr(open + 1).c_str());
+    }
+    if (index > 0 && !groups.empty() && groups.back().base == base && groups.back().range == p.range &&
+        !groups.back().indices.empty()) {
+      groups.back().indices.push_back(index);
+      continue;
+    }
+    groups.push_back({base, p.range, {}, p.item});
+    if (index > 0) groups.back().indices.push_back(index);
+  }
+  std::vector<std::string> messages;
+  for (const Group& g : groups) {
+    std::string item = g.item;
+    if (g.indices.size() > 1) {
+      bool consecutive = true;
+      for (std::size_t k = 1; k < g.indices.size(); ++k) consecutive = consecutive && g.indices[k] == g.indices[k - 1] + 1;
+      if (consecutive) {
+        item = g.base + "(" + std::to_string(g.indices.front()) + " .. " + std::to_string(g.indices.back()) + ")";
+      } else {
+        item.clear();
+        for (int i : g.indices) item += (item.empty() ? "" : ", ") + g.base + "(" + std::to_string(i) + ")";
+      }
+    }
+    messages.push_back(item + " mimo povoleny rozsah (" + g.range + ")");
+  }
+  return messages;
+}
+
+}  // namespace
+
+// The planning of one part: the dimensions read from the options in turn, then every vehicle
+// with the whole product of its computations checked.
+struct PartPlanner {
+  PartPlanner(const Options& options_read, Plan& plan_made) : options(options_read), plan(plan_made) {}
+
+  const Options& options;
+  Plan& plan;
+  PartPlan& part = plan.part;
+  const std::string program = std::string(kProgram) + ": ";
+  std::vector<ConditionSet> sets;  // those of -c, without "all"
+  bool all_codes = false;
+
+  void error(std::string message) { plan.errors.push_back(std::move(message)); }
+
+  void aggregate() {
+    part.aggregate_name_ = options.aggregate;
+    part.aggregate_ = aggregate_index(options.aggregate);
+    if (!part.aggregate_) error(program + "--aggregate " + options.aggregate + ": povoleno gearbox, auxiliary, axle, wheel");
+  }
+
+  // The condition sets; "all" is expanded per vehicle.
+  void conditions() {
+    if (options.conditions.empty() && options.mixes.empty())
+      error(program + "chybi provozni podminky: -c KOD (0, 1 .. 6, 11 .. 16), -c KOD/KOD nebo -c all");
+    for (const std::string& text : options.conditions) {
+      if (text == "all") {
+        all_codes = true;
+        continue;
+      }
+      ConditionSet codes;
+      if (!parse_condition_set(text, codes))
+        error(program + "-c " + text + ": povoleno 0, 1 .. 6, 11 .. 16, jeden kod na beh (12/16) nebo all");
+      else
+        sets.push_back(codes);
+    }
+  }
+
+  // The mixes of uses: condition sets with distance weights that add up to 1.
+  void mixes() {
+    for (const std::string& text : options.mixes) {
+      MixOfUses mix;
+      if (std::string e = parse_mix(text, mix); !e.empty())
+        error(program + "--mix " + text + ": " + e);
+      else
+        part.mixes_.push_back(std::move(mix));
+    }
+  }
+
+  // The settings and basic data items, --set checked for its names and numbers once; the
+  // values of --data are checked per vehicle, whose record they change.
+  void settings() {
+    for (const std::string& item : options.settings) {
+      std::string name, values;
+      if (!name_and_values(item, name, values)) {
+        error(program + "--set " + item + ": ocekavano NAZEV=HODNOTA[,HODNOTA...]");
+        continue;
+      }
+      SpecialRequirements s;
+      Conditions c;
+      if (std::string e = apply_setting(name, values, s, c); !e.empty()) error(program + "--set " + e);
+      part.settings_.emplace_back(name, values);
+    }
+    for (const std::string& item : options.data) {
+      std::string name, values;
+      if (!name_and_values(item, name, values))
+        error(program + "--data " + item + ": ocekavano NAZEV=HODNOTA");
+      else
+        part.data_.emplace_back(name, values);
+    }
+    part.path_shares_ = options.path_shares;
+    part.components_ = options.components.empty() ? nullptr : &options.components;
+  }
+
+  // The sweeps: each value applied as --set or --data of its name.
+  void sweeps() {
+    for (const std::string& item : options.sweeps) {
+      std::string name, values;
+      if (!name_and_values(item, name, values)) {
+        error(program + "--vary " + item + ": ocekavano NAZEV=H1,H2,...");
+        continue;
+      }
+      Sweep sweep{name, split(values, ','), is_setting_name(name)};
+      if (sweep.values.empty()) error(program + "--vary " + item + ": chybi hodnoty");
+      part.sweeps_.push_back(std::move(sweep));
+    }
+  }
+
+  // A vehicle and all its computations, each checked as the dialogue would check its request.
+  void vehicle(const std::string& file) {
+    const std::string at = file_prefix(file);
+    PlannedVehicle vehicle{file, {}, sets, 0};
+    if (std::string e = read_vehicle(file, vehicle.record); !e.empty()) {
+      error(at + e);
+      return;
+    }
+    const float P = specific_mass(vehicle.record);
+    std::vector<std::int16_t> left_out;
+    if (all_codes)
+      for (std::int16_t code : kSingleCodes) {
+        if (code_admitted(code, P))
+          vehicle.sets.push_back({code});
+        else
+          left_out.push_back(code);
+      }
+    const std::size_t combinations = part.combinations();
+    for (std::size_t c = 0; c < combinations; ++c) {
+      Request request;
+      if (std::string fault = part.request_for(vehicle, part.used_items(c), request); !fault.empty()) {
+        error(at + fault);
+        continue;
+      }
+      if (c == 0) {
+        components_counted(file, request.data);
+        if (!left_out.empty()) {
+          std::string list;
+          for (std::int16_t code : left_out) list += (list.empty() ? "" : ", ") + std::to_string(code);
+          plan.skipped.push_back(at + "-c all: vynechany kody, ktere vozidlo nepripousti: " + list);
+        }
+      }
+      const int questions = condition_questions(request.data, request.special.LAMD);
+      for (const ConditionSet& codes : vehicle.sets)
+        check_conditions(request, codes, questions, P, at, "-c " + codes_text(codes));
+      for (const MixOfUses& mix : part.mixes_)
+        for (const auto& [codes, weight] : mix.uses) check_conditions(request, codes, questions, P, at, "--mix " + mix.text);
+    }
+    vehicle.first = part.size_;
+    part.size_ += combinations * (vehicle.sets.size() + part.mixes_.size());
+    part.vehicles_.push_back(std::move(vehicle));
+  }
+
+  // Every component of the job counts at an aggregate the vehicle has.
+  void components_counted(const std::string& file, const BasicData& data) {
+    const AggregateFlags offered = offered_aggregates(data);
+    for (const DeclaredComponent& declared : options.components)
+      if (offered[declared.aggregate] != 1)
+        plan.component_errors.push_back(program + declared.where + "aggregate: vozidlo " + file +
+                                        " tento agregat nema (ma " + offered_text(offered) + ")");
+  }
+
+  // The request under one condition set, checked as the dialogue would. `option` names the set
+  // as typed: "-c 14" or "--mix 11:0.5,14:0.5".
+  void check_conditions(const Request& request, const ConditionSet& codes, int questions, float P, const std::string& at,
+                        const std::string& option) {
+    if (codes.size() == 2 && questions == 1) {
+      error(at + option + ": vozidlo ma jen jeden beh, povolen jeden kod (" + admitted_codes_text(P, 1) + ")");
+      return;
+    }
+    for (const std::string& message : problem_messages(check_request(with_conditions(request, codes))))
+      error(at + message + (message.starts_with("S(") ? " [" + option + "]" : ""));
+  }
+};
+
+Plan plan_study(const Options& options) {
+  Plan plan;
+  PartPlanner planner{options, plan};
+  planner.aggregate();
+  planner.conditions();
+  planner.mixes();
+  planner.settings();
+  planner.sweeps();
+  if (!plan.errors.empty()) return plan;
+  for (const std::string& file : options.vehicles) planner.vehicle(file);
+  return plan;
+}
+
+// --- the computations of a part, made from their index ---------------------------------------
+
+std::size_t PartPlan::combinations() const {
+  std::size_t count = 1;
+  for (const Sweep& sweep : sweeps_) count *= sweep.values.size();
+  return count;
+}
+
+UsedItems PartPlan::used_items(std::size_t combination) const {
+  UsedItems used{settings_, data_};
+  // The combination's number in the mixed radix of the sweeps' sizes, the last sweep fastest.
+  std::vector<std::size_t> value(sweeps_.size());
+  for (std::size_t k = sweeps_.size(); k-- > 0;) {
+    value[k] = combination % sweeps_[k].values.size();
+    combination /= sweeps_[k].values.size();
+  }
+  for (std::size_t k = 0; k < sweeps_.size(); ++k)
+    (sweeps_[k].setting ? used.settings : used.data).emplace_back(sweeps_[k].name, sweeps_[k].values[value[k]]);
+  return used;
+}
+
+std::string PartPlan::request_for(const PlannedVehicle& vehicle, const UsedItems& used, Request& request) const {
+  request = Request{};
+  request.data = vehicle.record;
+  for (const auto& [name, values] : used.data)
+    if (std::string e = apply_data(name, values, request.data); !e.empty()) return "--data " + e;
+  derive_splitter_count(request.data);
+  derive_ratio_count(request.data);
+  // A gearbox ratio beyond the record's speeds would be set and never used.
+  for (const auto& [name, values] : used.data)
+    if (name.starts_with("UIG") &&
+        highest_position(name, values) > static_cast<std::size_t>(std::max<int>(request.data.NR, 0)))
+      return "--data " + name + "=" + values + ": vozidlo ma " + std::to_string(request.data.NR) +
+             " prevodu prevodovky (UIG(1) .. UIG(" + std::to_string(request.data.NR) + "))";
+  if (const std::int16_t s = check_basic_data(request.data); s != kOk) return status_text(s);
+  // Special requirements: the vehicle's defaults, then what the command line sets. The
+  // per-stage items NY, TR and ETA belong to the gearbox speeds of the record in its order.
+  set_special_defaults(request.special, request.data);
+  std::string fault;
+  for (const auto& [name, values] : used.settings)
+    if (std::string e = apply_setting(name, values, request.special, request.conditions); !e.empty()) fault = "--set " + e;
+  if (path_shares_) request.special.LAMD = *path_shares_;
+  if (!fault.empty()) return fault;
+  if (aggregate_) {
+    const AggregateFlags offered = offered_aggregates(request.data);
+    if (offered[*aggregate_] != 1)
+      return "--aggregate " + aggregate_name_ + ": vozidlo tento agregat nema (ma " + offered_text(offered) + ")";
+    request.aggregate[*aggregate_] = 1;
+  }
+  if (path_shares_ && !path_shares_acceptable(*path_shares_))
+    return "--path-shares LAMD mimo povoleny rozsah (0 .. 1, LAMD(1) + LAMD(2) = 1)";
+  if (road_terrain_shares_needed(request.data, request.special.LAMD))
+    return "redukce silnice-teren: chybi podily drahy --path-shares L1,L2 (0 .. 1, soucet 1)";
+  return {};
+}
+
+Planned PartPlan::planned_for(const PlannedVehicle& vehicle, UsedItems used) const {
+  Planned planned;
+  planned.vehicle_file = vehicle.file;
+  planned.aggregate = aggregate_name_;
+  planned.settings = std::move(used.settings);
+  planned.data = std::move(used.data);
+  planned.components = components_;
+  return planned;
+}
+
+Planned PartPlan::computation(std::size_t k, int n) const {
+  // The vehicle: the last whose first computation is at k or before.
+  const auto after = std::upper_bound(vehicles_.begin(), vehicles_.end(), k,
+                                      [](std::size_t index, const PlannedVehicle& v) { return index < v.first; });
+  const PlannedVehicle& vehicle = *std::prev(after);
+  const std::size_t per_combination = vehicle.sets.size() + mixes_.size();
+  const std::size_t within = k - vehicle.first, item = within % per_combination;
+  UsedItems used = used_items(within / per_combination);
+  Request request;
+  request_for(vehicle, used, request);  // found sound when the part was planned
+  Planned planned = planned_for(vehicle, std::move(used));
+  planned.n = n;
+  if (item < vehicle.sets.size()) {
+    const ConditionSet& codes = vehicle.sets[item];
+    planned.conditions_text = codes_text(codes);
+    planned.request = with_conditions(request, codes);
+  } else {
+    const MixOfUses& mix = mixes_[item - vehicle.sets.size()];
+    planned.conditions_text = "mix";
+    planned.mix_text = mix.text;
+    for (const auto& [codes, weight] : mix.uses)
+      planned.uses.push_back({codes_text(codes), with_conditions(request, codes), weight});
+    planned.request = planned.uses.front().request;
+  }
+  return planned;
+}
+
+std::vector<std::string> PartPlan::vehicle_files() const {
+  std::vector<std::string> files;
+  const std::size_t per_vehicle = combinations();
+  for (const PlannedVehicle& vehicle : vehicles_)
+    if (per_vehicle * (vehicle.sets.size() + mixes_.size()) > 0) files.push_back(vehicle.file);
+  return files;
+}
+
+// --- the whole study --------------------------------------------------------------------------
+
+void StudyPlan::add(PartPlan part) {
+  first_.push_back(size_);
+  size_ += part.size();
+  parts_.push_back(std::move(part));
+}
+
+std::size_t StudyPlan::part_of(std::size_t k) const {
+  return static_cast<std::size_t>(std::upper_bound(first_.begin(), first_.end(), k) - first_.begin()) - 1;
+}
+
+Planned StudyPlan::computation(std::size_t k) const {
+  const std::size_t p = part_of(k);
+  return parts_[p].computation(k - first_[p], static_cast<int>(k + 1));
+}
+
+}  // namespace vorta::calc

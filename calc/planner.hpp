@@ -1,0 +1,111 @@
+// The planner: a part of a study (the command line, or one [[computation]] table of a job) as
+// the product of its dimensions: the vehicles, every combination of the swept values, and the
+// condition sets and mixes. The whole product is checked by the rules the dialogue applies
+// before anything is computed, but it is not listed: the k-th computation is made from its
+// index when it is wanted, so the plan of a study of any size is small and a shard makes only
+// the computations of its own slice.
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "setting_grammar.hpp"
+#include "study.hpp"
+
+namespace vorta::calc {
+
+/// A swept item: its values, each applied as a --set (special requirement) or a --data of its
+/// name.
+struct Sweep {
+  std::string name;
+  std::vector<std::string> values;
+  bool setting = true;
+};
+
+/// A vehicle of a part: its file, its record as read, and the condition sets it is computed
+/// for (those of -c, then the codes `-c all` admits for it).
+struct PlannedVehicle {
+  std::string file;
+  BasicData record;
+  std::vector<ConditionSet> sets;
+  std::size_t first = 0;  ///< the index of its first computation in the part
+};
+
+/// The items set on the command line for one computation, as NAME and the values typed.
+struct UsedItems {
+  std::vector<std::pair<std::string, std::string>> settings, data;
+};
+
+/// A part of a study planned. Its computations run through the vehicles in their order; per
+/// vehicle through every combination of the swept values, the first sweep varying slowest; and
+/// per combination through the vehicle's condition sets, then the mixes.
+class PartPlan {
+ public:
+  /// The number of computations.
+  std::size_t size() const { return size_; }
+  /// The k-th computation (0 <= k < size()), numbered `n` in the whole study.
+  Planned computation(std::size_t k, int n) const;
+  /// The vehicles with at least one computation.
+  std::vector<std::string> vehicle_files() const;
+
+ private:
+  friend struct PartPlanner;
+
+  /// The number of combinations of the swept values.
+  std::size_t combinations() const;
+  /// The --set and --data items of a combination: those of every computation, then one value
+  /// of each sweep.
+  UsedItems used_items(std::size_t combination) const;
+  /// The request of a vehicle under the items of a combination, before its condition set; the
+  /// message of a fault, or empty.
+  std::string request_for(const PlannedVehicle& vehicle, const UsedItems& used, Request& request) const;
+  Planned planned_for(const PlannedVehicle& vehicle, UsedItems used) const;
+
+  std::string aggregate_name_;  ///< as typed
+  std::optional<std::size_t> aggregate_;
+  std::optional<std::array<float, 2>> path_shares_;
+  std::vector<std::pair<std::string, std::string>> settings_, data_;
+  std::vector<Sweep> sweeps_;
+  std::vector<MixOfUses> mixes_;
+  std::vector<PlannedVehicle> vehicles_;
+  const std::vector<DeclaredComponent>* components_ = nullptr;
+  std::size_t size_ = 0;
+};
+
+/// A part planned, or the messages of every input error found (then nothing is computed).
+struct Plan {
+  PartPlan part;
+  std::vector<std::string> errors;
+  /// Per vehicle the condition codes `-c all` left out.
+  std::vector<std::string> skipped;
+  /// Faults of the job's components: they name their place in the job themselves.
+  std::vector<std::string> component_errors;
+};
+
+/// Plans and checks a part of a study. The plan refers to `options`, which must outlive it.
+Plan plan_study(const Options& options);
+
+/// A whole study: the plans of its parts one after the other, its computations numbered
+/// through all of them from 1.
+class StudyPlan {
+ public:
+  void add(PartPlan part);
+  std::size_t size() const { return size_; }
+  std::size_t parts() const { return parts_.size(); }
+  const PartPlan& part(std::size_t p) const { return parts_[p]; }
+  /// The part of the k-th computation (from 0).
+  std::size_t part_of(std::size_t k) const;
+  /// The k-th computation (from 0), numbered k + 1.
+  Planned computation(std::size_t k) const;
+
+ private:
+  std::vector<PartPlan> parts_;
+  std::vector<std::size_t> first_;  ///< per part, the index of its first computation
+  std::size_t size_ = 0;
+};
+
+}  // namespace vorta::calc

@@ -1,0 +1,73 @@
+// Running vorta-calc as an engineer runs it, for the tests of its command line and jobs: a fresh
+// work folder holding the sample vehicles and the test fixtures, the binary run in it, and files
+// read and written whole.
+#pragma once
+
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <regex>
+#include <sstream>
+#include <string>
+
+namespace vorta::calc::cli_test {
+
+namespace fs = std::filesystem;
+
+inline const fs::path kExamples = VORTA_EXAMPLES;
+inline const fs::path kTestData = fs::path(__FILE__).parent_path() / "data";
+
+inline std::string read_text(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+// A fresh folder holding copies of the sample vehicles and the test fixtures.
+inline fs::path work_folder(const std::string& name) {
+  const fs::path dir = fs::temp_directory_path() / ("vorta-calc-test-" + name + "-" + std::to_string(::getpid()));
+  fs::remove_all(dir);
+  fs::create_directories(dir);
+  for (const auto& folder : {kExamples, kTestData})
+    for (const auto& entry : fs::directory_iterator(folder)) fs::copy_file(entry.path(), dir / entry.path().filename());
+  return dir;
+}
+
+struct Outcome {
+  int exit_code = -1;
+  std::string out, err;
+};
+
+// Runs a shell command in a folder, collecting its standard output and error.
+inline Outcome run_in(const fs::path& dir, const std::string& command) {
+  const std::string full = "cd '" + dir.string() + "' && " + command + " > stdout.txt 2> stderr.txt";
+  const int status = std::system(full.c_str());
+  Outcome o;
+  o.exit_code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  o.out = read_text(dir / "stdout.txt");
+  o.err = read_text(dir / "stderr.txt");
+  fs::remove(dir / "stdout.txt");
+  fs::remove(dir / "stderr.txt");
+  return o;
+}
+
+inline Outcome calc(const fs::path& dir, const std::string& arguments) {
+  return run_in(dir, std::string("'") + VORTA_CALC_BINARY + "' " + arguments);
+}
+
+inline void write_text(const fs::path& path, const std::string& text) { std::ofstream(path, std::ios::binary) << text; }
+
+// The date of the page headers is the only thing two runs on different days may differ in.
+inline std::string without_date(const std::string& text) {
+  static const std::regex date(R"(\d{1,2}-\d{1,2}-\d{4})");
+  return std::regex_replace(text, date, "DATE");
+}
+
+// The sweep of the README: the long-haul tractor for codes 11 to 14 and three axle ratios.
+inline const std::string kTractorSweep = "tahac-16s.dat -c 11 -c 12 -c 13 -c 14 --vary UIK=3.7,4.11,4.56";
+
+}  // namespace vorta::calc::cli_test

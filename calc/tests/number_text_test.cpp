@@ -1,0 +1,34 @@
+// Single-precision values as the JSON and CSV outputs write them.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+
+#include "number_text.hpp"
+
+namespace {
+
+TEST(CalcNumbers, SinglePrecisionValuesInTheirShortestExactForm) {
+  EXPECT_EQ(vorta::calc::shortest(0.1f), "0.1");
+  EXPECT_EQ(vorta::calc::shortest(10.0f / 3.0f), "3.3333333");
+  EXPECT_EQ(vorta::calc::shortest(4.5363e11f), "453630000000");
+  EXPECT_EQ(vorta::calc::shortest(-12.933f), "-12.933");
+  EXPECT_EQ(vorta::calc::shortest(-1.5e-7f), "-0.00000015");
+  EXPECT_EQ(vorta::calc::shortest(1.25e7f), "12500000");
+  EXPECT_EQ(vorta::calc::shortest(-0.0f), "0");
+  EXPECT_EQ(vorta::calc::shortest(1.0e-45f), "0.000000000000000000000000000000000000000000001");
+  EXPECT_EQ(vorta::calc::shortest(3.4028235e38f), "340282350000000000000000000000000000000");
+  // Every value reads back as itself.
+  std::uint32_t bits = 0x3f800000u;
+  for (int k = 0; k < 20000; ++k) {
+    bits = bits * 1664525u + 1013904223u;
+    float value = 0.0f;
+    std::memcpy(&value, &bits, sizeof value);
+    if (!std::isfinite(value)) continue;
+    EXPECT_EQ(std::strtof(vorta::calc::shortest(value).c_str(), nullptr), value == 0.0f ? 0.0f : value);
+  }
+}
+
+}  // namespace

@@ -1,0 +1,134 @@
+// The planner makes each computation of a study from its index, in the order of the product of
+// vehicles, swept values, condition sets and mixes; the ordered pool hands results over in the
+// order of their items, whatever order the threads finish in, and holds only a few ahead.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <cmath>
+#include <filesystem>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "ordered_pool.hpp"
+#include "planner.hpp"
+
+namespace {
+
+namespace fs = std::filesystem;
+using namespace vorta::calc;
+
+const fs::path kExamples = VORTA_EXAMPLES;
+
+// Every computation of a part with two vehicles (one of them with -c all), two sweeps and a mix
+// is the one the nested loops of the product give, with its items applied.
+TEST(CalcPlanner, TheKthComputationIsTheKthOfTheProduct) {
+  Options options;
+  options.vehicles = {(kExamples / "dodavka.dat").string(), (kExamples / "autobus.dat").string()};
+  options.conditions = {"13", "all"};
+  options.mixes = {"11:0.25,12:0.75"};
+  options.settings = {"FI=0.7"};
+  options.sweeps = {"LC=100,250", "UIK=3.7,4.1,4.5"};
+  const Plan plan = plan_study(options);
+  ASSERT_EQ(plan.errors, std::vector<std::string>{});
+
+  struct Expected {
+    std::size_t vehicle;
+    std::string lc, uik, conditions;
+  };
+  const std::vector<std::vector<std::string>> sets = {{"13", "1", "2", "3", "4", "11", "12", "13"},
+                                                      {"13", "1", "2", "3", "4", "5", "6", "11", "12", "13", "14", "15", "16"}};
+  std::vector<Expected> expected;
+  for (std::size_t v = 0; v < 2; ++v)
+    for (const char* lc : {"100", "250"})
+      for (const char* uik : {"3.7", "4.1", "4.5"}) {
+        for (const std::string& set : sets[v]) expected.push_back({v, lc, uik, set});
+        expected.push_back({v, lc, uik, "mix"});
+      }
+  ASSERT_EQ(plan.part.size(), expected.size());
+  EXPECT_EQ(plan.part.vehicle_files(), options.vehicles);
+
+  for (std::size_t k = 0; k < expected.size(); ++k) {
+    const Expected& e = expected[k];
+    SCOPED_TRACE("computation " + std::to_string(k));
+    const Planned p = plan.part.computation(k, static_cast<int>(k) + 10);
+    EXPECT_EQ(p.n, static_cast<int>(k) + 10);
+    EXPECT_EQ(p.vehicle_file, options.vehicles[e.vehicle]);
+    EXPECT_EQ(p.conditions_text, e.conditions);
+    EXPECT_EQ(p.settings, (std::vector<std::pair<std::string, std::string>>{{"FI", "0.7"}, {"LC", e.lc}}));
+    EXPECT_EQ(p.data, (std::vector<std::pair<std::string, std::string>>{{"UIK", e.uik}}));
+    EXPECT_EQ(p.request.special.LC, std::stof(e.lc));
+    EXPECT_EQ(p.request.special.FI, 0.7f);
+    EXPECT_EQ(p.request.data.UIK, std::stof(e.uik));
+    EXPECT_EQ(p.request.aggregate[0], 1);
+    if (e.conditions == "mix") {
+      EXPECT_EQ(p.mix_text, "11:0.25,12:0.75");
+      ASSERT_EQ(p.uses.size(), 2u);
+      EXPECT_EQ(p.uses[1].conditions_text, "12");
+      EXPECT_EQ(p.uses[1].weight, 0.75);
+      EXPECT_EQ(p.uses[1].request.conditions.S[0], 12);
+      EXPECT_EQ(p.uses[1].request.data.UIK, std::stof(e.uik));
+      EXPECT_EQ(p.request.conditions.S[0], 11);
+    } else {
+      EXPECT_TRUE(p.uses.empty());
+      EXPECT_EQ(p.request.conditions.S[0], std::stoi(e.conditions));
+      EXPECT_EQ(p.request.conditions.S[1], std::stoi(e.conditions));
+    }
+  }
+
+  // A study of two parts numbers its computations through both.
+  Options second;
+  second.vehicles = {(kExamples / "terenni-6x6.dat").string()};
+  second.conditions = {"12/16"};
+  second.path_shares = std::array<float, 2>{0.7f, 0.3f};
+  second.aggregate = "wheel";
+  Plan later = plan_study(second);
+  ASSERT_EQ(later.errors, std::vector<std::string>{});
+  StudyPlan study;
+  study.add(plan.part);
+  study.add(std::move(later.part));
+  ASSERT_EQ(study.size(), expected.size() + 1);
+  EXPECT_EQ(study.part_of(expected.size() - 1), 0u);
+  EXPECT_EQ(study.part_of(expected.size()), 1u);
+  const Planned last = study.computation(expected.size());
+  EXPECT_EQ(last.n, static_cast<int>(expected.size()) + 1);
+  EXPECT_EQ(last.conditions_text, "12/16");
+  EXPECT_EQ(last.request.conditions.S[1], 16);
+  EXPECT_EQ(last.request.special.LAMD[0], 0.7f);
+  EXPECT_EQ(last.request.aggregate[3], 1);
+}
+
+// Items made in threads at uneven speeds are consumed in their order, never more than a
+// window of them ahead; once stopped, nothing further is consumed.
+TEST(CalcOrderedPool, ResultsComeInTheirOrderWithFewAhead) {
+  for (unsigned threads : {1u, 3u}) {
+    SCOPED_TRACE(threads);
+    const std::size_t count = 600;
+    std::atomic<std::size_t> consumed{0}, most_ahead{0};
+    std::vector<std::size_t> order;
+    const std::function<std::size_t(std::size_t)> make = [&](std::size_t k) {
+      std::size_t ahead = k - std::min(k, consumed.load());
+      for (std::size_t seen = most_ahead.load(); ahead > seen && !most_ahead.compare_exchange_weak(seen, ahead);) {
+      }
+      if (k % 7 == 0) std::this_thread::sleep_for(std::chrono::microseconds(200));
+      return k * k;
+    };
+    const std::function<void(std::size_t&)> consume = [&](std::size_t& result) {
+      order.push_back(result);
+      ++consumed;
+    };
+    run_in_order(count, threads, make, consume);
+    ASSERT_EQ(order.size(), count);
+    for (std::size_t k = 0; k < count; ++k) ASSERT_EQ(order[k], k * k) << k;
+    EXPECT_LE(most_ahead.load(), kResultsAheadPerThread * threads + 1);
+
+    order.clear();
+    consumed = 0;
+    run_in_order(count, threads, make, consume, {}, [&] { return consumed.load() >= 50; });
+    EXPECT_EQ(order.size(), 50u);
+  }
+}
+
+}  // namespace
