@@ -20,11 +20,6 @@ namespace vorta::calc {
 
 namespace {
 
-void append_integer(TextBuffer& out, long value) {
-  char* at = out.room(24);
-  out.commit(std::to_chars(at, at + 24, value).ptr);
-}
-
 std::string trimmed(const std::string& text) {
   const auto end = text.find_last_not_of(' ');
   return end == std::string::npos ? std::string() : text.substr(0, end + 1);
