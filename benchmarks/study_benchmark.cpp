@@ -52,8 +52,9 @@ void ComputationWithJsonAndCsv(benchmark::State& state) {
 }
 BENCHMARK(ComputationWithJsonAndCsv)->Unit(benchmark::kMillisecond);
 
-// The texts alone, of computations done once; `style` 1 is the decimal comma.
-void JsonAndCsvAlone(benchmark::State& state) {
+// The texts alone, of computations done once: JSON and CSV (0), with a decimal comma (1), JSON
+// alone (2), CSV alone (3).
+void TextsAlone(benchmark::State& state) {
   const Plan& plan = sweep();
   std::vector<Done> done;
   for (const Planned& p : plan.computations)
@@ -63,11 +64,11 @@ void JsonAndCsvAlone(benchmark::State& state) {
   for (auto _ : state)
     for (Done& d : done) {
       d.texts = {};
-      render_texts(d, true, true, style);
+      render_texts(d, state.range(0) != 3, state.range(0) != 2, style);
       benchmark::DoNotOptimize(d.texts.spectrum.size());
     }
   state.SetItemsProcessed(state.iterations() * static_cast<std::int64_t>(done.size()));
 }
-BENCHMARK(JsonAndCsvAlone)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(TextsAlone)->DenseRange(0, 3)->Unit(benchmark::kMillisecond);
 
 }  // namespace

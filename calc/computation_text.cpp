@@ -415,17 +415,26 @@ void csv_headers(std::string& header, std::span<const Column<Row>> columns, bool
   }
 }
 
-// The 24 values of a level column in one stage as text. A column whose values are those of the
-// stage before (the torques of stages with the same torque factor) or of an earlier column
-// (the cycles at the aggregate where its input turns with the engine) keeps those texts.
+// Copies a value's text of `n` bytes: one fixed copy of 16 bytes for the short ones, so `from`
+// must be readable, and `to` writable, 16 bytes on.
+inline char* copy_value(char* to, const char* from, std::size_t n) {
+  if (n <= 16)
+    std::memcpy(to, from, 16);
+  else
+    std::memcpy(to, from, n);
+  return to + n;
+}
+
+// The 24 values of a level column in one stage as text, with room after the last for the
+// copies of copy_value. A column whose values are those of the stage before (the torques of
+// stages with the same torque factor) or of an earlier column (the cycles at the aggregate
+// where its input turns with the engine) keeps those texts.
 struct LevelList {
+  using Text = std::array<char, kLevels * kMaxNumberText + 16>;
   std::array<float, kLevels> values;
-  std::array<char, kLevels * kMaxNumberText> text;
+  Text text, comma;  // comma: the texts with a decimal comma, made when asked for
   std::array<std::uint16_t, kLevels + 1> at{};
-  bool filled = false;
-  std::string comma;  // the texts with a decimal comma, made when asked for
-  std::array<std::uint16_t, kLevels + 1> comma_at{};
-  bool comma_filled = false;
+  bool filled = false, comma_filled = false;
 
   void fill(ColumnKind kind) {
     char* p = text.data();
@@ -437,10 +446,15 @@ struct LevelList {
     filled = true;
     comma_filled = false;
   }
-  std::string_view operator[](std::size_t l) const {
-    return {text.data() + at[l], static_cast<std::size_t>(at[l + 1] - at[l])};
+  const char* texts(char point) {
+    if (point == '.') return text.data();
+    if (!comma_filled) {
+      for (std::size_t n = 0; n < at[kLevels]; ++n) comma[n] = text[n] == '.' ? point : text[n];
+      comma_filled = true;
+    }
+    return comma.data();
   }
-  std::string_view all() const { return {text.data(), at[kLevels]}; }
+  std::size_t size(std::size_t l) const { return static_cast<std::size_t>(at[l + 1] - at[l]); }
 };
 
 // Writes a computation's runs (of every use, and of the mix) and component results into the
@@ -570,8 +584,8 @@ class Renderer {
         j_.begin('{');
         json_members(j_, stage_columns(), stage_texts_, [] {});
         for (std::size_t l : json_levels_) {
-          const LevelList& list = *level_of_[l];
-          j_.key(levels[l].json).list(kLevels, [&](std::size_t n) { return list[n]; });
+          j_.key(levels[l].json);
+          json_list(*level_of_[l]);
         }
         j_.end('}');
       }
@@ -616,35 +630,46 @@ class Renderer {
   // The stage's rows of spectrum.csv: its key, then the level columns' values of each level.
   void spectrum_rows() {
     const auto columns = level_columns();
-    const char point = style_.point, separator = style_.separator;
+    const char separator = style_.separator;
     row_lists_.resize(columns.size());
     std::size_t size = 0;
     for (std::size_t c = 0; c < columns.size(); ++c) {
-      LevelList& list = *level_of_[c];
-      if (point != '.' && columns[c].kind != ColumnKind::Integer && !list.comma_filled) {
-        list.comma.assign(list.all());
-        std::ranges::replace(list.comma, '.', point);
-        list.comma_filled = true;
-      }
-      size += list.at[kLevels];
-      row_lists_[c] = point != '.' && columns[c].kind != ColumnKind::Integer ? list.comma.data() : list.text.data();
+      // Whole numbers have no decimal point to change.
+      row_lists_[c] = level_of_[c]->texts(columns[c].kind == ColumnKind::Integer ? '.' : style_.point);
+      size += level_of_[c]->at[kLevels];
     }
+    // The key is copied in pieces of 16 bytes: room for the last one.
+    stage_key_.reserve(stage_key_.size() + 16);
     const std::string_view key = stage_key_.view();
     TextBuffer& out = t_.spectrum;
-    char* w = out.room(kLevels * (key.size() + columns.size() + 1) + size);
+    char* w = out.room(kLevels * (key.size() + 16 + columns.size() + 1) + size + 16);
     for (std::size_t l = 0; l < kLevels; ++l) {
-      std::memcpy(w, key.data(), key.size());
+      for (std::size_t n = 0; n < key.size(); n += 16) std::memcpy(w + n, key.data() + n, 16);
       w += key.size();
       for (std::size_t c = 0; c < columns.size(); ++c) {
         const LevelList& list = *level_of_[c];
         *w++ = separator;
-        const std::size_t length = static_cast<std::size_t>(list.at[l + 1] - list.at[l]);
-        std::memcpy(w, row_lists_[c] + list.at[l], length);
-        w += length;
+        w = copy_value(w, row_lists_[c] + list.at[l], list.size(l));
       }
       *w++ = '\n';
     }
     out.commit(w);
+  }
+
+  // A level column's list in the stage's JSON object.
+  void json_list(const LevelList& list) {
+    const char* text = list.text.data();
+    char* w = t_.json.room(list.at[kLevels] + 2 * kLevels + 16);
+    *w++ = '[';
+    for (std::size_t l = 0; l < kLevels; ++l) {
+      if (l > 0) {
+        *w++ = ',';
+        *w++ = ' ';
+      }
+      w = copy_value(w, text + list.at[l], list.size(l));
+    }
+    *w++ = ']';
+    t_.json.commit(w);
   }
 
   // The mix: the sets and their weights, the fields of its (first) run, both runs of a

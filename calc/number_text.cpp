@@ -1,5 +1,6 @@
 #include "number_text.hpp"
 
+#include <bit>
 #include <charconv>
 #include <cmath>
 #include <cstdint>
@@ -22,6 +23,14 @@ int digit_count(std::uint64_t v) {
   int n = 1;
   for (std::uint64_t p = 10; n < 20 && v >= p; p *= 10) ++n;
   return n;
+}
+
+int digit_count(std::uint32_t v) {
+  static constexpr std::uint32_t kPowers[] = {1,      10,      100,      1000,      10000,
+                                             100000, 1000000, 10000000, 100000000, 1000000000};
+  // log10 from log2 (1233 / 4096 is about log10(2)), then one step of correction.
+  const int estimate = (std::bit_width(v | 1u) * 1233) >> 12;
+  return estimate + (v >= kPowers[estimate] ? 1 : 0);
 }
 
 // Writes the decimal digits of `v` so that they end at `end`.
@@ -129,14 +138,14 @@ char* write_shortest(char* out, float value, char point) {
   if (point_at <= 0) {
     *out++ = '0';
     *out++ = point;
-    std::memset(out, '0', static_cast<std::size_t>(-point_at));
-    out += -point_at;
+    for (int k = 0; k < -point_at; ++k) *out++ = '0';
     digits_before(out + n, digits);
     return out + n;
   }
-  // The digits one place to the right, then the whole part moved back over the point's place.
+  // The digits one place to the right, then the whole part moved back over the point's place,
+  // byte by byte: each read then stays within what a single write of the digits wrote.
   digits_before(out + n + 1, digits);
-  std::memmove(out, out + 1, static_cast<std::size_t>(point_at));
+  for (int k = 0; k < point_at; ++k) out[k] = out[k + 1];
   out[point_at] = point;
   return out + n + 1;
 }
