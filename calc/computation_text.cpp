@@ -36,14 +36,23 @@ std::string utf8(const std::string& record_text) { return cp1250_to_utf8(trimmed
 // level; lists of numbers stay on one line.
 class JsonText {
  public:
-  JsonText(TextBuffer& out, int depth) : out_(out), depth_(depth) {}
+  JsonText(TextBuffer& out, std::size_t depth) : out_(out), depth_(depth) {}
 
   // A member's name: the program's own names, plain ASCII.
   JsonText& key(std::string_view name) {
-    next();
-    out_.put('"');
-    out_.put(name);
-    out_.put("\": ");
+    char* w = out_.room(depth_ + name.size() + 6);
+    if (!first_.back()) *w++ = ',';
+    first_.back() = false;
+    *w++ = '\n';
+    std::memset(w, ' ', depth_);
+    w += depth_;
+    *w++ = '"';
+    std::memcpy(w, name.data(), name.size());
+    w += name.size();
+    *w++ = '"';
+    *w++ = ':';
+    *w++ = ' ';
+    out_.commit(w);
     return *this;
   }
   void element() { next(); }
@@ -55,7 +64,7 @@ class JsonText {
   }
   void end(char bracket) {
     --depth_;
-    const bool empty = first_.back();
+    const bool empty = first_.back() != 0;
     first_.pop_back();
     if (!empty) newline();
     out_.put(bracket);
@@ -114,12 +123,12 @@ class JsonText {
   }
   void newline() {
     out_.put('\n');
-    out_.put(static_cast<std::size_t>(depth_), ' ');
+    out_.put(depth_, ' ');
   }
 
   TextBuffer& out_;
-  int depth_;
-  std::vector<bool> first_;
+  std::size_t depth_;
+  std::vector<char> first_;  // no member or element yet, per level
 };
 
 template <typename T>
