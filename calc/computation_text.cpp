@@ -4,6 +4,7 @@
 #include <array>
 #include <charconv>
 #include <cstdint>
+#include <cstring>
 #include <filesystem>
 #include <span>
 #include <string_view>
@@ -13,17 +14,13 @@
 #include "compute/trip_values.hpp"
 #include "format/charset.hpp"
 #include "number_text.hpp"
+#include "output_columns.hpp"
 #include "text_buffer.hpp"
 #include "report/report_common.hpp"
 
 namespace vorta::calc {
 
 namespace {
-
-void append_integer(TextBuffer& out, long value) {
-  char* at = out.room(24);
-  out.commit(std::to_chars(at, at + 24, value).ptr);
-}
 
 std::string trimmed(const std::string& text) {
   const auto end = text.find_last_not_of(' ');
@@ -39,14 +36,23 @@ std::string utf8(const std::string& record_text) { return cp1250_to_utf8(trimmed
 // level; lists of numbers stay on one line.
 class JsonText {
  public:
-  JsonText(TextBuffer& out, int depth) : out_(out), depth_(depth) {}
+  JsonText(TextBuffer& out, std::size_t depth) : out_(out), depth_(depth) {}
 
   // A member's name: the program's own names, plain ASCII.
   JsonText& key(std::string_view name) {
-    next();
-    out_.put('"');
-    out_.put(name);
-    out_.put("\": ");
+    char* w = out_.room(depth_ + name.size() + 6);
+    if (!first_.back()) *w++ = ',';
+    first_.back() = false;
+    *w++ = '\n';
+    std::memset(w, ' ', depth_);
+    w += depth_;
+    *w++ = '"';
+    std::memcpy(w, name.data(), name.size());
+    w += name.size();
+    *w++ = '"';
+    *w++ = ':';
+    *w++ = ' ';
+    out_.commit(w);
     return *this;
   }
   void element() { next(); }
@@ -58,7 +64,7 @@ class JsonText {
   }
   void end(char bracket) {
     --depth_;
-    const bool empty = first_.back();
+    const bool empty = first_.back() != 0;
     first_.pop_back();
     if (!empty) newline();
     out_.put(bracket);
@@ -85,12 +91,13 @@ class JsonText {
     }
     out_.put(']');
   }
-  // A list of numbers already written as text.
-  void texts(std::span<const std::string_view> values) {
+  // A list of `count` numbers already written as text, `text(n)` the n-th.
+  template <typename Text>
+  void list(std::size_t count, Text&& text) {
     out_.put('[');
-    for (std::size_t k = 0; k < values.size(); ++k) {
-      if (k > 0) out_.put(", ");
-      out_.put(values[k]);
+    for (std::size_t n = 0; n < count; ++n) {
+      if (n > 0) out_.put(", ");
+      out_.put(text(n));
     }
     out_.put(']');
   }
@@ -116,12 +123,12 @@ class JsonText {
   }
   void newline() {
     out_.put('\n');
-    out_.put(static_cast<std::size_t>(depth_), ' ');
+    out_.put(depth_, ' ');
   }
 
   TextBuffer& out_;
-  int depth_;
-  std::vector<bool> first_;
+  std::size_t depth_;
+  std::vector<char> first_;  // no member or element yet, per level
 };
 
 template <typename T>
@@ -129,97 +136,6 @@ void member(JsonText& j, std::string_view name, const T& value) {
   j.key(name).value(value);
 }
 void member_numbers(JsonText& j, std::string_view name, std::span<const float> values) { j.key(name).numbers(values); }
-
-// The 24 values of one stage's spectrum as text, formatted once for both outputs.
-template <std::size_t N>
-struct NumberTexts {
-  std::array<char, N * kMaxNumberText> text;
-  std::array<std::uint16_t, N + 1> at{};
-  bool filled = false;
-
-  template <typename Values>
-  void fill(const Values& values, char point) {
-    char* p = text.data();
-    std::size_t k = 0;
-    for (float v : values) {
-      at[k++] = static_cast<std::uint16_t>(p - text.data());
-      p = write_shortest(p, v, point);
-    }
-    at[k] = static_cast<std::uint16_t>(p - text.data());
-    filled = true;
-  }
-  std::string_view operator[](std::size_t l) const { return {text.data() + at[l], static_cast<std::size_t>(at[l + 1] - at[l])}; }
-  std::array<std::string_view, N> views() const {
-    std::array<std::string_view, N> v;
-    for (std::size_t l = 0; l < N; ++l) v[l] = (*this)[l];
-    return v;
-  }
-};
-
-// The 24 values of one stage's spectrum as text, formatted once for both outputs.
-using LevelTexts = NumberTexts<kLevels>;
-
-// A stage's spectrum in four columns: torque at the aggregate, cycles, percent, cycles at the
-// aggregate. Stages with the same torque factor share the torque texts; when the aggregate's
-// input turns with the engine the cycles at the aggregate are the cycles themselves.
-struct StageTexts {
-  LevelTexts torque, cycles, percent, at_aggregate;
-  float torque_factor = -1.0f;
-  bool same_cycles = false;
-
-  void fill(const Computation& c, const RunResults& run, std::size_t k, const std::array<float, kLevels>& levels,
-            char point) {
-    if (run.MOMENTOVY[k] != torque_factor || !torque.filled) {
-      std::array<float, kLevels> values;
-      for (std::size_t l = 0; l < kLevels; ++l) values[l] = levels[l] * c.data.MM * run.MOMENTOVY[k];
-      torque.fill(values, point);
-      torque_factor = run.MOMENTOVY[k];
-    }
-    const auto& n = run.cycles[k + 1];
-    cycles.fill(n, point);
-    percent.fill(run.percent[k + 1], point);
-    std::array<float, kLevels> values;
-    same_cycles = true;
-    for (std::size_t l = 0; l < kLevels; ++l) {
-      values[l] = run.CYKLOVY[k] != 0.0f ? n[l] / run.CYKLOVY[k] : 0.0f;
-      same_cycles = same_cycles && values[l] == n[l];
-    }
-    if (!same_cycles) at_aggregate.fill(values, point);
-  }
-  const LevelTexts& cycles_at_aggregate() const { return same_cycles ? cycles : at_aggregate; }
-};
-
-const std::array<float, kLevels>& levels() {
-  static const std::array<float, kLevels> values = report::level_torques();
-  return values;
-}
-
-std::string_view units_text() {
-  static const std::string text = [] {
-    TextBuffer out;
-    JsonText j(out, 3);
-    j.begin('{');
-    for (const auto& [name, unit] : std::initializer_list<std::pair<const char*, const char*>>{
-             {"MM", "N.m"},          {"NM", "1/min"},         {"LW", "kW"},
-             {"NL", "1/min"},        {"GP", "kg"},            {"GN", "kg"},
-             {"MS", "N.m"},          {"RD", "m"},             {"GK", "kg"},
-             {"LC", "km"},           {"TR", "s"},             {"TAU", "1"},
-             {"LAM", "1"},           {"NY", "1 (x NL)"},      {"DZETA", "1 (x MM)"},
-             {"NRAZ", "1/100 km"},   {"ETA", "1"},            {"PSI", "1"},
-             {"C", "revolutions at the aggregate input"},     {"MI", "1 (x MM)"},
-             {"MIS", "1 (x MM)"},    {"levels", "1 (x MM)"},  {"cycles", "engine revolutions"},
-             {"percent", "%"},       {"torque_at_aggregate_Nm", "N.m"},
-             {"cycles_at_aggregate", "revolutions at the aggregate input"},
-             {"total_cycles", "engine revolutions"},          {"time_s", "s"},
-             {"distance_km", "km"},  {"speed_kmh", "km/h"},
-             {"weight", "1 (share of the distance)"},         {"damage", "1 (over LC)"},
-             {"life_km", "km"},      {"life_h", "h (driving)"},  {"equivalent_torque_Nm", "N.m"}})
-      member(j, name, std::string_view(unit));
-    j.end('}');
-    return std::string(out.view());
-  }();
-  return text;
-}
 
 // NAME=VALUE pairs as an object: a name given twice keeps its first place and its last value.
 void settings_object(JsonText& j, std::string_view name, const std::vector<std::pair<std::string, std::string>>& items) {
@@ -341,124 +257,226 @@ std::string varied(const Planned& p) {
   return text;
 }
 
-struct CsvRow {
-  TextBuffer& out;
-  const CsvStyle& style;
-  void number(float v) {
-    out.put(style.separator);
-    append_shortest(out, v, style.point);
-  }
-  void integer(long v) {
-    out.put(style.separator);
-    append_integer(out, v);
-  }
-  void text(std::string_view v) {
-    out.put(style.separator);
-    out.put(v);
-  }
-  // A number written with a decimal point, in the style's decimal separator.
-  void figure(std::string_view v) {
-    out.put(style.separator);
-    const std::size_t start = out.size();
-    out.put(v);
-    if (style.point != '.') {
-      char* p = out.room(0) - (out.size() - start);
-      for (std::size_t n = 0; n < v.size(); ++n)
-        if (p[n] == '.') p[n] = style.point;
-    }
-  }
-};
-
-}  // namespace
-
-const char* csv_file_name(CsvTable table) {
-  switch (table) {
-    case CsvTable::Runs: return "runs.csv";
-    case CsvTable::Stages: return "stages.csv";
-    case CsvTable::Spectrum: return "spectrum.csv";
-    case CsvTable::Components: return "components.csv";
-    case CsvTable::ComponentStages: return "component_stages.csv";
-  }
-  return "";
-}
-
-std::string csv_header(CsvTable table, const CsvStyle& style) {
-  std::string header = "computation,vehicle_file,vehicle,conditions,aggregate,LC_km,settings,run";
-  switch (table) {
-    case CsvTable::Runs:
-      header += ",KRED,NRED,path_share,TAUC,LAMC,NYC,DZETC,NRAZC_per_100km,PDR,ETAC,EPSLC,CC,MIS1,MIS2,MIS3,MIS4,"
-                "MIS5,MIS6,ratio_range,time_s,distance_km,speed_kmh";
-      break;
-    case CsvTable::Stages:
-      header += ",stage,label,TAU,LAM,NY,DZETA,NRAZ_per_100km,TR_s,ETA,PSI,C,MI1,MI2,MI3,MI4,MI5,MI6,gearbox_ratio,"
-                "overall_ratio,MOMENTOVY,CYKLOVY";
-      break;
-    case CsvTable::Spectrum:
-      header += ",stage,label,level,relative_torque,torque_Nm,cycles,percent,cycles_at_aggregate";
-      break;
-    case CsvTable::Components:
-      header = header.substr(0, header.rfind(",run")) +
-               ",component,component_aggregate,rule,damage,life_km,life_h,governing_stage,equivalent_torque_Nm";
-      break;
-    case CsvTable::ComponentStages:
-      header = header.substr(0, header.rfind(",run")) + ",component,component_aggregate,rule,stage,damage";
-      break;
-  }
-  std::ranges::replace(header, ',', style.separator);
-  return header + "\n";
-}
-
-std::string json_document_head() {
-  std::string head = "{\n \"program\": \"";
-  head += kProgram;
-  head += "\",\n \"version\": \"" VORTA_VERSION "\",\n \"computations\": [";
-  return head;
-}
-
-const char* json_separator(std::size_t k) { return k == 0 ? "\n  " : ",\n  "; }
-
-const char* json_document_tail(std::size_t objects) { return objects == 0 ? "]\n}\n" : "\n ]\n}\n"; }
-
-namespace {
-
-const LevelTexts& level_texts(char point) {
-  static const LevelTexts dot = [] {
-    LevelTexts l;
-    l.fill(levels(), '.');
-    return l;
-  }();
-  static const LevelTexts comma = [] {
-    LevelTexts l;
-    l.fill(levels(), ',');
-    return l;
-  }();
-  return point == '.' ? dot : comma;
-}
-
-// A double in its shortest exact form (an exponent where one is due); `point` as above.
+// A double in its shortest exact form (an exponent where one is due), with `point` as the
+// decimal separator.
 void append_double(TextBuffer& out, double value, char point) {
   char* at = out.room(kMaxNumberText);
   char* end = std::to_chars(at, at + kMaxNumberText, value).ptr;
-  for (char* q = at; q != end; ++q)
-    if (*q == '.') *q = point;
+  if (point != '.')
+    for (char* q = at; q != end; ++q)
+      if (*q == '.') *q = point;
   out.commit(end);
 }
 
-const char* rule_name(DamageRule rule) {
-  switch (rule) {
-    case DamageRule::Elementary: return "elementary";
-    case DamageRule::Haibach: return "haibach";
-    case DamageRule::Original: return "original";
-  }
-  return "";
+std::string_view units_text() {
+  static const std::string text = [] {
+    TextBuffer out;
+    JsonText j(out, 3);
+    j.begin('{');
+    for (const auto& [name, unit] : units()) member(j, name, unit);
+    j.end('}');
+    return std::string(out.view());
+  }();
+  return text;
 }
 
+// A number written with a decimal point, in the style's decimal separator.
+void put_number(TextBuffer& out, std::string_view text, char point) {
+  char* at = out.room(text.size());
+  std::memcpy(at, text.data(), text.size());
+  if (point != '.')
+    for (std::size_t n = 0; n < text.size(); ++n)
+      if (at[n] == '.') at[n] = point;
+  out.commit(at + text.size());
+}
+
+// The values of one row of a table as text, each formatted once (numbers with a decimal point)
+// for both outputs.
+class RowTexts {
+ public:
+  template <typename Row>
+  void fill(std::span<const Column<Row>> columns, const Row& row) {
+    text_.clear();
+    at_.clear();
+    first_.clear();
+    absent_.clear();
+    float values[kLevels];
+    for (const Column<Row>& column : columns) {
+      first_.push_back(static_cast<std::uint32_t>(at_.size()));
+      bool absent = false;
+      switch (column.kind) {
+        case ColumnKind::Integer:
+        case ColumnKind::Number:
+          if (column.values != nullptr)
+            column.values(row, values);
+          else
+            values[0] = column.value(row);
+          for (std::size_t n = 0; n < column.count; ++n) {
+            mark();
+            if (column.kind == ColumnKind::Integer)
+              append_integer(text_, static_cast<long>(values[n]));
+            else
+              append_shortest(text_, values[n]);
+          }
+          break;
+        case ColumnKind::Real: {
+          mark();
+          const std::optional<double> value = column.real(row);
+          if (value)
+            append_double(text_, *value, '.');
+          else
+            absent = true;
+          break;
+        }
+        case ColumnKind::Text: {
+          mark();
+          const std::optional<std::string_view> text = column.text(row);
+          if (text)
+            text_.put(*text);
+          else
+            absent = true;
+          break;
+        }
+        case ColumnKind::Rows: mark(); break;
+      }
+      absent_.push_back(absent);
+    }
+    mark();
+  }
+
+  std::string_view value(std::size_t column, std::size_t n = 0) const {
+    const std::size_t k = first_[column] + n;
+    return text_.view().substr(at_[k], at_[k + 1] - at_[k]);
+  }
+  bool absent(std::size_t column) const { return absent_[column]; }
+
+ private:
+  void mark() { at_.push_back(static_cast<std::uint32_t>(text_.size())); }
+
+  TextBuffer text_;
+  std::vector<std::uint32_t> at_, first_;  // where each value begins; each column's first value
+  std::vector<bool> absent_;
+};
+
+// A row's members in its JSON object, in the order of its table; members of a nested object
+// ("summary") stand together. `nested` writes the rows of a nested table after its key.
+template <typename Row, typename Nested>
+void json_members(JsonText& j, std::span<const Column<Row>> columns, const RowTexts& t, Nested&& nested) {
+  std::string_view object;
+  for (std::size_t c = 0; c < columns.size(); ++c) {
+    const Column<Row>& column = columns[c];
+    if (column.json == nullptr || (column.kind == ColumnKind::Text && t.absent(c))) continue;
+    const std::string_view in = column.object == nullptr ? std::string_view() : column.object;
+    if (in != object) {
+      if (!object.empty()) j.end('}');
+      if (!in.empty()) j.key(in).begin('{');
+      object = in;
+    }
+    j.key(column.json);
+    if (column.kind == ColumnKind::Rows) {
+      nested();
+    } else if (column.count > 1) {
+      j.list(column.count, [&](std::size_t n) { return t.value(c, n); });
+    } else if (t.absent(c)) {
+      j.raw("null");
+    } else if (column.kind == ColumnKind::Text) {
+      j.string(t.value(c));
+    } else {
+      j.raw(t.value(c));
+    }
+  }
+  if (!object.empty()) j.end('}');
+}
+
+// A row's values in CSV (all of them, or its key's), each after a separator (but the first
+// when `separate_first` is false: the head of a row).
+template <typename Row>
+void csv_values(TextBuffer& out, std::span<const Column<Row>> columns, const RowTexts& t, const CsvStyle& style,
+                bool key_only, bool separate_first = true) {
+  bool separate = separate_first;
+  for (std::size_t c = 0; c < columns.size(); ++c) {
+    const Column<Row>& column = columns[c];
+    if (column.csv == nullptr || (key_only && !column.key)) continue;
+    for (std::size_t n = 0; n < column.count; ++n) {
+      if (separate) out.put(style.separator);
+      separate = true;
+      if (t.absent(c)) continue;
+      const std::string_view text = t.value(c, n);
+      switch (column.kind) {
+        case ColumnKind::Text: csv_text(out, text, style); break;
+        case ColumnKind::Integer: out.put(text); break;
+        default: put_number(out, text, style.point); break;
+      }
+    }
+  }
+}
+
+template <typename Row>
+void csv_headers(std::string& header, std::span<const Column<Row>> columns, bool key_only, bool per_level = false) {
+  for (const Column<Row>& column : columns) {
+    if (column.csv == nullptr || (key_only && !column.key)) continue;
+    const std::size_t count = per_level ? 1 : column.count;
+    for (std::size_t n = 0; n < count; ++n) {
+      if (!header.empty()) header += ',';
+      header += column.csv;
+      if (count > 1) header += std::to_string(n + 1);
+    }
+  }
+}
+
+// Copies a value's text of `n` bytes: one fixed copy of 16 bytes for the short ones, so `from`
+// must be readable, and `to` writable, 16 bytes on.
+inline char* copy_value(char* to, const char* from, std::size_t n) {
+  if (n <= 16)
+    std::memcpy(to, from, 16);
+  else
+    std::memcpy(to, from, n);
+  return to + n;
+}
+
+// The 24 values of a level column in one stage as text, with room after the last for the
+// copies of copy_value. A column whose values are those of the stage before (the torques of
+// stages with the same torque factor) or of an earlier column (the cycles at the aggregate
+// where its input turns with the engine) keeps those texts.
+struct LevelList {
+  using Text = std::array<char, kLevels * kMaxNumberText + 16>;
+  std::array<float, kLevels> values;
+  Text text, comma;  // comma: the texts with a decimal comma, made when asked for
+  std::array<std::uint16_t, kLevels + 1> at{};
+  bool filled = false, comma_filled = false;
+
+  void fill(ColumnKind kind) {
+    char* p = text.data();
+    for (std::size_t l = 0; l < kLevels; ++l) {
+      at[l] = static_cast<std::uint16_t>(p - text.data());
+      p = kind == ColumnKind::Integer ? write_integer(p, static_cast<long>(values[l])) : write_shortest(p, values[l]);
+    }
+    at[kLevels] = static_cast<std::uint16_t>(p - text.data());
+    filled = true;
+    comma_filled = false;
+  }
+  const char* texts(char point) {
+    if (point == '.') return text.data();
+    if (!comma_filled) {
+      for (std::size_t n = 0; n < at[kLevels]; ++n) comma[n] = text[n] == '.' ? point : text[n];
+      comma_filled = true;
+    }
+    return comma.data();
+  }
+  std::size_t size(std::size_t l) const { return static_cast<std::size_t>(at[l + 1] - at[l]); }
+};
+
 // Writes a computation's runs (of every use, and of the mix) and component results into the
-// JSON object and the CSV rows; each spectrum value is formatted once for both.
+// JSON object and the CSV rows; each value is formatted once for both.
 class Renderer {
  public:
   Renderer(Done& done, bool json, bool csv, const CsvStyle& style)
-      : p_(*done.planned), done_(done), t_(done.texts), json_(json), csv_(csv), style_(style), j_(t_.json, 2) {}
+      : p_(*done.planned), done_(done), t_(done.texts), json_(json), csv_(csv), style_(style), j_(t_.json, 2) {
+    const auto columns = level_columns();
+    for (std::size_t c = 0; c < columns.size(); ++c)
+      if (columns[c].json != nullptr) json_levels_.push_back(c);
+    std::ranges::stable_sort(json_levels_, {}, [&](std::size_t c) { return columns[c].json_order; });
+  }
 
   void render() {
     const Computation& c = done_.computation;
@@ -519,24 +537,14 @@ class Renderer {
     }
   }
 
-  // The key columns of a CSV row up to the run: computation, vehicle file and name,
-  // conditions, aggregate, LC, settings.
+  // The key columns of a CSV row, for the runs of a condition set (or "mix").
   void key(TextBuffer& out, std::string_view conditions) {
-    const Computation& c = done_.computation;
-    CsvRow row{out, style_};
-    append_integer(out, p_.n);
-    out.put(style_.separator);
-    csv_text(out, p_.vehicle_file, style_);
-    out.put(style_.separator);
-    csv_text(out, utf8(p_.request.data.VOZIDLO), style_);
-    out.put(style_.separator);
-    csv_text(out, conditions, style_);
-    row.text(p_.aggregate);
-    row.number(c.special.LC);
-    out.put(style_.separator);
     std::string settings = varied(p_);
     if (!p_.mix_text.empty()) settings += (settings.empty() ? "mix=" : ";mix=") + p_.mix_text;
-    csv_text(out, settings, style_);
+    const std::string vehicle = utf8(p_.request.data.VOZIDLO);
+    key_texts_.fill(key_columns(), KeyRow{p_, done_.computation, conditions, vehicle, settings});
+    out.clear();
+    csv_values(out, key_columns(), key_texts_, style_, false, false);
   }
 
   // A run as a JSON object (with the use's conditions and weight first in a mix) and its CSV rows.
@@ -555,120 +563,122 @@ class Renderer {
   }
 
   void run_members(const Computation& c, const RunResults& run, std::string_view conditions) {
-    const auto r = static_cast<std::size_t>(run.run - 1);
-    const bool comma = style_.point != '.';
-    const float ratio_range = report::ratio_range(c.data);
-    TextBuffer run_key;
+    const RunRow row{c, run};
+    run_texts_.fill(run_columns(), row);
     if (csv_) {
-      key(run_key, conditions);
-      CsvRow row{run_key, style_};
-      row.integer(run.run);
-      CsvRow runs{t_.runs, style_};
-      t_.runs.put(run_key.view());
-      runs.integer(c.stages.KRED);
-      runs.integer(c.stages.NRED);
-      runs.number(c.special.LAMD[r]);
-      for (float v : {run.TAUC, run.LAMC, run.NYC, run.DZETC}) runs.number(v);
-      runs.integer(run.NRAZC);
-      for (float v : {run.PDR, run.ETAC, run.EPSLC, run.CC}) runs.number(v);
-      for (float v : run.MIS) runs.number(v);
-      for (float v : {ratio_range, run.time_s, run.distance_km, run.speed_kmh}) runs.number(v);
+      key(run_key_, conditions);
+      t_.runs.put(run_key_.view());
+      csv_values(t_.runs, run_columns(), run_texts_, style_, false);
       t_.runs.put('\n');
+      csv_values(run_key_, run_columns(), run_texts_, style_, true);
     }
-    if (json_) {
-      member(j_, "run", static_cast<int>(run.run));
-      member(j_, "KRED", static_cast<int>(c.stages.KRED));
-      member(j_, "NRED", static_cast<int>(c.stages.NRED));
-      member(j_, "path_share", c.special.LAMD[r]);
-      j_.key("stages").begin('[');
-    }
-    const LevelTexts& csv_levels = level_texts(style_.point);
+    if (json_)
+      json_members(j_, run_columns(), run_texts_, [&] {
+        j_.begin('[');
+        stages(c, run);
+        j_.end(']');
+      });
+    else
+      stages(c, run);
+  }
+
+  void stages(const Computation& c, const RunResults& run) {
+    const auto levels = level_columns();
     for (int i = 0; i < report::stage_rows(run); ++i) {
-      const auto k = static_cast<std::size_t>(i);
-      const float gearbox_ratio = report::gearbox_ratio(c, run, i), overall_ratio = report::overall_ratio(c, run, i);
-      json_stage_.fill(c, run, k, levels(), '.');
-      const StageTexts* csv_texts = &json_stage_;
-      if (csv_ && comma) {
-        csv_stage_.fill(c, run, k, levels(), ',');
-        csv_texts = &csv_stage_;
-      }
-      // The stage's figures, formatted once for both outputs: TAU, LAM, NY, DZETA, TR, ETA,
-      // PSI, C, MI1..6, the two ratios, MOMENTOVY, CYKLOVY.
-      const std::array<float, 18> figures{run.TAU[k], run.LAM[k], run.NYR[k], run.DZETA[k], c.special.TR[k],
-                                          c.special.ETA[k], run.PSI[k], run.C[k], run.MI[k][0], run.MI[k][1],
-                                          run.MI[k][2], run.MI[k][3], run.MI[k][4], run.MI[k][5], gearbox_ratio,
-                                          overall_ratio, run.MOMENTOVY[k], run.CYKLOVY[k]};
-      figure_texts_.fill(figures, '.');
-      const auto& f = figure_texts_;
+      const StageRow row{c, run, static_cast<std::size_t>(i)};
+      stage_texts_.fill(stage_columns(), row);
+      fill_levels(row);
       if (json_) {
         j_.element();
         j_.begin('{');
-        member(j_, "label", std::string_view(run.labels[k]));
-        j_.key("TAU").raw(f[0]);
-        j_.key("LAM").raw(f[1]);
-        j_.key("NY").raw(f[2]);
-        j_.key("DZETA").raw(f[3]);
-        member(j_, "NRAZ", static_cast<int>(run.NRAZ[k]));
-        j_.key("TR").raw(f[4]);
-        j_.key("ETA").raw(f[5]);
-        j_.key("PSI").raw(f[6]);
-        j_.key("C").raw(f[7]);
-        const std::array<std::string_view, kExponents> mi{f[8], f[9], f[10], f[11], f[12], f[13]};
-        j_.key("MI").texts(mi);
-        j_.key("gearbox_ratio").raw(f[14]);
-        j_.key("overall_ratio").raw(f[15]);
-        j_.key("MOMENTOVY").raw(f[16]);
-        j_.key("CYKLOVY").raw(f[17]);
-        j_.key("cycles").texts(json_stage_.cycles.views());
-        j_.key("percent").texts(json_stage_.percent.views());
-        j_.key("torque_at_aggregate_Nm").texts(json_stage_.torque.views());
-        j_.key("cycles_at_aggregate").texts(json_stage_.cycles_at_aggregate().views());
+        json_members(j_, stage_columns(), stage_texts_, [] {});
+        for (std::size_t l : json_levels_) {
+          j_.key(levels[l].json);
+          json_list(*level_of_[l]);
+        }
         j_.end('}');
       }
       if (csv_) {
-        TextBuffer& stage_key = stage_key_;
-        stage_key.clear();
-        stage_key.put(run_key.view());
-        CsvRow row{stage_key, style_};
-        row.integer(i + 1);
-        stage_key.put(style_.separator);
-        csv_text(stage_key, run.labels[k], style_);
-        t_.stages.put(stage_key.view());
-        CsvRow stages{t_.stages, style_};
-        for (std::size_t n = 0; n < 4; ++n) stages.figure(f[n]);
-        stages.integer(run.NRAZ[k]);
-        for (std::size_t n = 4; n < figures.size(); ++n) stages.figure(f[n]);
+        stage_key_.clear();
+        stage_key_.put(run_key_.view());
+        csv_values(stage_key_, stage_columns(), stage_texts_, style_, true);
+        t_.stages.put(run_key_.view());
+        csv_values(t_.stages, stage_columns(), stage_texts_, style_, false);
         t_.stages.put('\n');
-        const StageTexts& st = *csv_texts;
-        const LevelTexts& at_aggregate = st.cycles_at_aggregate();
-        CsvRow spectrum{t_.spectrum, style_};
-        for (std::size_t l = 0; l < kLevels; ++l) {
-          t_.spectrum.put(stage_key.view());
-          spectrum.integer(static_cast<long>(l) + 1);
-          spectrum.text(csv_levels[l]);
-          spectrum.text(st.torque[l]);
-          spectrum.text(st.cycles[l]);
-          spectrum.text(st.percent[l]);
-          spectrum.text(at_aggregate[l]);
-          t_.spectrum.put('\n');
-        }
+        spectrum_rows();
       }
     }
-    if (json_) {
-      j_.end(']');
-      j_.key("summary").begin('{');
-      for (auto [name, value] : {std::pair{"TAUC", run.TAUC}, {"LAMC", run.LAMC}, {"NYC", run.NYC}, {"DZETC", run.DZETC}})
-        member(j_, name, value);
-      member(j_, "NRAZC", static_cast<int>(run.NRAZC));
-      for (auto [name, value] : {std::pair{"PDR", run.PDR}, {"ETAC", run.ETAC}, {"EPSLC", run.EPSLC}, {"CC", run.CC}})
-        member(j_, name, value);
-      member_numbers(j_, "MIS", run.MIS);
-      member(j_, "ratio_range", ratio_range);
-      j_.end('}');
-      j_.key("levels").texts(level_texts('.').views());
-      member_numbers(j_, "total_cycles", run.cycles[0]);
-      trip_json(j_, "trip", run.time_s, run.distance_km, run.speed_kmh);
+  }
+
+  // Each level column's 24 values of the stage, formatted unless they are those already written.
+  void fill_levels(const StageRow& row) {
+    const auto columns = level_columns();
+    levels_.resize(columns.size());
+    level_of_.resize(columns.size());
+    std::array<float, kLevels> values;
+    for (std::size_t c = 0; c < columns.size(); ++c) {
+      columns[c].values(row, values.data());
+      LevelList& own = levels_[c];
+      level_of_[c] = &own;
+      if (own.filled && same(own.values, values)) continue;
+      const auto earlier = std::find_if(level_of_.begin(), level_of_.begin() + static_cast<std::ptrdiff_t>(c),
+                                        [&](const LevelList* list) { return same(list->values, values); });
+      if (earlier != level_of_.begin() + static_cast<std::ptrdiff_t>(c) && columns[c].kind == ColumnKind::Number) {
+        level_of_[c] = *earlier;
+        continue;
+      }
+      own.values = values;
+      own.fill(columns[c].kind);
     }
+  }
+
+  static bool same(const std::array<float, kLevels>& a, const std::array<float, kLevels>& b) {
+    return std::memcmp(a.data(), b.data(), sizeof a) == 0;
+  }
+
+  // The stage's rows of spectrum.csv: its key, then the level columns' values of each level.
+  void spectrum_rows() {
+    const auto columns = level_columns();
+    const char separator = style_.separator;
+    row_lists_.resize(columns.size());
+    std::size_t size = 0;
+    for (std::size_t c = 0; c < columns.size(); ++c) {
+      // Whole numbers have no decimal point to change.
+      row_lists_[c] = level_of_[c]->texts(columns[c].kind == ColumnKind::Integer ? '.' : style_.point);
+      size += level_of_[c]->at[kLevels];
+    }
+    // The key is copied in pieces of 16 bytes: room for the last one.
+    stage_key_.reserve(stage_key_.size() + 16);
+    const std::string_view key = stage_key_.view();
+    TextBuffer& out = t_.spectrum;
+    char* w = out.room(kLevels * (key.size() + 16 + columns.size() + 1) + size + 16);
+    for (std::size_t l = 0; l < kLevels; ++l) {
+      for (std::size_t n = 0; n < key.size(); n += 16) std::memcpy(w + n, key.data() + n, 16);
+      w += key.size();
+      for (std::size_t c = 0; c < columns.size(); ++c) {
+        const LevelList& list = *level_of_[c];
+        *w++ = separator;
+        w = copy_value(w, row_lists_[c] + list.at[l], list.size(l));
+      }
+      *w++ = '\n';
+    }
+    out.commit(w);
+  }
+
+  // A level column's list in the stage's JSON object.
+  void json_list(const LevelList& list) {
+    const char* text = list.text.data();
+    char* w = t_.json.room(list.at[kLevels] + 2 * kLevels + 16);
+    *w++ = '[';
+    for (std::size_t l = 0; l < kLevels; ++l) {
+      if (l > 0) {
+        *w++ = ',';
+        *w++ = ' ';
+      }
+      w = copy_value(w, text + list.at[l], list.size(l));
+    }
+    *w++ = ']';
+    t_.json.commit(w);
   }
 
   // The mix: the sets and their weights, the fields of its (first) run, both runs of a
@@ -715,43 +725,30 @@ class Renderer {
     }
   }
 
-  void life_json(const ComponentResult& result) {
-    const ComponentLife& life = result.life;
-    const DeclaredComponent& declared = *result.declared;
-    j_.element();
-    j_.begin('{');
-    member(j_, "name", std::string_view(declared.component.name));
-    if (result.use >= 0 && !done_.uses.empty())
-      member(j_, "conditions", std::string_view(p_.uses[static_cast<std::size_t>(result.use)].conditions_text));
-    member(j_, "aggregate", std::string_view(kAggregateOptions[declared.aggregate]));
-    member(j_, "rule", std::string_view(rule_name(declared.component.rule)));
-    j_.key("damage");
-    append_double(t_.json, life.damage, '.');
-    j_.key("damage_per_stage").begin('{');
-    for (const StageDamage& stage : life.per_stage) {
-      j_.element();
-      j_.string(stage.label);
-      j_.raw(": ");
-      append_double(t_.json, stage.damage, '.');
-    }
-    j_.end('}');
-    for (auto [name, value] : {std::pair{"life_km", life.life_km}, {"life_h", life.life_h}}) {
-      j_.key(name);
-      if (value)
-        append_double(t_.json, *value, '.');
-      else
-        j_.raw("null");
-    }
-    member(j_, "governing_stage", std::string_view(life.governing_stage));
-    j_.key("equivalent_torque_Nm");
-    append_double(t_.json, life.equivalent_torque_Nm, '.');
-    j_.end('}');
-  }
-
   void components_json(bool of_mix) {
     j_.key("components").begin('[');
-    for (const ComponentResult& result : done_.components)
-      if ((result.use < 0) == of_mix) life_json(result);
+    for (const ComponentResult& result : done_.components) {
+      if ((result.use < 0) != of_mix) continue;
+      std::optional<std::string_view> conditions;
+      if (result.use >= 0 && !done_.uses.empty())
+        conditions = p_.uses[static_cast<std::size_t>(result.use)].conditions_text;
+      component_texts_.fill(component_columns(), ComponentRow{result, conditions});
+      j_.element();
+      j_.begin('{');
+      json_members(j_, component_columns(), component_texts_, [&] {
+        // The damage of each stage under its label.
+        j_.begin('{');
+        for (const StageDamage& stage : result.life.per_stage) {
+          stage_texts_.fill(stage_damage_columns(), stage);
+          j_.element();
+          j_.string(stage_texts_.value(0));
+          j_.raw(": ");
+          j_.raw(stage_texts_.value(1));
+        }
+        j_.end('}');
+      });
+      j_.end('}');
+    }
     j_.end(']');
   }
 
@@ -759,37 +756,20 @@ class Renderer {
   // the damage of each stage.
   void components_csv() {
     for (const ComponentResult& result : done_.components) {
-      const ComponentLife& life = result.life;
-      const DeclaredComponent& declared = *result.declared;
       const std::string_view conditions =
           result.use < 0 ? std::string_view("mix")
           : done_.uses.empty() ? std::string_view(p_.conditions_text)
                                : std::string_view(p_.uses[static_cast<std::size_t>(result.use)].conditions_text);
-      TextBuffer row_key;
-      key(row_key, conditions);
-      row_key.put(style_.separator);
-      csv_text(row_key, declared.component.name, style_);
-      CsvRow row{row_key, style_};
-      row.text(kAggregateOptions[declared.aggregate]);
-      row.text(rule_name(declared.component.rule));
-      TextBuffer& out = t_.components;
-      out.put(row_key.view());
-      auto real = [&](TextBuffer& to, std::optional<double> v) {
-        to.put(style_.separator);
-        if (v) append_double(to, *v, style_.point);
-      };
-      real(out, life.damage);
-      real(out, life.life_km);
-      real(out, life.life_h);
-      out.put(style_.separator);
-      csv_text(out, life.governing_stage, style_);
-      real(out, life.equivalent_torque_Nm);
-      out.put('\n');
-      for (const StageDamage& stage : life.per_stage) {
-        t_.component_stages.put(row_key.view());
-        t_.component_stages.put(style_.separator);
-        csv_text(t_.component_stages, stage.label, style_);
-        real(t_.component_stages, stage.damage);
+      component_texts_.fill(component_columns(), ComponentRow{result, std::nullopt});
+      key(run_key_, conditions);
+      t_.components.put(run_key_.view());
+      csv_values(t_.components, component_columns(), component_texts_, style_, false);
+      t_.components.put('\n');
+      csv_values(run_key_, component_columns(), component_texts_, style_, true);
+      for (const StageDamage& stage : result.life.per_stage) {
+        stage_texts_.fill(stage_damage_columns(), stage);
+        t_.component_stages.put(run_key_.view());
+        csv_values(t_.component_stages, stage_damage_columns(), stage_texts_, style_, false);
         t_.component_stages.put('\n');
       }
     }
@@ -801,12 +781,61 @@ class Renderer {
   bool json_, csv_;
   const CsvStyle& style_;
   JsonText j_;
-  StageTexts json_stage_, csv_stage_;
-  NumberTexts<18> figure_texts_;
-  TextBuffer stage_key_;
+  RowTexts key_texts_, run_texts_, stage_texts_, component_texts_;
+  TextBuffer run_key_, stage_key_;  // the key columns of a run's and of a stage's CSV rows
+  std::vector<LevelList> levels_;
+  std::vector<LevelList*> level_of_;    // each level column's texts in the stage
+  std::vector<std::size_t> json_levels_;    // the level columns in the order of the stage object
+  std::vector<const char*> row_lists_;  // the texts of each level column in the CSV's style
 };
 
 }  // namespace
+
+const char* csv_file_name(CsvTable table) {
+  switch (table) {
+    case CsvTable::Runs: return "runs.csv";
+    case CsvTable::Stages: return "stages.csv";
+    case CsvTable::Spectrum: return "spectrum.csv";
+    case CsvTable::Components: return "components.csv";
+    case CsvTable::ComponentStages: return "component_stages.csv";
+  }
+  return "";
+}
+
+std::string csv_header(CsvTable table, const CsvStyle& style) {
+  std::string header;
+  csv_headers(header, key_columns(), false);
+  switch (table) {
+    case CsvTable::Runs: csv_headers(header, run_columns(), false); break;
+    case CsvTable::Stages:
+      csv_headers(header, run_columns(), true);
+      csv_headers(header, stage_columns(), false);
+      break;
+    case CsvTable::Spectrum:
+      csv_headers(header, run_columns(), true);
+      csv_headers(header, stage_columns(), true);
+      csv_headers(header, level_columns(), false, true);
+      break;
+    case CsvTable::Components: csv_headers(header, component_columns(), false); break;
+    case CsvTable::ComponentStages:
+      csv_headers(header, component_columns(), true);
+      csv_headers(header, stage_damage_columns(), false);
+      break;
+  }
+  std::ranges::replace(header, ',', style.separator);
+  return header + "\n";
+}
+
+std::string json_document_head() {
+  std::string head = "{\n \"program\": \"";
+  head += kProgram;
+  head += "\",\n \"version\": \"" VORTA_VERSION "\",\n \"computations\": [";
+  return head;
+}
+
+const char* json_separator(std::size_t k) { return k == 0 ? "\n  " : ",\n  "; }
+
+const char* json_document_tail(std::size_t objects) { return objects == 0 ? "]\n}\n" : "\n ]\n}\n"; }
 
 void render_texts(Done& done, bool json, bool csv, const CsvStyle& style) { Renderer(done, json, csv, style).render(); }
 

@@ -1,19 +1,57 @@
 #include "number_text.hpp"
 
+#include <bit>
 #include <charconv>
 #include <cmath>
+#include <cstdint>
+#include <cstring>
+
+// {fmt}'s shortest-digit search for binary floating point, used in its header-only form so that
+// the statically linked program needs no library of it.
+#include <fmt/format.h>
 
 namespace vorta::calc {
 
-char* write_shortest(char* out, float value, char point) {
-  char* const limit = out + kMaxNumberText;
-  if (value == 0.0f) {
-    *out = '0';
-    return out + 1;
+namespace {
+
+constexpr char kDigitPairs[] =
+    "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
+    "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
+    "8081828384858687888990919293949596979899";
+
+int digit_count(std::uint64_t v) {
+  int n = 1;
+  for (std::uint64_t p = 10; n < 20 && v >= p; p *= 10) ++n;
+  return n;
+}
+
+int digit_count(std::uint32_t v) {
+  static constexpr std::uint32_t kPowers[] = {1,      10,      100,      1000,      10000,
+                                             100000, 1000000, 10000000, 100000000, 1000000000};
+  // log10 from log2 (1233 / 4096 is about log10(2)), then one step of correction.
+  const int estimate = (std::bit_width(v | 1u) * 1233) >> 12;
+  return estimate + (v >= kPowers[estimate] ? 1 : 0);
+}
+
+// Writes the decimal digits of `v` so that they end at `end`.
+void digits_before(char* end, std::uint64_t v) {
+  while (v >= 100) {
+    end -= 2;
+    std::memcpy(end, kDigitPairs + 2 * (v % 100), 2);
+    v /= 100;
   }
-  // Whole numbers below 2^24 are exact and need every digit: the common case of cycle counts.
-  if (std::fabs(value) < 16777216.0f && value == std::trunc(value))
-    return std::to_chars(out, limit, static_cast<long>(value)).ptr;
+  if (v >= 10) {
+    end -= 2;
+    std::memcpy(end, kDigitPairs + 2 * v, 2);
+  } else {
+    *--end = static_cast<char>('0' + v);
+  }
+}
+
+// The general way, through std::to_chars: for magnitudes of 2^24 and more (all whole, written
+// with every digit where the plain form is the shorter) and for values that are not finite.
+char* write_by_to_chars(char* out, float value, char point) {
+  char* const limit = out + kMaxNumberText;
   char* end = std::to_chars(out, limit, value).ptr;
   char* e = nullptr;
   for (char* p = out; p != end; ++p) {
@@ -61,6 +99,55 @@ char* write_shortest(char* out, float value, char point) {
     }
   }
   return w;
+}
+
+}  // namespace
+
+char* write_integer(char* out, long value) {
+  auto magnitude = static_cast<std::uint64_t>(value);
+  if (value < 0) {
+    *out++ = '-';
+    magnitude = ~magnitude + 1;
+  }
+  const int n = digit_count(magnitude);
+  digits_before(out + n, magnitude);
+  return out + n;
+}
+
+char* write_shortest(char* out, float value, char point) {
+  if (value == 0.0f) {
+    *out = '0';
+    return out + 1;
+  }
+  const float magnitude = std::fabs(value);
+  if (!(magnitude < 16777216.0f)) return write_by_to_chars(out, value, point);
+  if (value < 0.0f) *out++ = '-';
+  // Whole numbers below 2^24 are exact and need every digit: the common case of cycle counts.
+  if (magnitude == std::trunc(magnitude)) {
+    const auto whole = static_cast<std::uint32_t>(magnitude);
+    const int n = digit_count(whole);
+    digits_before(out + n, whole);
+    return out + n;
+  }
+  // Below 2^24 a value with a fraction has a fraction in its shortest digits too (every whole
+  // number there is a float of its own), so the point stands among or before the digits.
+  const auto decimal = fmt::detail::dragonbox::to_decimal(magnitude);
+  const std::uint32_t digits = decimal.significand;
+  const int n = digit_count(digits);
+  const int point_at = n + decimal.exponent;
+  if (point_at <= 0) {
+    *out++ = '0';
+    *out++ = point;
+    for (int k = 0; k < -point_at; ++k) *out++ = '0';
+    digits_before(out + n, digits);
+    return out + n;
+  }
+  // The digits one place to the right, then the whole part moved back over the point's place,
+  // byte by byte: each read then stays within what a single write of the digits wrote.
+  digits_before(out + n + 1, digits);
+  for (int k = 0; k < point_at; ++k) out[k] = out[k + 1];
+  out[point_at] = point;
+  return out + n + 1;
 }
 
 std::string shortest(float value) {

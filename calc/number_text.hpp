@@ -20,6 +20,11 @@ inline void append_shortest(TextBuffer& out, float value, char point = '.') {
   out.commit(write_shortest(out.room(kMaxNumberText), value, point));
 }
 
+/// Writes the decimal digits of `value` (at most 20 and a sign) into `out`; the end of the text.
+char* write_integer(char* out, long value);
+
+inline void append_integer(TextBuffer& out, long value) { out.commit(write_integer(out.room(24), value)); }
+
 /// The same as a string.
 std::string shortest(float value);
 

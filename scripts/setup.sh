@@ -12,6 +12,7 @@ command -v ccache > /dev/null || missing+=(ccache)
 [ -f /usr/include/CLI/CLI.hpp ] || missing+=(libcli11-dev)
 [ -f /usr/include/nlohmann/json.hpp ] || missing+=(nlohmann-json3-dev)
 [ -f /usr/include/toml++/toml.h ] || missing+=(libtomlplusplus-dev)
+[ -f /usr/include/fmt/format.h ] || missing+=(libfmt-dev)
 if [ "${1:-}" = "--test" ]; then
   [ -f /usr/include/gtest/gtest.h ] || missing+=(libgtest-dev googletest)
   [ -f /usr/include/benchmark/benchmark.h ] || missing+=(libbenchmark-dev)

@@ -1,0 +1,203 @@
+#include "output_columns.hpp"
+
+#include <algorithm>
+#include <array>
+#include <string>
+
+#include "report/report_common.hpp"
+
+namespace vorta::calc {
+
+namespace {
+
+using enum ColumnKind;
+
+constexpr auto kLevelCount = static_cast<std::size_t>(kLevels);
+
+const std::array<float, kLevels>& level_torques() {
+  static const std::array<float, kLevels> values = report::level_torques();
+  return values;
+}
+
+std::optional<std::string_view> some(std::string_view text) { return text; }
+
+using K = KeyRow;
+const Column<KeyRow> kKey[] = {
+    {.csv = "computation", .kind = Integer, .value = [](const K& k) { return static_cast<float>(k.planned.n); }},
+    {.csv = "vehicle_file", .kind = Text, .text = [](const K& k) { return some(k.planned.vehicle_file); }},
+    {.csv = "vehicle", .kind = Text, .text = [](const K& k) { return some(k.vehicle); }},
+    {.csv = "conditions", .kind = Text, .text = [](const K& k) { return some(k.conditions); }},
+    {.csv = "aggregate", .kind = Text, .text = [](const K& k) { return some(k.planned.aggregate); }},
+    {.csv = "LC_km", .value = [](const K& k) { return k.computation.special.LC; }},
+    {.csv = "settings", .kind = Text, .text = [](const K& k) { return some(k.settings); }},
+};
+
+// The run's members stand in its JSON object in this order; "summary" and "trip" are objects
+// of their own there.
+using R = RunRow;
+const Column<RunRow> kRun[] = {
+    {.json = "run", .csv = "run", .kind = Integer, .key = true,
+     .value = [](const R& r) { return static_cast<float>(r.run.run); }},
+    {.json = "KRED", .csv = "KRED", .kind = Integer,
+     .value = [](const R& r) { return static_cast<float>(r.computation.stages.KRED); }},
+    {.json = "NRED", .csv = "NRED", .kind = Integer,
+     .value = [](const R& r) { return static_cast<float>(r.computation.stages.NRED); }},
+    {.json = "path_share", .csv = "path_share",
+     .value = [](const R& r) { return r.computation.special.LAMD[static_cast<std::size_t>(r.run.run - 1)]; }},
+    {.json = "stages", .kind = Rows},
+    {.json = "TAUC", .csv = "TAUC", .object = "summary", .value = [](const R& r) { return r.run.TAUC; }},
+    {.json = "LAMC", .csv = "LAMC", .object = "summary", .value = [](const R& r) { return r.run.LAMC; }},
+    {.json = "NYC", .csv = "NYC", .object = "summary", .value = [](const R& r) { return r.run.NYC; }},
+    {.json = "DZETC", .csv = "DZETC", .object = "summary", .value = [](const R& r) { return r.run.DZETC; }},
+    {.json = "NRAZC", .csv = "NRAZC_per_100km", .kind = Integer, .object = "summary",
+     .value = [](const R& r) { return static_cast<float>(r.run.NRAZC); }},
+    {.json = "PDR", .csv = "PDR", .object = "summary", .value = [](const R& r) { return r.run.PDR; }},
+    {.json = "ETAC", .csv = "ETAC", .object = "summary", .value = [](const R& r) { return r.run.ETAC; }},
+    {.json = "EPSLC", .csv = "EPSLC", .object = "summary", .value = [](const R& r) { return r.run.EPSLC; }},
+    {.json = "CC", .csv = "CC", .object = "summary", .value = [](const R& r) { return r.run.CC; }},
+    {.json = "MIS", .csv = "MIS", .unit = "1 (x MM)", .count = kExponents, .object = "summary",
+     .values = [](const R& r, float* v) { std::ranges::copy(r.run.MIS, v); }},
+    {.json = "ratio_range", .csv = "ratio_range", .object = "summary",
+     .value = [](const R& r) { return report::ratio_range(r.computation.data); }},
+    {.json = "levels", .unit = "1 (x MM)", .count = kLevelCount,
+     .values = [](const R&, float* v) { std::ranges::copy(level_torques(), v); }},
+    {.json = "total_cycles", .unit = "engine revolutions", .count = kLevelCount,
+     .values = [](const R& r, float* v) { std::ranges::copy(r.run.cycles[0], v); }},
+    {.json = "time_s", .csv = "time_s", .unit = "s", .object = "trip", .value = [](const R& r) { return r.run.time_s; }},
+    {.json = "distance_km", .csv = "distance_km", .unit = "km", .object = "trip",
+     .value = [](const R& r) { return r.run.distance_km; }},
+    {.json = "speed_kmh", .csv = "speed_kmh", .unit = "km/h", .object = "trip",
+     .value = [](const R& r) { return r.run.speed_kmh; }},
+};
+
+// The stage's JSON object holds these members, then the lists of the level columns.
+using S = StageRow;
+const Column<StageRow> kStage[] = {
+    {.csv = "stage", .kind = Integer, .key = true, .value = [](const S& s) { return static_cast<float>(s.stage + 1); }},
+    {.json = "label", .csv = "label", .kind = Text, .key = true,
+     .text = [](const S& s) { return some(s.run.labels[s.stage]); }},
+    {.json = "TAU", .csv = "TAU", .unit = "1", .value = [](const S& s) { return s.run.TAU[s.stage]; }},
+    {.json = "LAM", .csv = "LAM", .unit = "1", .value = [](const S& s) { return s.run.LAM[s.stage]; }},
+    {.json = "NY", .csv = "NY", .unit = "1 (x NL)", .value = [](const S& s) { return s.run.NYR[s.stage]; }},
+    {.json = "DZETA", .csv = "DZETA", .unit = "1 (x MM)", .value = [](const S& s) { return s.run.DZETA[s.stage]; }},
+    {.json = "NRAZ", .csv = "NRAZ_per_100km", .unit = "1/100 km", .kind = Integer,
+     .value = [](const S& s) { return static_cast<float>(s.run.NRAZ[s.stage]); }},
+    {.json = "TR", .csv = "TR_s", .unit = "s", .value = [](const S& s) { return s.computation.special.TR[s.stage]; }},
+    {.json = "ETA", .csv = "ETA", .unit = "1", .value = [](const S& s) { return s.computation.special.ETA[s.stage]; }},
+    {.json = "PSI", .csv = "PSI", .unit = "1", .value = [](const S& s) { return s.run.PSI[s.stage]; }},
+    {.json = "C", .csv = "C", .unit = "revolutions at the aggregate input", .value = [](const S& s) { return s.run.C[s.stage]; }},
+    {.json = "MI", .csv = "MI", .unit = "1 (x MM)", .count = kExponents,
+     .values = [](const S& s, float* v) { std::ranges::copy(s.run.MI[s.stage], v); }},
+    {.json = "gearbox_ratio", .csv = "gearbox_ratio",
+     .value = [](const S& s) { return report::gearbox_ratio(s.computation, s.run, static_cast<int>(s.stage)); }},
+    {.json = "overall_ratio", .csv = "overall_ratio",
+     .value = [](const S& s) { return report::overall_ratio(s.computation, s.run, static_cast<int>(s.stage)); }},
+    {.json = "MOMENTOVY", .csv = "MOMENTOVY", .value = [](const S& s) { return s.run.MOMENTOVY[s.stage]; }},
+    {.json = "CYKLOVY", .csv = "CYKLOVY", .value = [](const S& s) { return s.run.CYKLOVY[s.stage]; }},
+};
+
+// spectrum.csv in this order; the stage's JSON object lists them by json_order.
+const Column<StageRow> kLevel[] = {
+    {.csv = "level", .kind = Integer, .count = kLevelCount,
+     .values = [](const S&, float* v) { for (std::size_t l = 0; l < kLevelCount; ++l) v[l] = static_cast<float>(l + 1); }},
+    {.csv = "relative_torque", .count = kLevelCount,
+     .values = [](const S&, float* v) { std::ranges::copy(level_torques(), v); }},
+    {.json = "torque_at_aggregate_Nm", .csv = "torque_Nm", .unit = "N.m", .count = kLevelCount, .json_order = 2,
+     .values = [](const S& s, float* v) {
+       for (std::size_t l = 0; l < kLevelCount; ++l)
+         v[l] = level_torques()[l] * s.computation.data.MM * s.run.MOMENTOVY[s.stage];
+     }},
+    {.json = "cycles", .csv = "cycles", .unit = "engine revolutions", .count = kLevelCount, .json_order = 0,
+     .values = [](const S& s, float* v) { std::ranges::copy(s.run.cycles[s.stage + 1], v); }},
+    {.json = "percent", .csv = "percent", .unit = "%", .count = kLevelCount, .json_order = 1,
+     .values = [](const S& s, float* v) { std::ranges::copy(s.run.percent[s.stage + 1], v); }},
+    {.json = "cycles_at_aggregate", .csv = "cycles_at_aggregate", .unit = "revolutions at the aggregate input",
+     .count = kLevelCount, .json_order = 3,
+     .values = [](const S& s, float* v) {
+       const float factor = s.run.CYKLOVY[s.stage];
+       for (std::size_t l = 0; l < kLevelCount; ++l) v[l] = factor != 0.0f ? s.run.cycles[s.stage + 1][l] / factor : 0.0f;
+     }},
+};
+
+const char* rule_name(DamageRule rule) {
+  switch (rule) {
+    case DamageRule::Elementary: return "elementary";
+    case DamageRule::Haibach: return "haibach";
+    case DamageRule::Original: return "original";
+  }
+  return "";
+}
+
+// Of a mix's use, the JSON object names the use's condition set; the CSV has it in the key.
+using C = ComponentRow;
+const Column<ComponentRow> kComponent[] = {
+    {.json = "name", .csv = "component", .kind = Text, .key = true,
+     .text = [](const C& c) { return some(c.result.declared->component.name); }},
+    {.json = "conditions", .kind = Text, .text = [](const C& c) { return c.conditions; }},
+    {.json = "aggregate", .csv = "component_aggregate", .kind = Text, .key = true,
+     .text = [](const C& c) { return some(kAggregateOptions[c.result.declared->aggregate]); }},
+    {.json = "rule", .csv = "rule", .kind = Text, .key = true,
+     .text = [](const C& c) { return some(rule_name(c.result.declared->component.rule)); }},
+    {.json = "damage", .csv = "damage", .unit = "1 (over LC)", .kind = Real,
+     .real = [](const C& c) { return std::optional(c.result.life.damage); }},
+    {.json = "damage_per_stage", .kind = Rows},
+    {.json = "life_km", .csv = "life_km", .unit = "km", .kind = Real, .real = [](const C& c) { return c.result.life.life_km; }},
+    {.json = "life_h", .csv = "life_h", .unit = "h (driving)", .kind = Real,
+     .real = [](const C& c) { return c.result.life.life_h; }},
+    {.json = "governing_stage", .csv = "governing_stage", .kind = Text,
+     .text = [](const C& c) { return some(c.result.life.governing_stage); }},
+    {.json = "equivalent_torque_Nm", .csv = "equivalent_torque_Nm", .unit = "N.m", .kind = Real,
+     .real = [](const C& c) { return std::optional(c.result.life.equivalent_torque_Nm); }},
+};
+
+// In the JSON, the damage stands under the stage's label.
+const Column<StageDamage> kStageDamage[] = {
+    {.csv = "stage", .kind = Text, .key = true, .text = [](const StageDamage& s) { return some(s.label); }},
+    {.csv = "damage", .kind = Real, .real = [](const StageDamage& s) { return std::optional(s.damage); }},
+};
+
+// Units of the fields of the vehicle, the request and a mix's use.
+constexpr std::pair<const char*, const char*> kFieldUnits[] = {
+    {"MM", "N.m"}, {"NM", "1/min"}, {"LW", "kW"}, {"NL", "1/min"}, {"GP", "kg"}, {"GN", "kg"},
+    {"MS", "N.m"}, {"RD", "m"},     {"GK", "kg"}, {"LC", "km"},    {"weight", "1 (share of the distance)"},
+};
+
+// The order of the document's units, as it has always been; units of columns added later follow.
+constexpr const char* kUnitOrder[] = {
+    "MM",     "NM",      "LW",     "NL",     "GP",          "GN",         "MS",     "RD",     "GK",
+    "LC",     "TR",      "TAU",    "LAM",    "NY",          "DZETA",      "NRAZ",   "ETA",    "PSI",
+    "C",      "MI",      "MIS",    "levels", "cycles",      "percent",    "torque_at_aggregate_Nm",
+    "cycles_at_aggregate", "total_cycles",    "time_s",     "distance_km", "speed_kmh", "weight",
+    "damage", "life_km", "life_h", "equivalent_torque_Nm"};
+
+}  // namespace
+
+std::span<const Column<KeyRow>> key_columns() { return kKey; }
+std::span<const Column<RunRow>> run_columns() { return kRun; }
+std::span<const Column<StageRow>> stage_columns() { return kStage; }
+std::span<const Column<StageRow>> level_columns() { return kLevel; }
+std::span<const Column<ComponentRow>> component_columns() { return kComponent; }
+std::span<const Column<StageDamage>> stage_damage_columns() { return kStageDamage; }
+
+std::vector<std::pair<std::string_view, std::string_view>> units() {
+  std::vector<std::pair<std::string_view, std::string_view>> all;
+  for (const auto& [name, unit] : kFieldUnits) all.emplace_back(name, unit);
+  auto add = [&](const auto& columns) {
+    for (const auto& column : columns)
+      if (column.json != nullptr && column.unit != nullptr) all.emplace_back(column.json, column.unit);
+  };
+  add(kRun);
+  add(kStage);
+  add(kLevel);
+  add(kComponent);
+  std::vector<std::pair<std::string_view, std::string_view>> ordered;
+  for (std::string_view name : kUnitOrder)
+    if (auto it = std::ranges::find(all, name, &std::pair<std::string_view, std::string_view>::first); it != all.end())
+      ordered.push_back(*it);
+  for (const auto& unit : all)
+    if (std::ranges::find(ordered, unit.first, &std::pair<std::string_view, std::string_view>::first) == ordered.end())
+      ordered.push_back(unit);
+  return ordered;
+}
+
+}  // namespace vorta::calc

@@ -1,0 +1,87 @@
+// The columns of a computation's JSON object and CSV tables, each defined once: its member name
+// in the JSON, its header in the CSV, its unit and where its value is taken from. The JSON and
+// the CSV renderers (computation_text.cpp) both walk these tables, so that a column added to a
+// table appears in both outputs, in the same place.
+#pragma once
+
+#include <cstddef>
+#include <optional>
+#include <span>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "study.hpp"
+
+namespace vorta::calc {
+
+enum class ColumnKind {
+  Integer,  ///< whole numbers
+  Number,   ///< single-precision values in their shortest exact form
+  Real,     ///< a double in its shortest exact form (an exponent where due); may be absent
+  Text,     ///< may be absent
+  Rows,     ///< where the rows of the nested table stand in the JSON object; no CSV column
+};
+
+/// A column of a table whose rows are `Row`s.
+template <typename Row>
+struct Column {
+  const char* json = nullptr;  ///< the member's name in the JSON object; null: not in the JSON
+  /// The header in the CSV table (of several values: followed by 1, 2, ...); null: not in the CSV.
+  const char* csv = nullptr;
+  const char* unit = nullptr;  ///< listed in the JSON document's units; null: none
+  ColumnKind kind = ColumnKind::Number;
+  std::size_t count = 1;         ///< values; several make a JSON list (of a level column: kLevels)
+  const char* object = nullptr;  ///< the nested JSON object holding the member ("summary"), or null
+  bool key = false;              ///< part of the row's key, repeated in the CSV rows of nested tables
+  /// Of a level column: the place of its list among the stage object's lists.
+  int json_order = 0;
+  float (*value)(const Row&) = nullptr;              ///< Integer or Number, one value
+  void (*values)(const Row&, float* out) = nullptr;  ///< Integer or Number, `count` values
+  std::optional<double> (*real)(const Row&) = nullptr;
+  std::optional<std::string_view> (*text)(const Row&) = nullptr;
+};
+
+/// What the key of every CSV row is taken from: the computation and the condition set of its
+/// runs ("mix" for the mixed runs).
+struct KeyRow {
+  const Planned& planned;
+  const Computation& computation;
+  std::string_view conditions, vehicle, settings;
+};
+
+struct RunRow {
+  const Computation& computation;
+  const RunResults& run;
+};
+
+struct StageRow {
+  const Computation& computation;
+  const RunResults& run;
+  std::size_t stage;  ///< 0-based
+};
+
+struct ComponentRow {
+  const ComponentResult& result;
+  std::optional<std::string_view> conditions;  ///< the use of a mix the life is worked out under
+};
+
+/// The key columns at the head of every CSV row (no JSON: the computation's object says it).
+std::span<const Column<KeyRow>> key_columns();
+/// A run: runs.csv, and the run's JSON object around its stages.
+std::span<const Column<RunRow>> run_columns();
+/// A stage of a run: stages.csv, and the stage's JSON object.
+std::span<const Column<StageRow>> stage_columns();
+/// The torque levels of a stage: a row of spectrum.csv per level, a list in the stage's JSON
+/// object per column.
+std::span<const Column<StageRow>> level_columns();
+/// A component's life under a use or the mix: components.csv, and its JSON object.
+std::span<const Column<ComponentRow>> component_columns();
+/// A component's damage in one stage: component_stages.csv, and in the JSON the damage under
+/// the stage's label.
+std::span<const Column<StageDamage>> stage_damage_columns();
+
+/// The units of the JSON document, NAME and unit, in the document's order.
+std::vector<std::pair<std::string_view, std::string_view>> units();
+
+}  // namespace vorta::calc
