@@ -1,23 +1,27 @@
 #!/usr/bin/env bash
 # Builds the program and runs the whole test suite twice: a normal build, and a build under
-# AddressSanitizer and UndefinedBehaviorSanitizer.
+# AddressSanitizer and UndefinedBehaviorSanitizer; builds every target once more in Release
+# (-O3), where the compiler warns of other things. Warnings are errors in all of them.
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 "$root/scripts/setup.sh" --test
 jobs="$(nproc)"
-"$root/scripts/configure.sh" "$root/build" -DVORTA_TESTS=ON -DVORTA_BENCHMARKS=ON
+"$root/scripts/configure.sh" "$root/build" -DVORTA_TESTS=ON -DVORTA_BENCHMARKS=ON -DVORTA_WERROR=ON
 cmake --build "$root/build" -j"$jobs"
 (cd "$root/build" && ctest --output-on-failure -j"$jobs")
 "$root/scripts/configure.sh" "$root/build-sanitize" -DVORTA_TESTS=ON -DVORTA_SANITIZE=ON -DVORTA_BENCHMARKS=OFF \
-  -DCMAKE_BUILD_TYPE=Debug
+  -DCMAKE_BUILD_TYPE=Debug -DVORTA_WERROR=ON
 cmake --build "$root/build-sanitize" -j"$jobs"
 (cd "$root/build-sanitize" && ctest --output-on-failure -j"$jobs")
+"$root/scripts/configure.sh" "$root/build-release" -DCMAKE_BUILD_TYPE=Release -DVORTA_TESTS=ON -DVORTA_BENCHMARKS=ON \
+  -DVORTA_WERROR=ON
+cmake --build "$root/build-release" -j"$jobs"
 
 # Each fuzz target for a short bounded time on a copy of its seed corpus (the README says how to
 # run them longer).
 if command -v clang++ > /dev/null; then
   CC=clang CXX=clang++ "$root/scripts/configure.sh" "$root/build-fuzz" -DVORTA_FUZZ=ON -DVORTA_TESTS=OFF \
-    -DVORTA_BENCHMARKS=OFF
+    -DVORTA_BENCHMARKS=OFF -DVORTA_WERROR=ON
   cmake --build "$root/build-fuzz" -j"$jobs"
   (cd "$root/build-fuzz" && ctest --output-on-failure)
   corpus="$(mktemp -d)"

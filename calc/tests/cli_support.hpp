@@ -18,7 +18,7 @@ namespace vorta::calc::cli_test {
 namespace fs = std::filesystem;
 
 inline const fs::path kExamples = VORTA_EXAMPLES;
-inline const fs::path kTestData = fs::path(__FILE__).parent_path() / "data";
+inline const fs::path kTestData = VORTA_CALC_TEST_DATA;
 
 inline std::string read_text(const fs::path& path) {
   std::ifstream in(path, std::ios::binary);
