@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "number_text.hpp"
+#include "page_numbers.hpp"
 #include "page_text.hpp"
 
 namespace vorta::graf {

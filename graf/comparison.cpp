@@ -5,7 +5,7 @@
 #include <map>
 
 #include "charts.hpp"
-#include "number_text.hpp"
+#include "page_numbers.hpp"
 #include "page_style.hpp"
 #include "page_text.hpp"
 
@@ -326,13 +326,13 @@ std::string render_comparison(const std::vector<Variant>& variants) {
   // Component lives: the mix's where there is one, else the computation's own.
   std::vector<std::string> components;
   for (const Variant& v : variants)
-    for (const ComponentLife& c : v.file.components)
+    for (const ComponentLifeRow& c : v.file.components)
       if (std::find(components.begin(), components.end(), c.name) == components.end()) components.push_back(c.name);
   for (const std::string& name : components)
     row("zivotnost " + html_text(name) + " [km]",
         [&name](const Variant& v) -> std::optional<double> {
           const bool mix = !v.file.mix_runs.empty();
-          for (const ComponentLife& c : v.file.components)
+          for (const ComponentLifeRow& c : v.file.components)
             if (c.name == name && (c.conditions == "mix") == mix) return c.life_km;
           return std::nullopt;
         },

@@ -9,7 +9,7 @@
 #include <system_error>
 
 #include "console/charset.hpp"
-#include "number_text.hpp"
+#include "page_numbers.hpp"
 #include "page_text.hpp"
 
 namespace vorta::graf {

@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "consistency.hpp"
-#include "number_text.hpp"
+#include "page_numbers.hpp"
 #include "page_style.hpp"
 
 namespace vorta::graf {
@@ -413,7 +413,7 @@ void components_section(std::string& h, const ResultFile& file) {
        "<th>Podminky</th><th>Poskozeni za LC</th><th>Zivotnost [km]</th><th>Zivotnost [h]</th>"
        "<th>Rozhodujici stupen</th><th>Ekvivalentni moment [N.m]</th><th>Poskozeni po stupnich</th></tr></thead>\n"
        "<tbody>\n";
-  for (const ComponentLife& c : file.components) {
+  for (const ComponentLifeRow& c : file.components) {
     double most = 0;
     for (const auto& [label, damage] : c.damage_per_stage) most = std::max(most, damage);
     h += std::string("<tr") + (c.conditions == "mix" ? " class=\"mix\"" : "") + " data-component=\"" +

@@ -3,7 +3,7 @@
 #include <cmath>
 
 #include "console/charset.hpp"
-#include "number_text.hpp"
+#include "page_numbers.hpp"
 
 namespace vorta::graf {
 

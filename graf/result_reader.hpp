@@ -106,7 +106,7 @@ struct ReductionRun {
 };
 
 /// The life of a component from a study of vorta-calc.
-struct ComponentLife {
+struct ComponentLifeRow {
   std::string name, aggregate, rule;
   std::string conditions;  // the use's condition set; "mix" for the mix
   double damage = 0;       // over LC
@@ -129,7 +129,7 @@ struct ResultFile {
   std::string settings;     // what the study set or varied: "UIK=3.73"
   std::string mix_text;     // "11: 50 %, 12: 30 %, 14: 20 %"
   std::vector<ReductionRun> mix_runs;
-  std::vector<ComponentLife> components;  // per use, and for the mix (conditions "mix")
+  std::vector<ComponentLifeRow> components;  // per use, and for the mix (conditions "mix")
 };
 
 struct ReadError {

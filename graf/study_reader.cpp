@@ -21,9 +21,11 @@ struct Fault {
   std::string message;
 };
 
-class Reader {
+// A place in the document ("computations[0].runs[1]") and the members read there, each checked
+// for its kind; a member missing or of another kind is a fault named by its place.
+class JsonPlace {
  public:
-  explicit Reader(std::string place) : place_(std::move(place)) {}
+  explicit JsonPlace(std::string place) : place_(std::move(place)) {}
 
   const Json& at(const Json& object, const std::string& key) const {
     if (!object.is_object() || !object.contains(key)) throw Fault{place_ + "." + key + ": chybi"};
@@ -57,9 +59,9 @@ class Reader {
       target[k] = v[k].get<double>();
     }
   }
-  Reader inside(const std::string& key) const { return Reader(place_ + "." + key); }
-  Reader item(const std::string& key, std::size_t k) const {
-    return Reader(place_ + "." + key + "[" + std::to_string(k) + "]");
+  JsonPlace inside(const std::string& key) const { return JsonPlace(place_ + "." + key); }
+  JsonPlace item(const std::string& key, std::size_t k) const {
+    return JsonPlace(place_ + "." + key + "[" + std::to_string(k) + "]");
   }
 
  private:
@@ -80,7 +82,7 @@ std::string percent_text(double weight) {
   return buffer;
 }
 
-StageRow stage_row(const Reader& r, const Json& s) {
+StageRow stage_row(const JsonPlace& r, const Json& s) {
   StageRow row;
   row.label = own_text(r.text(s, "label"), 4);
   r.numbers(s, "MI", row.MI, 6);
@@ -101,7 +103,7 @@ StageRow stage_row(const Reader& r, const Json& s) {
   return row;
 }
 
-ReductionRun reduction_run(const Reader& r, const Json& j) {
+ReductionRun reduction_run(const JsonPlace& r, const Json& j) {
   ReductionRun run;
   run.reduction_stage = r.whole(j, "run");
   run.KRED = r.whole(j, "KRED");
@@ -114,7 +116,7 @@ ReductionRun reduction_run(const Reader& r, const Json& j) {
   for (std::size_t k = 0; k < stages.size(); ++k) run.stages.push_back(stage_row(r.item("stages", k), stages[k]));
   run.stage_count = static_cast<int>(run.stages.size());
   const Json& summary = r.at(j, "summary");
-  const Reader s = r.inside("summary");
+  const JsonPlace s = r.inside("summary");
   s.numbers(summary, "MIS", run.summary.MIS, 6);
   run.summary.TAUC = s.number(summary, "TAUC");
   run.summary.LAMC = s.number(summary, "LAMC");
@@ -129,7 +131,7 @@ ReductionRun reduction_run(const Reader& r, const Json& j) {
   r.numbers(j, "levels", run.level_torques, kLevels);
   r.numbers(j, "total_cycles", run.total_cycles, kLevels);
   const Json& trip = r.at(j, "trip");
-  const Reader t = r.inside("trip");
+  const JsonPlace t = r.inside("trip");
   run.trip.time_s = t.number(trip, "time_s");
   run.trip.time_min = *run.trip.time_s / 60.0;
   run.trip.time_h = *run.trip.time_s / 3600.0;
@@ -138,13 +140,13 @@ ReductionRun reduction_run(const Reader& r, const Json& j) {
   return run;
 }
 
-std::vector<ComponentLife> component_lives(const Reader& r, const Json& list, const std::string& conditions) {
-  std::vector<ComponentLife> lives;
+std::vector<ComponentLifeRow> component_lives(const JsonPlace& r, const Json& list, const std::string& conditions) {
+  std::vector<ComponentLifeRow> lives;
   if (!list.is_array()) throw Fault{"components: neni seznam"};
   for (std::size_t k = 0; k < list.size(); ++k) {
-    const Reader c = r.item("components", k);
+    const JsonPlace c = r.item("components", k);
     const Json& j = list[k];
-    ComponentLife life;
+    ComponentLifeRow life;
     life.name = utf8_to_cp1250(c.text(j, "name"));
     life.aggregate = c.text(j, "aggregate");
     life.rule = c.text(j, "rule");
@@ -173,17 +175,17 @@ std::string settings_text(const Json& request) {
   return text;
 }
 
-ResultFile computation(const Reader& r, const Json& j) {
+ResultFile computation(const JsonPlace& r, const Json& j) {
   ResultFile file;
   file.from_study = true;
   file.computation = j.contains("n") && j["n"].is_number_integer() ? j["n"].get<int>() : 0;
   const Json& request = r.at(j, "request");
-  const Reader q = r.inside("request");
+  const JsonPlace q = r.inside("request");
   file.source = q.text(request, "vehicle_file");
   file.conditions = q.text(request, "conditions");
   file.settings = settings_text(request);
   const Json& vehicle = r.at(j, "vehicle");
-  const Reader v = r.inside("vehicle");
+  const JsonPlace v = r.inside("vehicle");
   InputData& in = file.input;
   in.vehicle = own_text(v.text(vehicle, "VOZIDLO"), 20);
   in.engine = own_text(v.text(vehicle, "MOTOR"), 20);
@@ -204,7 +206,7 @@ ResultFile computation(const Reader& r, const Json& j) {
   v.numbers(vehicle, "UID", in.UID, 2);
   q.numbers(request, "path_shares", in.LAMD, 2);
   const Json& special = q.at(request, "special");
-  const Reader sp = q.inside("special");
+  const JsonPlace sp = q.inside("special");
   in.FI = sp.number(special, "FI");
   in.LC = sp.number(special, "LC");
   in.unloaded_switch = sp.whole(special, "EPSLC");
@@ -228,7 +230,7 @@ ResultFile computation(const Reader& r, const Json& j) {
     set.letter = condition_letter(static_cast<std::int16_t>(code));
     set.name = condition_name(static_cast<std::int16_t>(code), P);
     if (code == 0 && request.contains("free_model")) {
-      const Reader f = q.inside("free_model");
+      const JsonPlace f = q.inside("free_model");
       set.free_model = true;
       f.numbers(request["free_model"], "BETA", set.BETA, 6);
       f.numbers(request["free_model"], "GAMA", set.GAMA, 6);
@@ -240,7 +242,7 @@ ResultFile computation(const Reader& r, const Json& j) {
     const Json& mix = request["mix"];
     if (!mix.is_array()) throw Fault{"request.mix: neni seznam"};
     for (std::size_t k = 0; k < mix.size(); ++k) {
-      const Reader m = q.item("mix", k);
+      const JsonPlace m = q.item("mix", k);
       file.mix_text += (file.mix_text.empty() ? "" : ", ") + m.text(mix[k], "conditions") + ": " +
                        percent_text(m.number(mix[k], "weight")) + " %";
     }
@@ -264,7 +266,7 @@ ResultFile computation(const Reader& r, const Json& j) {
   }
   if (j.contains("mix")) {
     const Json& mix = j["mix"];
-    const Reader m = r.inside("mix");
+    const JsonPlace m = r.inside("mix");
     if (mix.contains("runs")) {
       for (std::size_t k = 0; k < mix["runs"].size(); ++k)
         file.mix_runs.push_back(reduction_run(m.item("runs", k), mix["runs"][k]));
@@ -301,7 +303,7 @@ StudyOutcome parse_study_text(std::string_view text) {
   const Json& list = document["computations"];
   try {
     for (std::size_t k = 0; k < list.size(); ++k)
-      outcome.computations.push_back(computation(Reader("computations[" + std::to_string(k) + "]"), list[k]));
+      outcome.computations.push_back(computation(JsonPlace("computations[" + std::to_string(k) + "]"), list[k]));
   } catch (const Fault& fault) {
     outcome.error = fault.message;
     return outcome;
