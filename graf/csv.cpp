@@ -71,17 +71,6 @@ std::string context(const ResultFile& file, const ReductionRun& run, const CsvSt
 
 }  // namespace
 
-std::string csv_field(std::string_view text, char separator) {
-  const char special[] = {separator, '"', '\r', '\n'};
-  if (text.find_first_of(std::string_view(special, sizeof special)) == std::string_view::npos) return std::string(text);
-  std::string out = "\"";
-  for (char c : text) {
-    if (c == '"') out += '"';
-    out += c;
-  }
-  return out + "\"";
-}
-
 std::string spectrum_csv(const ReductionRun& run, const ResultFile& file, const CsvStyle& style) {
   const Cell cell{file, style};
   const char sep = style.separator;
