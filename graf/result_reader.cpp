@@ -250,40 +250,36 @@ ReadOutcome parse_result_text(std::string_view text) {
   return outcome;
 }
 
-ReadOutcome read_result_file(const std::filesystem::path& path) {
+bool read_input_text(const std::filesystem::path& path, std::string& text, ReadError& error) {
   std::error_code ec;
   if (std::filesystem::is_directory(path, ec)) {
-    ReadOutcome outcome;
-    outcome.error = {0, "soubor " + path.string() + " nelze otevrit: je to adresar"};
-    return outcome;
+    error = {0, "soubor " + path.string() + " nelze otevrit: je to adresar"};
+    return false;
   }
   errno = 0;
   std::ifstream in(path, std::ios::binary);
   if (!in) {
-    ReadOutcome outcome;
-    const int error = errno;
+    const int code = errno;
     const std::string reason =
-        !std::filesystem::exists(path, ec) ? "soubor neexistuje" : error != 0 ? std::strerror(error) : "nelze cist";
-    outcome.error = {0, "soubor " + path.string() + " nelze otevrit: " + reason};
-    return outcome;
+        !std::filesystem::exists(path, ec) ? "soubor neexistuje" : code != 0 ? std::strerror(code) : "nelze cist";
+    error = {0, "soubor " + path.string() + " nelze otevrit: " + reason};
+    return false;
   }
-  std::ostringstream text;
-  text << in.rdbuf();
+  std::ostringstream all;
+  all << in.rdbuf();
   if (in.bad()) {
-    ReadOutcome outcome;
-    outcome.error = {0, "soubor " + path.string() + " nelze precist"};
-    return outcome;
+    error = {0, "soubor " + path.string() + " nelze precist"};
+    return false;
   }
-  return parse_result_text(text.str());
+  text = std::move(all).str();
+  return true;
 }
 
-bool is_reverse(const StageRow& stage) { return stage.label.size() >= 2 && stage.label[1] == '-'; }
-
-std::string stage_name(const StageRow& stage) {
-  const size_t first = stage.label.find_first_not_of(' ');
-  if (first == std::string::npos) return "";
-  const size_t last = stage.label.find_last_not_of(' ');
-  return stage.label.substr(first, last - first + 1);
+ReadOutcome read_result_file(const std::filesystem::path& path) {
+  std::string text;
+  ReadOutcome outcome;
+  if (!read_input_text(path, text, outcome.error)) return outcome;
+  return parse_result_text(text);
 }
 
 std::string describe(const MissingValue& missing) {

@@ -3,8 +3,6 @@
 #include <nlohmann/json.hpp>
 
 #include <algorithm>
-#include <fstream>
-#include <sstream>
 #include <cmath>
 
 #include "compute/request_rules.hpp"
@@ -318,19 +316,10 @@ StudyOutcome parse_study_text(std::string_view text) {
 
 InputOutcome read_input(const std::filesystem::path& path) {
   InputOutcome outcome;
-  std::error_code ec;
   std::string text;
-  {
-    std::ifstream in(path, std::ios::binary);
-    if (in && !std::filesystem::is_directory(path, ec)) {
-      std::ostringstream all;
-      all << in.rdbuf();
-      text = all.str();
-    }
-  }
+  if (!read_input_text(path, text, outcome.error)) return outcome;
   if (!looks_like_json(text)) {
-    // A result file, with the reader's own messages for a file it cannot open.
-    ReadOutcome read = read_result_file(path);
+    ReadOutcome read = parse_result_text(text);
     if (!read.ok) {
       outcome.error = read.error;
       return outcome;
