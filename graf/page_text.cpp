@@ -62,4 +62,6 @@ std::string grouped(double v) {
 
 std::string count(const Real& v) { return v ? grouped(*v) : kMissing; }
 
+std::string lc_text(const ResultFile& file) { return "LC = " + num(file.input.LC, 0) + " km"; }
+
 }  // namespace vorta::graf
