@@ -4,9 +4,14 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <limits>
+#include <tuple>
 
+#include "compute/computation.hpp"
 #include "compute/request_rules.hpp"
 #include "console/charset.hpp"
+#include "input/basic_data.hpp"
 
 namespace vorta::graf {
 
@@ -73,6 +78,27 @@ std::string own_text(const std::string& utf8, std::size_t width) {
   return text;
 }
 
+// The aggregates as a study names them, in the order of the request's aggregate flags.
+constexpr std::array<const char*, 4> kStudyAggregates{"gearbox", "auxiliary", "axle", "wheel"};
+static_assert(kStudyAggregates.size() == std::tuple_size_v<AggregateFlags>);
+
+// A value of the study as the single-precision value the computation held; beyond the range of
+// single precision it is infinite.
+float single(double v) {
+  constexpr float infinity = std::numeric_limits<float>::infinity();
+  if (std::fabs(v) > std::numeric_limits<float>::max()) return v > 0 ? infinity : -infinity;
+  return static_cast<float>(v);
+}
+
+// A condition code of the request, one that the computation knows.
+std::int16_t condition_code(const Json& code) {
+  const auto c = code.get<std::int64_t>();
+  if (c < std::numeric_limits<std::int16_t>::min() || c > std::numeric_limits<std::int16_t>::max() ||
+      !known_code(static_cast<std::int16_t>(c)))
+    throw Fault{"request.condition_codes: neznamy kod " + code.dump()};
+  return static_cast<std::int16_t>(c);
+}
+
 std::string percent_text(double weight) {
   const double p = 100.0 * weight;
   char buffer[32];
@@ -82,7 +108,7 @@ std::string percent_text(double weight) {
 
 StageRow stage_row(const JsonPlace& r, const Json& s) {
   StageRow row;
-  row.label = own_text(r.text(s, "label"), 4);
+  row.label = own_text(r.text(s, "label"), kStageLabelWidth);
   r.numbers(s, "MI", row.MI, 6);
   row.TAU = r.number(s, "TAU");
   row.LAM = r.number(s, "LAM");
@@ -185,9 +211,9 @@ ResultFile computation(const JsonPlace& r, const Json& j) {
   const Json& vehicle = r.at(j, "vehicle");
   const JsonPlace v = r.inside("vehicle");
   InputData& in = file.input;
-  in.vehicle = own_text(v.text(vehicle, "VOZIDLO"), 20);
-  in.engine = own_text(v.text(vehicle, "MOTOR"), 20);
-  in.gearbox = own_text(v.text(vehicle, "PREVODOVKA"), 20);
+  in.vehicle = own_text(v.text(vehicle, "VOZIDLO"), kDesignationWidth);
+  in.engine = own_text(v.text(vehicle, "MOTOR"), kDesignationWidth);
+  in.gearbox = own_text(v.text(vehicle, "PREVODOVKA"), kDesignationWidth);
   const std::string kind = utf8_to_cp1250(v.text(vehicle, "DRUH_MOTORU"));
   in.engine_kind = kind.empty() ? ' ' : kind[0];
   for (auto [key, target] : {std::pair{"MM", &in.MM}, {"NM", &in.NM}, {"LW", &in.LW}, {"NL", &in.NL}, {"GP", &in.GP},
@@ -213,20 +239,24 @@ ResultFile computation(const JsonPlace& r, const Json& j) {
   // The aggregate, by the name the study gives it, as the result file names it.
   const std::string aggregate = q.text(request, "aggregate");
   AggregateFlags flags{};
-  const std::array<const char*, 4> names{"gearbox", "auxiliary", "axle", "wheel"};
-  for (std::size_t k = 0; k < names.size(); ++k) {
-    flags[k] = aggregate == names[k] ? 1 : 0;
+  for (std::size_t k = 0; k < kStudyAggregates.size(); ++k) {
+    flags[k] = aggregate == kStudyAggregates[k] ? 1 : 0;
     in.aggregate_flags[k] = flags[k];
   }
   in.aggregate_name = chosen_aggregate_name(flags);
 
-  // The conditions: one set per distinct code, named as the program names them.
-  const float P = *in.LW != 0.0 ? static_cast<float>((*in.GP + *in.GN) / *in.LW) : 0.0f;
-  auto condition_set = [&](int code) {
+  // The conditions: one set per distinct code, named as the computation names them for the
+  // vehicle's specific mass.
+  BasicData masses;
+  masses.GP = single(*in.GP);
+  masses.GN = single(*in.GN);
+  masses.LW = single(*in.LW);
+  const float P = specific_mass(masses);
+  auto condition_set = [&](std::int16_t code) {
     ConditionSet set;
     set.code = code;
-    set.letter = condition_letter(static_cast<std::int16_t>(code));
-    set.name = condition_name(static_cast<std::int16_t>(code), P);
+    set.letter = condition_letter(code);
+    set.name = condition_name(code, P);
     if (code == 0 && request.contains("free_model")) {
       const JsonPlace f = q.inside("free_model");
       set.free_model = true;
@@ -248,11 +278,9 @@ ResultFile computation(const JsonPlace& r, const Json& j) {
     const Json& codes = q.at(request, "condition_codes");
     if (!codes.is_array() || codes.size() != 2 || !codes[0].is_number_integer() || !codes[1].is_number_integer())
       throw Fault{"request.condition_codes: ocekavany dva kody"};
-    for (const Json& code : codes)
-      if (const int c = code.get<int>(); c < 0 || c > 16 || (c > 6 && c < 11))
-        throw Fault{"request.condition_codes: neznamy kod " + std::to_string(c)};
-    in.conditions.push_back(condition_set(codes[0].get<int>()));
-    if (codes[1].get<int>() != codes[0].get<int>()) in.conditions.push_back(condition_set(codes[1].get<int>()));
+    const std::int16_t first = condition_code(codes[0]), second = condition_code(codes[1]);
+    in.conditions.push_back(condition_set(first));
+    if (second != first) in.conditions.push_back(condition_set(second));
   }
 
   const Json& runs = r.at(j, "runs");

@@ -121,6 +121,27 @@ TEST(GrafStudy, AMixAndComponentLivesAreDrawn) {
   fs::remove_all(folder);
 }
 
+// A condition code the computation does not know is refused, also one that a narrower integer
+// would wrap round to a known code (2^32 + 13 is not 13).
+TEST(GrafStudy, UnknownConditionCodesAreRefused) {
+  const fs::path folder = samples("study-codes");
+  ASSERT_EQ(in_folder(folder, calc() + " tahac-16s.dat -c 13 --json s.json"), 0);
+  const std::string text = read_text(folder / "s.json");
+  const std::string codes = "\"condition_codes\": [13, 13]";
+  ASSERT_NE(text.find(codes), std::string::npos);
+  const std::vector<std::pair<std::string, std::string>> cases{
+      {"[7, 7]", "7"}, {"[13, -1]", "-1"}, {"[65549, 65549]", "65549"}, {"[4294967309, 13]", "4294967309"}};
+  for (const auto& [list, code] : cases) {
+    SCOPED_TRACE(list);
+    std::string copy = text;
+    copy.replace(copy.find(codes), codes.size(), "\"condition_codes\": " + list);
+    const StudyOutcome outcome = parse_study_text(copy);
+    EXPECT_FALSE(outcome.ok);
+    EXPECT_EQ(outcome.error, "request.condition_codes: neznamy kod " + code);
+  }
+  fs::remove_all(folder);
+}
+
 TEST(GrafStudy, ChangedInputsNameEveryItemThatDiffers) {
   ResultFile a, b;
   a.input.UIK = 3.42;
@@ -163,7 +184,9 @@ TEST(GrafStudy, DamagedDocumentsGiveAMessage) {
       const StudyOutcome outcome = parse_study_text(copy);
       EXPECT_TRUE(outcome.ok || !outcome.error.empty());
       // What reads as a study also makes a page (a sample of them, to keep the test short).
-      if (outcome.ok && damaged % 30 == 0) EXPECT_FALSE(render_page(outcome.computations.front(), "t.json").empty());
+      if (outcome.ok && damaged % 30 == 0) {
+        EXPECT_FALSE(render_page(outcome.computations.front(), "t.json").empty());
+      }
     }
     ++damaged;
   }
