@@ -15,13 +15,7 @@ namespace {
 std::string value_text(const Real& v) { return v ? trimmed_number(*v, 6) : "***"; }
 std::string value_text(const Whole& v) { return v ? std::to_string(*v) : "***"; }
 
-std::string conditions_text(const ResultFile& f) {
-  if (!f.mix_text.empty()) return "smes " + f.mix_text;
-  if (!f.conditions.empty()) return f.conditions;
-  std::string text;
-  for (const ConditionSet& c : f.input.conditions) text += (text.empty() ? "" : "/") + value_text(c.code);
-  return text;
-}
+std::string conditions_text(const ResultFile& f) { return f.mix_text.empty() ? f.conditions : "smes " + f.mix_text; }
 
 // The runs that stand for a variant's whole trip: the mix's when it has one.
 const std::vector<ReductionRun>& whole_runs(const ResultFile& f) { return f.mix_runs.empty() ? f.runs : f.mix_runs; }

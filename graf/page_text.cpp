@@ -40,11 +40,7 @@ std::string html_text(std::string_view cp1250) {
   return out;
 }
 
-std::string field_text(std::string_view padded) {
-  const size_t first = padded.find_first_not_of(' ');
-  if (first == std::string_view::npos) return html_text({});
-  return html_text(padded.substr(first, padded.find_last_not_of(' ') - first + 1));
-}
+std::string field_text(std::string_view padded) { return html_text(unpadded(padded)); }
 
 std::string num(const Real& v, int decimals) { return v ? fixed(*v, decimals) : kMissing; }
 std::string num(const Whole& v) { return v ? std::to_string(*v) : kMissing; }

@@ -7,6 +7,7 @@
 #include <array>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -14,8 +15,9 @@
 
 namespace vorta::graf {
 
-// kLevels (torque levels 0.1 .. 2.4 x MM) and kMaxStages (gear stages of one reduction run)
-// are the computation's own.
+// The torque levels (0.1 .. 2.4 x MM) and the most gear stages of a run are the computation's.
+using vorta::kLevels;
+using vorta::kMaxStages;
 
 /// A real of an Fw.d field; empty when the field held asterisks.
 using Real = std::optional<double>;
@@ -117,12 +119,14 @@ struct ResultFile {
   InputData input;
   std::vector<ReductionRun> runs;
   std::vector<MissingValue> missing;
+  /// The condition codes as a study names them: "11", "12/16" (one per reduction stage when
+  /// they differ) or "mix".
+  std::string conditions;
 
   // What a computation of vorta-calc's JSON adds; a result file leaves these empty.
   bool from_study = false;
   int computation = 0;      // its number in the study
   std::string source;       // the vehicle file of the study
-  std::string conditions;   // "11", "12/16" or "mix"
   std::string settings;     // what the study set or varied: "UIK=3.73"
   std::string mix_text;     // "11: 50 %, 12: 30 %, 14: 20 %"
   std::vector<ReductionRun> mix_runs;
@@ -137,6 +141,9 @@ struct ReadError {
 
 /// A reverse stage: its label carries '-' before the stage number.
 bool is_reverse(const StageRow& stage);
+
+/// A fixed-width text without the blanks that pad it.
+std::string unpadded(std::string_view padded);
 
 /// The label without its outer blanks ("  8H" -> "8H", "S 6 " -> "S 6").
 std::string stage_name(const StageRow& stage);

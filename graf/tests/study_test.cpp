@@ -66,6 +66,26 @@ TEST(GrafStudy, JsonGivesTheResultFilesValuesInFull) {
   fs::remove_all(folder);
 }
 
+// Both readers name a computation's condition codes alike, one per reduction stage when the
+// two stages differ.
+TEST(GrafStudy, BothReadersNameTheConditionsAlike) {
+  const fs::path folder = samples("study-conditions");
+  ASSERT_EQ(in_folder(folder, calc() + " terenni-6x6.dat --path-shares 0.7,0.3 -c 12/16 -c 13 --json t.json "
+                                       "--result 'r{n}.txt'"),
+            0);
+  const InputOutcome json = read_input(folder / "t.json");
+  ASSERT_TRUE(json.ok) << json.error.message;
+  ASSERT_EQ(json.computations.size(), 2u);
+  const std::vector<std::string> expected{"12/16", "13"};
+  for (std::size_t n = 0; n < expected.size(); ++n) {
+    const InputOutcome text = read_input(folder / ("r" + std::to_string(n + 1) + ".txt"));
+    ASSERT_TRUE(text.ok) << text.error.message;
+    EXPECT_EQ(json.computations[n].conditions, expected[n]);
+    EXPECT_EQ(text.computations[0].conditions, expected[n]);
+  }
+  fs::remove_all(folder);
+}
+
 TEST(GrafStudy, ThreeAxleRatiosMakeOneComparisonPage) {
   const fs::path folder = samples("study-compare");
   ASSERT_EQ(in_folder(folder, calc() + " tahac-16s.dat -c 11 --vary UIK=3.42,3.73,4.11 --json uik.json"), 0);
