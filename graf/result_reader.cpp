@@ -230,8 +230,10 @@ ReadOutcome parse_result_text(std::string_view text) {
   try {
     if (reader.at_end()) throw Failure{1, "soubor je prazdny"};
     read_part_one(reader, file.input, file.missing);
-    for (const ConditionSet& set : file.input.conditions)
-      file.conditions += (file.conditions.empty() ? "" : "/") + std::to_string(*set.code);
+    for (const ConditionSet& set : file.input.conditions) {
+      if (!file.conditions.empty()) file.conditions += '/';
+      file.conditions += std::to_string(*set.code);
+    }
     if (reader.at_end())
       throw Failure{static_cast<int>(reader.next) + 1,
                     "soubor konci po vstupnich datech, vysledky zadneho redukcniho stupne v nem nejsou "
