@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "number_text.hpp"
+#include "page_numbers.hpp"
 #include "page_text.hpp"
 
 namespace vorta::graf {
@@ -388,6 +388,51 @@ void utilization_chart(std::string& h, const ReductionRun& run, const BarScales&
   total(columns[1], "LAMC =", num(t.LAMC, 3));
   total(columns[2], "NYC =", num(t.NYC, 3));
   total(columns[3], "NRAZC =", num(t.NRAZC));
+  h += "</svg>\n";
+}
+
+void grouped_utilization_chart(std::string& h, int run_number, const std::vector<VariantBars>& variants) {
+  std::vector<std::string> labels;
+  double most = 0.1;
+  for (const VariantBars& v : variants)
+    if (v.run)
+      for (const StageRow& s : v.run->stages) {
+        if (const std::string l = stage_name(s); std::find(labels.begin(), labels.end(), l) == labels.end())
+          labels.push_back(l);
+        for (const Real& x : {s.TAU, s.LAM})
+          if (x) most = std::max(most, *x);
+      }
+  const double group = 11.0 * static_cast<double>(variants.size()) + 10.0;
+  const double height = 40 + group * static_cast<double>(labels.size()) + 10;
+  h += "<svg class=\"grouped-utilization\" data-run=\"" + std::to_string(run_number) + "\" viewBox=\"0 0 1240 " +
+       at(height) + "\" width=\"1240\" height=\"" + at(height) +
+       "\" role=\"img\" aria-label=\"Vyuziti stupnu po variantach\">\n";
+  h += "<text class=\"legend-head\" x=\"10\" y=\"24\">Stupen</text><text class=\"legend-head\" x=\"90\" "
+       "y=\"24\">Casove vyuziti TAU [1]</text><text class=\"legend-head\" x=\"660\" y=\"24\">Drahove vyuziti LAM "
+       "[1]</text>\n";
+  double y = 40;
+  for (const std::string& label : labels) {
+    h += "<text class=\"legend strong\" x=\"10\" y=\"" + at(y + group / 2) + "\">" + html_text(label) + "</text>\n";
+    for (std::size_t k = 0; k < variants.size(); ++k) {
+      // The variant's stage of this label (the last, should a list name one twice).
+      const StageRow* stage = nullptr;
+      if (variants[k].run)
+        for (const StageRow& s : variants[k].run->stages)
+          if (stage_name(s) == label) stage = &s;
+      const double by = y + 11.0 * static_cast<double>(k);
+      for (const auto& [left, value] :
+           {std::pair{90.0, stage ? stage->TAU : Real()}, {660.0, stage ? stage->LAM : Real()}}) {
+        if (value && *value > 0)
+          h += "<rect class=\"variant-bar\" data-variant=\"" + variants[k].letter + "\" x=\"" + at(left) +
+               "\" y=\"" + at(by) + "\" width=\"" + at(std::max(1.0, 440 * *value / most)) +
+               "\" height=\"8\" fill=\"" + colour(k) + "\"/>";
+        h += "<text class=\"note\" x=\"" + at(left + 450) + "\" y=\"" + at(by + 8) + "\">" +
+             (stage ? num(value, 3) : std::string("&ndash;")) + "</text>";
+      }
+      h += "\n";
+    }
+    y += group;
+  }
   h += "</svg>\n";
 }
 

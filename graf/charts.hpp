@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "result_reader.hpp"
+#include "records.hpp"
 
 namespace vorta::graf {
 
@@ -87,6 +87,18 @@ struct BarScales {
 };
 BarScales bar_scales(const std::vector<const ReductionRun*>& runs);
 void utilization_chart(std::string& h, const ReductionRun& run, const BarScales& scale);
+
+/// One variant on a chart of several: its letter and the run that stands for it at the chart's
+/// place (null when it has none there).
+struct VariantBars {
+  std::string letter;
+  const ReductionRun* run = nullptr;
+};
+
+/// Bars of TAU and LAM of several variants, grouped by stage: the stages in the order the
+/// variants first name them, in each group a bar of every variant in its colour (a variant
+/// without the stage shows a dash). `run_number` is the reduction stage the chart is of.
+void grouped_utilization_chart(std::string& h, int run_number, const std::vector<VariantBars>& variants);
 
 /// A number of cycles as the legend shows it: grouped thousands, decimals below 10.
 std::string cycles_text(double cycles);

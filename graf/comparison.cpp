@@ -2,11 +2,10 @@
 
 #include <algorithm>
 #include <cmath>
-#include <map>
 
 #include "charts.hpp"
-#include "number_text.hpp"
-#include "page_style.hpp"
+#include "page_numbers.hpp"
+#include "page_skeleton.hpp"
 #include "page_text.hpp"
 
 namespace vorta::graf {
@@ -16,13 +15,7 @@ namespace {
 std::string value_text(const Real& v) { return v ? trimmed_number(*v, 6) : "***"; }
 std::string value_text(const Whole& v) { return v ? std::to_string(*v) : "***"; }
 
-std::string conditions_text(const ResultFile& f) {
-  if (!f.mix_text.empty()) return "smes " + f.mix_text;
-  if (!f.conditions.empty()) return f.conditions;
-  std::string text;
-  for (const ConditionSet& c : f.input.conditions) text += (text.empty() ? "" : "/") + value_text(c.code);
-  return text;
-}
+std::string conditions_text(const ResultFile& f) { return f.mix_text.empty() ? f.conditions : "smes " + f.mix_text; }
 
 // The runs that stand for a variant's whole trip: the mix's when it has one.
 const std::vector<ReductionRun>& whole_runs(const ResultFile& f) { return f.mix_runs.empty() ? f.runs : f.mix_runs; }
@@ -103,23 +96,13 @@ std::vector<ChangedItem> changed_inputs(const std::vector<Variant>& variants) {
   return items;
 }
 
-std::string render_comparison(const std::vector<Variant>& variants) {
-  std::string h;
-  h.reserve(300000);
-  h += "<!DOCTYPE html>\n<html lang=\"cs\">\n<head>\n<meta charset=\"utf-8\">\n"
-       "<meta name=\"viewport\" content=\"width=device-width, initial-scale=1\">\n<title>VORTA - srovnani " +
-       std::to_string(variants.size()) + " variant</title>\n<style>" + kPageStyle +
-       "</style>\n</head>\n<body>\n<header><div class=\"inner\"><h1>SROVNANI VARIANT VYUZITI PREVODOVYCH STUPNU A "
-       "SPEKTER ZATIZENI</h1>\n<p>" +
-       std::to_string(variants.size()) +
-       " variant &middot; prvni je vychozi, rozdily jsou vuci ni</p>\n<nav><a href=\"#varianty\">Varianty</a><a "
-       "href=\"#spektra\">Spektra</a><a href=\"#vyuziti\">Vyuziti stupnu</a><a href=\"#rozdily\">Rozdily</a></nav>"
-       "</div></header>\n<main>\n";
+namespace {
 
-  // The variants and what differs between them.
-  h += "<section class=\"run\" id=\"varianty\">\n<h2>Varianty</h2>\n<table class=\"data variants\">\n<thead><tr>"
-       "<th></th><th>Soubor</th><th>Vozidlo</th><th>Podminky</th><th>Na vstupu do</th><th>LC [km]</th>"
-       "<th>Nastaveno</th></tr></thead>\n<tbody>\n";
+// ---- Variants -----------------------------------------------------------------------------
+
+void variant_table(std::string& h, const std::vector<Variant>& variants) {
+  h += "<table class=\"data variants\">\n<thead><tr><th></th><th>Soubor</th><th>Vozidlo</th><th>Podminky</th>"
+       "<th>Na vstupu do</th><th>LC [km]</th><th>Nastaveno</th></tr></thead>\n<tbody>\n";
   for (std::size_t k = 0; k < variants.size(); ++k) {
     const Variant& v = variants[k];
     h += "<tr data-variant=\"" + v.letter + "\"><th><span class=\"swatch\" style=\"background:" + colour(k) +
@@ -128,64 +111,71 @@ std::string render_comparison(const std::vector<Variant>& variants) {
          "</td><td>" + num(v.file.input.LC, 0) + "</td><td>" + html_text(v.file.settings) + "</td></tr>\n";
   }
   h += "</tbody>\n</table>\n";
+}
+
+void changed_list(std::string& h, const std::vector<Variant>& variants) {
   const std::vector<ChangedItem> changed = changed_inputs(variants);
   h += "<h4>Vstupni data, ktera se lisi</h4>\n";
   if (changed.empty()) {
     h += "<p class=\"hint\">Vstupni data vsech variant jsou stejna.</p>\n";
-  } else {
-    h += "<ul class=\"changed\">\n";
-    for (const ChangedItem& item : changed) {
-      h += "<li data-item=\"" + item.name + "\"><b>" + item.name + "</b> ";
-      for (std::size_t k = 0; k < item.values.size(); ++k) h += (k ? " &rarr; " : "") + item.values[k];
-      h += "</li>\n";
-    }
-    h += "</ul>\n";
+    return;
   }
+  h += "<ul class=\"changed\">\n";
+  for (const ChangedItem& item : changed) {
+    h += "<li data-item=\"" + item.name + "\"><b>" + item.name + "</b> ";
+    for (std::size_t k = 0; k < item.values.size(); ++k) h += (k ? " &rarr; " : "") + item.values[k];
+    h += "</li>\n";
+  }
+  h += "</ul>\n";
+}
 
-  // What cannot be compared is said plainly; the rest is still shown.
-  const std::vector<ReductionRun>& first_runs = whole_runs(variants.front().file);
+// What cannot be compared stage by stage is said plainly; the rest is still shown.
+void incomparable_note(std::string& h, const std::vector<Variant>& variants) {
+  const Variant& first = variants.front();
+  const std::vector<ReductionRun>& first_runs = whole_runs(first.file);
   std::vector<std::string> unlike;
   for (const Variant& v : variants) {
     const auto& runs = whole_runs(v.file);
     if (runs.size() != first_runs.size())
-      unlike.push_back(v.letter + " ma " + std::to_string(runs.size()) + " redukcni stupne, " + variants.front().letter +
-                       " " + std::to_string(first_runs.size()));
+      unlike.push_back(v.letter + " ma " + std::to_string(runs.size()) + " redukcni stupne, " + first.letter + " " +
+                       std::to_string(first_runs.size()));
     else if (!runs.empty() && labels_of(runs.front()) != labels_of(first_runs.front()))
       unlike.push_back(v.letter + " ma jiny seznam prevodovych stupnu (" + std::to_string(runs.front().stages.size()) +
-                       " stupnu) nez " + variants.front().letter + " (" +
-                       std::to_string(first_runs.front().stages.size()) + " stupnu)");
+                       " stupnu) nez " + first.letter + " (" + std::to_string(first_runs.front().stages.size()) +
+                       " stupnu)");
   }
-  if (!unlike.empty()) {
-    h += "<p class=\"incomparable\"><b>Nelze srovnat po stupnich:</b> ";
-    for (std::size_t k = 0; k < unlike.size(); ++k) h += (k ? "; " : "") + html_text(unlike[k]);
-    h += ". Srovnani po stupnich ukazuje jen stupne se shodnym oznacenim; celkova spektra, ekvivalentni momenty, "
-         "cykly a jizda jsou srovnatelne vzdy.</p>\n";
-  }
-  h += "</section>\n";
+  if (unlike.empty()) return;
+  h += "<p class=\"incomparable\"><b>Nelze srovnat po stupnich:</b> ";
+  for (std::size_t k = 0; k < unlike.size(); ++k) h += (k ? "; " : "") + html_text(unlike[k]);
+  h += ". Srovnani po stupnich ukazuje jen stupne se shodnym oznacenim; celkova spektra, ekvivalentni momenty, "
+       "cykly a jizda jsou srovnatelne vzdy.</p>\n";
+}
 
-  // The total spectra of every variant on one chart.
+// The variants and what differs between them.
+void variants_section(std::string& h, const std::vector<Variant>& variants) {
+  h += "<section class=\"run\" id=\"varianty\">\n<h2>Varianty</h2>\n";
+  variant_table(h, variants);
+  changed_list(h, variants);
+  incomparable_note(h, variants);
+  h += "</section>\n";
+}
+
+// ---- Spectra ------------------------------------------------------------------------------
+
+// The total spectra of every variant on one chart.
+void spectra_section(std::string& h, const std::vector<Variant>& variants) {
   h += "<section class=\"run\" id=\"spektra\">\n<h2>Celkova spektra zatizeni</h2>\n<p class=\"hint\">Celkove "
        "kumulativni spektrum kazde varianty za celou drahu LC (u smesi pouziti za smes).</p>\n";
-  bool newtons = true;
-  for (const Variant& v : variants) {
-    newtons = newtons && v.file.input.MM.has_value();
-    for (const ReductionRun& run : whole_runs(v.file))
-      for (const StageRow& s : run.stages) newtons = newtons && s.MOMENTOVY && s.CYKLOVY;
-  }
+  const bool newtons = std::all_of(variants.begin(), variants.end(),
+                                   [](const Variant& v) { return torques_known(v.file, whole_runs(v.file)); });
   std::string lcs;
   for (const Variant& v : variants) {
-    const std::string lc = "LC = " + num(v.file.input.LC, 0) + " km";
+    const std::string lc = lc_text(v.file);
     if (lcs.find(lc) == std::string::npos) lcs += (lcs.empty() ? "" : ", ") + lc;
   }
-  h += "<div class=\"reference\">\n";
-  const std::vector<Reference> references =
-      newtons ? std::vector<Reference>{Reference::ClutchShaft, Reference::Aggregate} : std::vector<Reference>{Reference::ClutchShaft};
-  if (references.size() > 1)
-    h += "<input type=\"radio\" class=\"by-clutch\" name=\"ref-srovnani\" id=\"ref-srovnani-0\" checked><label "
-         "for=\"ref-srovnani-0\">relativni moment M/MM na hrideli spojky</label>\n<input type=\"radio\" "
-         "class=\"by-aggregate\" name=\"ref-srovnani\" id=\"ref-srovnani-1\"><label for=\"ref-srovnani-1\">moment v "
-         "N.m na vstupu agregatu varianty</label>\n";
-  for (const Reference reference : references) {
+  std::vector<ReferenceChoice> choices{{Reference::ClutchShaft, "relativni moment M/MM na hrideli spojky"}};
+  if (newtons) choices.push_back({Reference::Aggregate, "moment v N.m na vstupu agregatu varianty"});
+  reference_switch(h, "ref-srovnani", choices, [&](Reference reference) {
     std::vector<Curve> curves;
     for (std::size_t k = 0; k < variants.size(); ++k) {
       Curve c = variant_curve(variants[k], reference);
@@ -202,68 +192,137 @@ std::string render_comparison(const std::vector<Variant>& variants) {
                           " (moment dosazen nebo prekrocen) [1]";
     ChartFrame frame;
     frame.css = "spectrum comparison";
-    frame.attributes = std::string(" data-reference=\"") + (clutch ? "clutch" : "aggregate") + "\" data-variants=\"" +
+    frame.attributes = std::string(" data-reference=\"") + reference_key(reference) + "\" data-variants=\"" +
                        std::to_string(variants.size()) + "\"";
     frame.label = "Celkova spektra variant";
-    h += std::string("<div class=\"") + (clutch ? "by-clutch" : "by-aggregate") + "\">\n";
     spectrum_chart(h, frame, axes, curves);
-    h += "</div>\n";
-  }
-  h += "</div>\n</section>\n";
+  });
+  h += "</section>\n";
+}
 
-  // Utilization of the stages, grouped by variant.
+// ---- Utilization --------------------------------------------------------------------------
+
+// The most runs a variant has for its whole trip: one, or two for a road-terrain reduction.
+std::size_t run_count(const std::vector<Variant>& variants) {
+  std::size_t count = 0;
+  for (const Variant& v : variants) count = std::max(count, whole_runs(v.file).size());
+  return count;
+}
+
+// Utilization of the stages, grouped by variant, per reduction stage.
+void utilization_section(std::string& h, const std::vector<Variant>& variants) {
   h += "<section class=\"run\" id=\"vyuziti\">\n<h2>Vyuziti prevodovych stupnu po variantach</h2>\n";
-  std::vector<std::string> labels;
-  std::size_t run_count = 0;
-  for (const Variant& v : variants) run_count = std::max(run_count, whole_runs(v.file).size());
-  for (std::size_t r = 0; r < run_count; ++r) {
-    labels.clear();
-    for (const Variant& v : variants)
-      if (r < whole_runs(v.file).size())
-        for (const std::string& l : labels_of(whole_runs(v.file)[r]))
-          if (std::find(labels.begin(), labels.end(), l) == labels.end()) labels.push_back(l);
-    if (run_count > 1) h += "<h4>Redukcni stupen " + std::to_string(r + 1) + "</h4>\n";
-    double most = 0.1;
-    for (const Variant& v : variants)
-      if (r < whole_runs(v.file).size())
-        for (const StageRow& s : whole_runs(v.file)[r].stages)
-          for (const Real& x : {s.TAU, s.LAM})
-            if (x) most = std::max(most, *x);
-    const double group = 11.0 * static_cast<double>(variants.size()) + 10.0;
-    const double height = 40 + group * static_cast<double>(labels.size()) + 10;
-    h += "<svg class=\"grouped-utilization\" data-run=\"" + std::to_string(r + 1) +
-         "\" viewBox=\"0 0 1240 " + fixed(height, 1) + "\" width=\"1240\" height=\"" + fixed(height, 1) +
-         "\" role=\"img\" aria-label=\"Vyuziti stupnu po variantach\">\n";
-    h += "<text class=\"legend-head\" x=\"10\" y=\"24\">Stupen</text><text class=\"legend-head\" x=\"90\" "
-         "y=\"24\">Casove vyuziti TAU [1]</text><text class=\"legend-head\" x=\"660\" y=\"24\">Drahove vyuziti LAM "
-         "[1]</text>\n";
-    double y = 40;
-    for (const std::string& label : labels) {
-      h += "<text class=\"legend strong\" x=\"10\" y=\"" + fixed(y + group / 2, 1) + "\">" + html_text(label) + "</text>\n";
-      for (std::size_t k = 0; k < variants.size(); ++k) {
-        const auto& runs = whole_runs(variants[k].file);
-        const StageRow* stage = nullptr;
-        if (r < runs.size())
-          for (const StageRow& s : runs[r].stages)
-            if (stage_name(s) == label) stage = &s;
-        const double by = y + 11.0 * static_cast<double>(k);
-        for (const auto& [left, value] : {std::pair{90.0, stage ? stage->TAU : Real()}, {660.0, stage ? stage->LAM : Real()}}) {
-          if (value && *value > 0)
-            h += "<rect class=\"variant-bar\" data-variant=\"" + variants[k].letter + "\" x=\"" + fixed(left, 1) +
-                 "\" y=\"" + fixed(by, 1) + "\" width=\"" + fixed(std::max(1.0, 440 * *value / most), 1) +
-                 "\" height=\"8\" fill=\"" + colour(k) + "\"/>";
-          h += "<text class=\"note\" x=\"" + fixed(left + 450, 1) + "\" y=\"" + fixed(by + 8, 1) + "\">" +
-               (stage ? num(value, 3) : std::string("&ndash;")) + "</text>";
-        }
-        h += "\n";
-      }
-      y += group;
+  const std::size_t runs = run_count(variants);
+  for (std::size_t r = 0; r < runs; ++r) {
+    if (runs > 1) h += "<h4>Redukcni stupen " + std::to_string(r + 1) + "</h4>\n";
+    std::vector<VariantBars> bars;
+    for (const Variant& v : variants) {
+      const auto& whole = whole_runs(v.file);
+      bars.push_back({v.letter, r < whole.size() ? &whole[r] : nullptr});
     }
-    h += "</svg>\n";
+    grouped_utilization_chart(h, static_cast<int>(r + 1), bars);
   }
   h += "</section>\n";
+}
 
-  // The table of figures with the differences to the first variant.
+// ---- Differences --------------------------------------------------------------------------
+
+// A row of the table of differences: each variant's value (empty: not known), after the first
+// variant's each with its difference to the first. Negative `decimals`: a whole number with
+// its thousands grouped.
+void difference_row(std::string& h, const std::string& name, const std::vector<std::optional<double>>& values,
+                    int decimals) {
+  h += "<tr><th>" + name + "</th>";
+  for (std::size_t k = 0; k < values.size(); ++k) {
+    h += "<td>" + (values[k] ? (decimals < 0 ? grouped(*values[k]) : fixed(*values[k], decimals)) : "&ndash;") +
+         "</td>";
+    if (k > 0) h += values[k] && values[0] ? difference(*values[k], *values[0]) : "<td>&ndash;</td>";
+  }
+  h += "</tr>\n";
+}
+
+// A figure of every variant.
+template <class Get>
+std::vector<std::optional<double>> of_each(const std::vector<Variant>& variants, Get get) {
+  std::vector<std::optional<double>> values;
+  for (const Variant& v : variants) values.push_back(get(v));
+  return values;
+}
+
+// The figures of each reduction stage: equivalent torques and cycles.
+void summary_rows(std::string& h, const std::vector<Variant>& variants) {
+  const std::size_t runs = run_count(variants);
+  for (std::size_t r = 0; r < runs; ++r) {
+    const std::string suffix = runs > 1 ? " (redukcni stupen " + std::to_string(r + 1) + ")" : "";
+    auto summary = [r](const Variant& v) -> const RunSummary* {
+      const auto& whole = whole_runs(v.file);
+      return r < whole.size() ? &whole[r].summary : nullptr;
+    };
+    for (std::size_t k = 0; k < 6; ++k)
+      difference_row(h, "MIS" + std::to_string(k + 1) + " [1]" + suffix,
+                     of_each(variants,
+                             [&](const Variant& v) -> std::optional<double> {
+                               const RunSummary* s = summary(v);
+                               return s && s->MIS[k] ? std::optional<double>(*s->MIS[k]) : std::nullopt;
+                             }),
+                     3);
+    difference_row(h, "CC [1]" + suffix,
+                   of_each(variants,
+                           [&](const Variant& v) -> std::optional<double> {
+                             const RunSummary* s = summary(v);
+                             return s && s->CC ? std::optional<double>(*s->CC) : std::nullopt;
+                           }),
+                   -1);
+  }
+}
+
+// The time and the average speed of the whole trip, over every run of it.
+void trip_rows(std::string& h, const std::vector<Variant>& variants) {
+  difference_row(h, "cas jizdy [h]",
+                 of_each(variants,
+                         [](const Variant& v) -> std::optional<double> {
+                           double hours = 0;
+                           for (const ReductionRun& run : whole_runs(v.file)) {
+                             if (!run.trip.time_s) return std::nullopt;
+                             hours += *run.trip.time_s / 3600.0;
+                           }
+                           return hours;
+                         }),
+                 2);
+  difference_row(h, "prumerna rychlost [km/h]",
+                 of_each(variants,
+                         [](const Variant& v) -> std::optional<double> {
+                           double hours = 0, km = 0;
+                           for (const ReductionRun& run : whole_runs(v.file)) {
+                             if (!run.trip.time_s || !run.trip.distance_km) return std::nullopt;
+                             hours += *run.trip.time_s / 3600.0;
+                             km += *run.trip.distance_km;
+                           }
+                           return hours > 0 ? std::optional<double>(km / hours) : std::nullopt;
+                         }),
+                 1);
+}
+
+// Component lives: the mix's where there is one, else the computation's own.
+void component_rows(std::string& h, const std::vector<Variant>& variants) {
+  std::vector<std::string> components;
+  for (const Variant& v : variants)
+    for (const ComponentLifeRow& c : v.file.components)
+      if (std::find(components.begin(), components.end(), c.name) == components.end()) components.push_back(c.name);
+  for (const std::string& name : components)
+    difference_row(h, "zivotnost " + html_text(name) + " [km]",
+                   of_each(variants,
+                           [&name](const Variant& v) -> std::optional<double> {
+                             const bool mix = !v.file.mix_runs.empty();
+                             for (const ComponentLifeRow& c : v.file.components)
+                               if (c.name == name && (c.conditions == "mix") == mix) return c.life_km;
+                             return std::nullopt;
+                           }),
+                   -1);
+}
+
+// The table of figures with the differences to the first variant.
+void differences_section(std::string& h, const std::vector<Variant>& variants) {
   h += "<section class=\"run\" id=\"rozdily\">\n<h2>Rozdily vuci variante " + variants.front().letter +
        "</h2>\n<table class=\"data differences\">\n<thead><tr><th>Velicina</th>";
   for (std::size_t k = 0; k < variants.size(); ++k) {
@@ -271,73 +330,26 @@ std::string render_comparison(const std::vector<Variant>& variants) {
     if (k > 0) h += "<th>" + variants[k].letter + " vs " + variants.front().letter + "</th>";
   }
   h += "</tr></thead>\n<tbody>\n";
-  auto row = [&](const std::string& name, auto get, int decimals) {
-    std::vector<std::optional<double>> values;
-    for (const Variant& v : variants) values.push_back(get(v));
-    h += "<tr><th>" + name + "</th>";
-    for (std::size_t k = 0; k < values.size(); ++k) {
-      h += "<td>" + (values[k] ? (decimals < 0 ? grouped(*values[k]) : fixed(*values[k], decimals)) : "&ndash;") +
-           "</td>";
-      if (k > 0) h += values[k] && values[0] ? difference(*values[k], *values[0]) : "<td>&ndash;</td>";
-    }
-    h += "</tr>\n";
-  };
-  for (std::size_t r = 0; r < run_count; ++r) {
-    const std::string suffix = run_count > 1 ? " (redukcni stupen " + std::to_string(r + 1) + ")" : "";
-    auto summary = [r](const Variant& v) -> const RunSummary* {
-      const auto& runs = whole_runs(v.file);
-      return r < runs.size() ? &runs[r].summary : nullptr;
-    };
-    for (std::size_t k = 0; k < 6; ++k)
-      row("MIS" + std::to_string(k + 1) + " [1]" + suffix,
-          [&, k](const Variant& v) -> std::optional<double> {
-            const RunSummary* s = summary(v);
-            return s && s->MIS[k] ? std::optional<double>(*s->MIS[k]) : std::nullopt;
-          },
-          3);
-    row("CC [1]" + suffix,
-        [&](const Variant& v) -> std::optional<double> {
-          const RunSummary* s = summary(v);
-          return s && s->CC ? std::optional<double>(*s->CC) : std::nullopt;
-        },
-        -1);
-  }
-  row("cas jizdy [h]",
-      [](const Variant& v) -> std::optional<double> {
-        double hours = 0;
-        for (const ReductionRun& run : whole_runs(v.file)) {
-          if (!run.trip.time_s) return std::nullopt;
-          hours += *run.trip.time_s / 3600.0;
-        }
-        return hours;
-      },
-      2);
-  row("prumerna rychlost [km/h]",
-      [](const Variant& v) -> std::optional<double> {
-        double hours = 0, km = 0;
-        for (const ReductionRun& run : whole_runs(v.file)) {
-          if (!run.trip.time_s || !run.trip.distance_km) return std::nullopt;
-          hours += *run.trip.time_s / 3600.0;
-          km += *run.trip.distance_km;
-        }
-        return hours > 0 ? std::optional<double>(km / hours) : std::nullopt;
-      },
-      1);
-  // Component lives: the mix's where there is one, else the computation's own.
-  std::vector<std::string> components;
-  for (const Variant& v : variants)
-    for (const ComponentLife& c : v.file.components)
-      if (std::find(components.begin(), components.end(), c.name) == components.end()) components.push_back(c.name);
-  for (const std::string& name : components)
-    row("zivotnost " + html_text(name) + " [km]",
-        [&name](const Variant& v) -> std::optional<double> {
-          const bool mix = !v.file.mix_runs.empty();
-          for (const ComponentLife& c : v.file.components)
-            if (c.name == name && (c.conditions == "mix") == mix) return c.life_km;
-          return std::nullopt;
-        },
-        -1);
-  h += "</tbody>\n</table>\n</section>\n</main>\n</body>\n</html>\n";
+  summary_rows(h, variants);
+  trip_rows(h, variants);
+  component_rows(h, variants);
+  h += "</tbody>\n</table>\n</section>\n";
+}
+
+}  // namespace
+
+std::string render_comparison(const std::vector<Variant>& variants) {
+  std::string h;
+  h.reserve(300000);
+  const std::string count = std::to_string(variants.size());
+  open_page(h, "srovnani " + count + " variant", "SROVNANI VARIANT VYUZITI PREVODOVYCH STUPNU A SPEKTER ZATIZENI",
+            "<p>" + count + " variant &middot; prvni je vychozi, rozdily jsou vuci ni</p>\n",
+            {{"varianty", "Varianty"}, {"spektra", "Spektra"}, {"vyuziti", "Vyuziti stupnu"}, {"rozdily", "Rozdily"}});
+  variants_section(h, variants);
+  spectra_section(h, variants);
+  utilization_section(h, variants);
+  differences_section(h, variants);
+  close_page(h);
   return h;
 }
 

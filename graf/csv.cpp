@@ -6,9 +6,9 @@
 #include <cstring>
 #include <system_error>
 
-#include "format/charset.hpp"
 #include "files/output_file.hpp"
-#include "number_text.hpp"
+#include "format/charset.hpp"
+#include "page_numbers.hpp"
 #include "page_text.hpp"
 
 namespace vorta::graf {
@@ -44,44 +44,20 @@ std::string context_header(char sep) {
   return std::string("vozidlo") + sep + "LC [km]" + sep + "agregat" + sep + "podminky" + sep;
 }
 
-std::string conditions_of(const ResultFile& file, const ReductionRun& run) {
-  if (!run.conditions.empty()) return run.conditions;
-  if (!file.conditions.empty()) return file.conditions;
-  std::string text;
-  for (const ConditionSet& c : file.input.conditions) {
-    if (!text.empty()) text += '/';
-    text += c.code ? std::to_string(*c.code) : std::string("?");
-  }
-  return text;
-}
-
-std::string trimmed(std::string text) {
-  const auto end = text.find_last_not_of(' ');
-  text.erase(end == std::string::npos ? 0 : end + 1);
-  text.erase(0, text.find_first_not_of(' ') == std::string::npos ? text.size() : text.find_first_not_of(' '));
-  return text;
+// A use of a mix is of its own conditions.
+const std::string& conditions_of(const ResultFile& file, const ReductionRun& run) {
+  return run.conditions.empty() ? file.conditions : run.conditions;
 }
 
 std::string context(const ResultFile& file, const ReductionRun& run, const CsvStyle& style) {
   const Cell cell{file, style};
   const char sep = style.separator;
-  return csv_field(cp1250_to_utf8(trimmed(file.input.vehicle)), sep) + sep + cell(file.input.LC, 0) + sep +
-         csv_field(cp1250_to_utf8(trimmed(file.input.aggregate_name)), sep) + sep +
+  return csv_field(cp1250_to_utf8(unpadded(file.input.vehicle)), sep) + sep + cell(file.input.LC, 0) + sep +
+         csv_field(cp1250_to_utf8(unpadded(file.input.aggregate_name)), sep) + sep +
          csv_field(conditions_of(file, run), sep) + sep;
 }
 
 }  // namespace
-
-std::string csv_field(std::string_view text, char separator) {
-  const char special[] = {separator, '"', '\r', '\n'};
-  if (text.find_first_of(std::string_view(special, sizeof special)) == std::string_view::npos) return std::string(text);
-  std::string out = "\"";
-  for (char c : text) {
-    if (c == '"') out += '"';
-    out += c;
-  }
-  return out + "\"";
-}
 
 std::string spectrum_csv(const ReductionRun& run, const ResultFile& file, const CsvStyle& style) {
   const Cell cell{file, style};

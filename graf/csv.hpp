@@ -13,6 +13,7 @@
 
 namespace vorta::graf {
 
+using vorta::csv_field;
 using vorta::CsvStyle;
 using vorta::csv_style;
 
@@ -22,9 +23,6 @@ std::string spectrum_csv(const ReductionRun& run, const ResultFile& file, const 
 
 /// The stage rows of the utilization table, one row per stage.
 std::string stages_csv(const ReductionRun& run, const ResultFile& file, const CsvStyle& style = {});
-
-/// A field quoted where RFC 4180 asks for it (the separator, a quote or a line break inside).
-std::string csv_field(std::string_view text, char separator = ',');
 
 /// Writes `content` to `path` through a temporary file in the same folder that replaces the
 /// target only when complete, so a failure never leaves a half-written file. A link is followed,

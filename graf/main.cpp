@@ -123,21 +123,21 @@ int main(int argc, char** argv) {
   std::vector<Variant> variants;
   std::vector<std::string> csv_prefixes;
   for (const fs::path& input : options.inputs) {
-    const InputOutcome read = read_input(input);
+    InputOutcome read = read_input(input);
     if (!read.ok) {
       std::cerr << "vorta-graf: " << input.string();
       if (read.error.line > 0) std::cerr << ", radek " << read.error.line;
       std::cerr << ": " << read.error.message << "\n";
       return 1;
     }
-    for (const ResultFile& file : read.computations) {
+    const bool several = read.computations.size() > 1;
+    for (ResultFile& file : read.computations) {
       Variant v;
       v.letter = letter(variants.size());
-      v.source = input.filename().string() +
-                 (read.computations.size() > 1 ? " #" + std::to_string(file.computation) : std::string());
-      v.file = file;
+      v.source = input.filename().string() + (several ? " #" + std::to_string(file.computation) : std::string());
       csv_prefixes.push_back(input.stem().string() + "_" +
-                             (read.computations.size() > 1 ? std::to_string(file.computation) + "_" : std::string()));
+                             (several ? std::to_string(file.computation) + "_" : std::string()));
+      v.file = std::move(file);
       variants.push_back(std::move(v));
     }
   }

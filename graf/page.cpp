@@ -5,8 +5,8 @@
 #include <vector>
 
 #include "consistency.hpp"
-#include "number_text.hpp"
-#include "page_style.hpp"
+#include "page_numbers.hpp"
+#include "page_skeleton.hpp"
 
 namespace vorta::graf {
 
@@ -245,8 +245,6 @@ struct RunView {
   std::string trip;   // "za LC = 100 km", with the use or the mix
 };
 
-std::string lc_text(const ResultFile& file) { return "LC = " + num(file.input.LC, 0) + " km"; }
-
 std::vector<RunView> run_views(const ResultFile& file) {
   std::vector<RunView> views;
   const bool uses = !file.mix_runs.empty();
@@ -297,11 +295,11 @@ std::vector<Curve> run_curves(const ResultFile& file, const ReductionRun& run, R
 PageAxes page_axes(const ResultFile& file, const std::vector<RunView>& views) {
   PageAxes axes;
   std::vector<std::vector<Curve>> clutch, aggregate;
-  axes.with_newtons = file.input.MM.has_value();
+  // The page draws every run of the file and of its mix.
+  axes.with_newtons = torques_known(file, file.runs) && torques_known(file, file.mix_runs);
   for (const RunView& v : views) {
     clutch.push_back(run_curves(file, *v.run, Reference::ClutchShaft));
     aggregate.push_back(run_curves(file, *v.run, Reference::Aggregate));
-    for (const StageRow& s : v.run->stages) axes.with_newtons = axes.with_newtons && s.MOMENTOVY && s.CYKLOVY;
   }
   axes.clutch = axes_for(clutch, Reference::ClutchShaft);
   axes.aggregate = axes_for(aggregate, Reference::Aggregate);
@@ -312,36 +310,19 @@ void spectra(std::string& h, const ResultFile& file, const RunView& view, const 
   const ReductionRun& run = *view.run;
   const std::string r = std::to_string(run.reduction_stage);
   const std::string aggregate = field_text(file.input.aggregate_name);
-  struct Choice {
-    Reference reference;
-    const char* css;
-    std::string label, torque, cycles;
-  };
-  std::vector<Choice> choices{{Reference::ClutchShaft, "by-clutch", "relativni moment M/MM na hrideli spojky",
-                               "Relativni moment M/MM [1]",
-                               "Kumulativni pocet cyklu hridele spojky " + view.trip +
-                                   " (moment dosazen nebo prekrocen) [1]"}};
-  if (page.with_newtons)
-    choices.push_back({Reference::Aggregate, "by-aggregate", "moment v N.m na vstupu do " + aggregate,
-                       "Moment na vstupu do " + aggregate + " [N.m]",
-                       "Kumulativni pocet cyklu na vstupu do " + aggregate + " " + view.trip +
-                           " (moment dosazen nebo prekrocen) [1]"});
-  h += "<div class=\"reference\">\n";
-  if (choices.size() > 1)
-    for (size_t k = 0; k < choices.size(); ++k) {
-      const std::string id = "ref-" + view.id + "-" + std::to_string(k);
-      h += "<input type=\"radio\" class=\"" + std::string(choices[k].css) + "\" name=\"ref-" + view.id + "\" id=\"" +
-           id + "\"" + (k == 0 ? " checked" : "") + "><label for=\"" + id + "\">" + choices[k].label + "</label>\n";
-    }
-  for (const Choice& choice : choices) {
-    Axes axes = choice.reference == Reference::ClutchShaft ? page.clutch : page.aggregate;
-    axes.torque_caption = choice.torque;
-    axes.cycles_caption = choice.cycles;
-    const std::string reference = choice.reference == Reference::ClutchShaft ? "clutch" : "aggregate";
-    h += "<div class=\"" + std::string(choice.css) + "\">\n";
-    const std::vector<Curve> curves = run_curves(file, run, choice.reference);
+  std::vector<ReferenceChoice> choices{{Reference::ClutchShaft, "relativni moment M/MM na hrideli spojky"}};
+  if (page.with_newtons) choices.push_back({Reference::Aggregate, "moment v N.m na vstupu do " + aggregate});
+  reference_switch(h, "ref-" + view.id, choices, [&](Reference reference) {
+    const bool clutch = reference == Reference::ClutchShaft;
+    Axes axes = clutch ? page.clutch : page.aggregate;
+    axes.torque_caption = clutch ? "Relativni moment M/MM [1]" : "Moment na vstupu do " + aggregate + " [N.m]";
+    axes.cycles_caption = (clutch ? std::string("Kumulativni pocet cyklu hridele spojky ")
+                                  : "Kumulativni pocet cyklu na vstupu do " + aggregate + " ") +
+                          view.trip + " (moment dosazen nebo prekrocen) [1]";
+    const std::string key = reference_key(reference);
+    const std::vector<Curve> curves = run_curves(file, run, reference);
     ChartFrame frame;
-    frame.attributes = " data-run=\"" + r + "\" data-view=\"" + view.id + "\" data-reference=\"" + reference +
+    frame.attributes = " data-run=\"" + r + "\" data-view=\"" + view.id + "\" data-reference=\"" + key +
                        "\" data-stages=\"" + std::to_string(run.stages.size()) + "\"";
     frame.label = "Kumulativni spektrum zatizeni";
     spectrum_chart(h, frame, axes, curves);
@@ -350,16 +331,15 @@ void spectra(std::string& h, const ResultFile& file, const RunView& view, const 
     for (size_t i = 0; i + 1 < curves.size(); ++i) {
       ChartFrame small;
       small.css = "stage-chart";
-      small.attributes = " data-stage=\"" + curves[i].key + "\" data-reference=\"" + reference + "\"";
+      small.attributes = " data-stage=\"" + curves[i].key + "\" data-reference=\"" + key + "\"";
       small.width = 300;
       small.height = 210;
       small.legend = false;
       small.label = "Spektrum stupne " + curves[i].name;
       spectrum_chart(h, small, axes, {curves[i]});
     }
-    h += "</div>\n</div>\n";
-  }
-  h += "</div>\n";
+    h += "</div>\n";
+  });
 }
 
 void run_section(std::string& h, const ResultFile& file, const RunView& view, const PageAxes& axes,
@@ -413,7 +393,7 @@ void components_section(std::string& h, const ResultFile& file) {
        "<th>Podminky</th><th>Poskozeni za LC</th><th>Zivotnost [km]</th><th>Zivotnost [h]</th>"
        "<th>Rozhodujici stupen</th><th>Ekvivalentni moment [N.m]</th><th>Poskozeni po stupnich</th></tr></thead>\n"
        "<tbody>\n";
-  for (const ComponentLife& c : file.components) {
+  for (const ComponentLifeRow& c : file.components) {
     double most = 0;
     for (const auto& [label, damage] : c.damage_per_stage) most = std::max(most, damage);
     h += std::string("<tr") + (c.conditions == "mix" ? " class=\"mix\"" : "") + " data-component=\"" +
@@ -445,17 +425,15 @@ std::string render_page(const ResultFile& file, std::string_view source_name) {
   const BarScales bars = bar_scales(runs);
   std::string h;
   h.reserve(400000);
-  h += "<!DOCTYPE html>\n<html lang=\"cs\">\n<head>\n<meta charset=\"utf-8\">\n"
-       "<meta name=\"viewport\" content=\"width=device-width, initial-scale=1\">\n<title>VORTA - " +
-       field_text(in.vehicle) + "</title>\n<style>" + kPageStyle + "</style>\n</head>\n<body>\n";
-  h += "<header><div class=\"inner\"><h1>SMLUVNI VYPOCET VYUZITI PREVODOVYCH STUPNU A SPEKTER ZATIZENI</h1>\n"
-       "<p>Vozidlo <b>" +
-       field_text(in.vehicle) + "</b> &middot; motor <b>" + field_text(in.engine) + "</b> &middot; prevodovka <b>" +
-       field_text(in.gearbox) + "</b> &middot; na vstupu do <b>" + field_text(in.aggregate_name) + "</b> &middot; <b>" +
-       lc_text(file) + "</b></p>\n<p>Soubor <b>" + html_text(source_name) + "</b></p>\n<nav><a href=\"#vstup\">Vstupni data</a>";
-  for (const RunView& v : views) h += "<a href=\"#" + v.id + "\">" + v.title + "</a>";
-  if (!file.components.empty()) h += "<a href=\"#soucasti\">Zivotnost soucasti</a>";
-  h += "</nav></div></header>\n<main>\n";
+  std::vector<SectionLink> links{{"vstup", "Vstupni data"}};
+  for (const RunView& v : views) links.push_back({v.id, v.title});
+  if (!file.components.empty()) links.push_back({"soucasti", "Zivotnost soucasti"});
+  open_page(h, field_text(in.vehicle), "SMLUVNI VYPOCET VYUZITI PREVODOVYCH STUPNU A SPEKTER ZATIZENI",
+            "<p>Vozidlo <b>" + field_text(in.vehicle) + "</b> &middot; motor <b>" + field_text(in.engine) +
+                "</b> &middot; prevodovka <b>" + field_text(in.gearbox) + "</b> &middot; na vstupu do <b>" +
+                field_text(in.aggregate_name) + "</b> &middot; <b>" + lc_text(file) + "</b></p>\n<p>Soubor <b>" +
+                html_text(source_name) + "</b></p>\n",
+            links);
 
   if (!file.missing.empty()) {
     h += "<div class=\"warning\" id=\"chybejici\"><h2>POZOR: v souboru chybi " + std::to_string(file.missing.size()) +
@@ -470,7 +448,7 @@ std::string render_page(const ResultFile& file, std::string_view source_name) {
   input_section(h, file);
   for (const RunView& v : views) run_section(h, file, v, axes, bars);
   components_section(h, file);
-  h += "</main>\n</body>\n</html>\n";
+  close_page(h);
   return h;
 }
 

@@ -3,7 +3,7 @@
 #include <cmath>
 
 #include "format/charset.hpp"
-#include "number_text.hpp"
+#include "page_numbers.hpp"
 
 namespace vorta::graf {
 
@@ -40,11 +40,7 @@ std::string html_text(std::string_view cp1250) {
   return out;
 }
 
-std::string field_text(std::string_view padded) {
-  const size_t first = padded.find_first_not_of(' ');
-  if (first == std::string_view::npos) return html_text({});
-  return html_text(padded.substr(first, padded.find_last_not_of(' ') - first + 1));
-}
+std::string field_text(std::string_view padded) { return html_text(unpadded(padded)); }
 
 std::string num(const Real& v, int decimals) { return v ? fixed(*v, decimals) : kMissing; }
 std::string num(const Whole& v) { return v ? std::to_string(*v) : kMissing; }
@@ -61,5 +57,7 @@ std::string grouped(double v) {
 }
 
 std::string count(const Real& v) { return v ? grouped(*v) : kMissing; }
+
+std::string lc_text(const ResultFile& file) { return "LC = " + num(file.input.LC, 0) + " km"; }
 
 }  // namespace vorta::graf

@@ -4,7 +4,7 @@
 #include <string>
 #include <string_view>
 
-#include "result_reader.hpp"
+#include "records.hpp"
 
 namespace vorta::graf {
 
@@ -28,5 +28,8 @@ std::string grouped(double v);
 
 /// A count of cycles, grouped, or the mark of a missing one.
 std::string count(const Real& v);
+
+/// The distance of the trip: "LC = 100 km".
+std::string lc_text(const ResultFile& file);
 
 }  // namespace vorta::graf

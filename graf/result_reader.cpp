@@ -230,6 +230,10 @@ ReadOutcome parse_result_text(std::string_view text) {
   try {
     if (reader.at_end()) throw Failure{1, "soubor je prazdny"};
     read_part_one(reader, file.input, file.missing);
+    for (const ConditionSet& set : file.input.conditions) {
+      if (!file.conditions.empty()) file.conditions += '/';
+      file.conditions += std::to_string(*set.code);
+    }
     if (reader.at_end())
       throw Failure{static_cast<int>(reader.next) + 1,
                     "soubor konci po vstupnich datech, vysledky zadneho redukcniho stupne v nem nejsou "
@@ -250,40 +254,36 @@ ReadOutcome parse_result_text(std::string_view text) {
   return outcome;
 }
 
-ReadOutcome read_result_file(const std::filesystem::path& path) {
+bool read_input_text(const std::filesystem::path& path, std::string& text, ReadError& error) {
   std::error_code ec;
   if (std::filesystem::is_directory(path, ec)) {
-    ReadOutcome outcome;
-    outcome.error = {0, "soubor " + path.string() + " nelze otevrit: je to adresar"};
-    return outcome;
+    error = {0, "soubor " + path.string() + " nelze otevrit: je to adresar"};
+    return false;
   }
   errno = 0;
   std::ifstream in(path, std::ios::binary);
   if (!in) {
-    ReadOutcome outcome;
-    const int error = errno;
+    const int code = errno;
     const std::string reason =
-        !std::filesystem::exists(path, ec) ? "soubor neexistuje" : error != 0 ? std::strerror(error) : "nelze cist";
-    outcome.error = {0, "soubor " + path.string() + " nelze otevrit: " + reason};
-    return outcome;
+        !std::filesystem::exists(path, ec) ? "soubor neexistuje" : code != 0 ? std::strerror(code) : "nelze cist";
+    error = {0, "soubor " + path.string() + " nelze otevrit: " + reason};
+    return false;
   }
-  std::ostringstream text;
-  text << in.rdbuf();
+  std::ostringstream all;
+  all << in.rdbuf();
   if (in.bad()) {
-    ReadOutcome outcome;
-    outcome.error = {0, "soubor " + path.string() + " nelze precist"};
-    return outcome;
+    error = {0, "soubor " + path.string() + " nelze precist"};
+    return false;
   }
-  return parse_result_text(text.str());
+  text = std::move(all).str();
+  return true;
 }
 
-bool is_reverse(const StageRow& stage) { return stage.label.size() >= 2 && stage.label[1] == '-'; }
-
-std::string stage_name(const StageRow& stage) {
-  const size_t first = stage.label.find_first_not_of(' ');
-  if (first == std::string::npos) return "";
-  const size_t last = stage.label.find_last_not_of(' ');
-  return stage.label.substr(first, last - first + 1);
+ReadOutcome read_result_file(const std::filesystem::path& path) {
+  std::string text;
+  ReadOutcome outcome;
+  if (!read_input_text(path, text, outcome.error)) return outcome;
+  return parse_result_text(text);
 }
 
 std::string describe(const MissingValue& missing) {

@@ -7,128 +7,13 @@
 // listed in ResultFile::missing, never taken as zero.
 #pragma once
 
-#include <array>
 #include <filesystem>
-#include <optional>
 #include <string>
 #include <string_view>
-#include <utility>
-#include <vector>
 
-#include "format/record_parser.hpp"
+#include "records.hpp"
 
 namespace vorta::graf {
-
-inline constexpr int kLevels = 24;     // torque levels 0.1 .. 2.4 x MM
-inline constexpr int kMaxStages = 20;  // gear stages of one reduction run
-
-using records::MissingValue;
-using records::Real;
-using records::Whole;
-
-/// One set of operating conditions (one per reduction stage when the two differ).
-struct ConditionSet {
-  char letter = ' ';  // 'S' road class, 'M' transport-use model
-  Whole code;         // 0 free model, 1..6 road class, 11..16 transport-use model
-  std::string name;   // 40 characters as written, beginning with a blank
-  bool free_model = false;  // code 0: the class weights below were written after it
-  std::array<Real, 6> BETA{}, GAMA{}, DELTA{};
-};
-
-/// Part one: aggregate, conditions, basic data as entered and the special requirements.
-struct InputData {
-  std::array<Whole, 4> aggregate_flags{};  // gearbox, auxiliary gearbox, axle drive, wheel reduction
-  std::string aggregate_name;              // 24 characters
-  std::vector<ConditionSet> conditions;    // 1 or 2 sets
-  std::string vehicle, engine, gearbox;    // 20 characters each
-  Real GP, GN, MM, NM, LW, NL, MS;
-  char engine_kind = ' ';  // V (v) compression ignition, Z (z) spark ignition
-  Whole NP, NZ, NC, levels, NS;
-  std::array<Real, 3> UIS{};
-  std::array<Real, 20> UIG{};  // gearbox speeds as entered; places beyond NP + NC + NZ hold 0
-  std::array<Real, 2> UID{}, LAMD{};
-  Real DMD, UIK, DND, UIR, RD, GK, FI;
-  Real LC;
-  Whole unloaded_switch;  // 1: the distance without engine traction is respected (EPSLC)
-  std::array<Real, 6> W{};  // Wohler-curve exponents of MI1 .. MI6
-};
-
-/// One gear stage of a reduction run: its row of the utilization table and its cycle row.
-struct StageRow {
-  std::string label;  // 4 characters: splitter letter, stage number, auxiliary-gearbox letter
-  int line = 0;       // line of the utilization record
-  int cycles_line = 0;
-  std::array<Real, 6> MI{};
-  Real TAU, LAM, NY, DZETA;
-  Whole NRAZ;
-  Real TR, ETA, PSI, C;
-  Real UIG;        // gearbox ratio of the stage (splitter and auxiliary gearbox included)
-  Real UC;         // overall ratio engine to wheels
-  Real MOMENTOVY;  // torque ratio clutch shaft -> chosen aggregate
-  Real CYKLOVY;    // cycle ratio clutch shaft -> chosen aggregate
-  std::array<Real, kLevels> cycles{};  // clutch-shaft cycles per torque level
-};
-
-/// The summary row of the utilization table.
-struct RunSummary {
-  std::array<Real, 6> MIS{};
-  Real TAUC, LAMC, NYC, DZETC;
-  Whole NRAZC;
-  Real PDR, ETAC, EPSLC, CC;
-  Real ratio_range;
-};
-
-struct Trip {
-  Real time_s, time_min, time_h, distance_km, speed_kmh;
-};
-
-/// Part two: the results of one reduction run.
-struct ReductionRun {
-  int reduction_stage = 1;  // 1 or 2: which stage of a road-terrain reduction this run drove
-  /// A use of a mix (from vorta-calc's JSON): its condition set and share of the distance.
-  std::string conditions;
-  std::optional<double> weight;
-  int first_line = 0;
-  Whole KRED, NRED;
-  int stage_count = 0;
-  std::vector<StageRow> stages;
-  RunSummary summary;
-  std::array<Real, kLevels> level_torques{};  // relative torque M/MM of each level
-  std::array<Real, kLevels> total_cycles{};   // the total row, all stages together
-  Trip trip;
-};
-
-/// The life of a component from a study of vorta-calc.
-struct ComponentLife {
-  std::string name, aggregate, rule;
-  std::string conditions;  // the use's condition set; "mix" for the mix
-  double damage = 0;       // over LC
-  std::vector<std::pair<std::string, double>> damage_per_stage;
-  std::optional<double> life_km, life_h;
-  std::string governing_stage;
-  double equivalent_torque_Nm = 0;
-};
-
-struct ResultFile {
-  InputData input;
-  std::vector<ReductionRun> runs;
-  std::vector<MissingValue> missing;
-
-  // What a computation of vorta-calc's JSON adds; a result file leaves these empty.
-  bool from_study = false;
-  int computation = 0;      // its number in the study
-  std::string source;       // the vehicle file of the study
-  std::string conditions;   // "11", "12/16" or "mix"
-  std::string settings;     // what the study set or varied: "UIK=3.73"
-  std::string mix_text;     // "11: 50 %, 12: 30 %, 14: 20 %"
-  std::vector<ReductionRun> mix_runs;
-  std::vector<ComponentLife> components;  // per use, and for the mix (conditions "mix")
-};
-
-struct ReadError {
-  int line = 0;  // 0 when the file itself could not be read
-  std::string message;
-};
 
 struct ReadOutcome {
   bool ok = false;
@@ -143,11 +28,9 @@ ReadOutcome parse_result_text(std::string_view text);
 /// Reads a result file from disk; a file that cannot be read gives an error at line 0.
 ReadOutcome read_result_file(const std::filesystem::path& path);
 
-/// A reverse stage: its label carries '-' before the stage number.
-bool is_reverse(const StageRow& stage);
-
-/// The label without its outer blanks ("  8H" -> "8H", "S 6 " -> "S 6").
-std::string stage_name(const StageRow& stage);
+/// The whole text of an input file, read once (a pipe or a FIFO gives its text only once); a
+/// file that cannot be opened or read gives the error at line 0 and false.
+bool read_input_text(const std::filesystem::path& path, std::string& text, ReadError& error);
 
 /// One line describing a missing value for the warning list.
 std::string describe(const MissingValue& missing);

@@ -3,13 +3,16 @@
 #include <nlohmann/json.hpp>
 
 #include <algorithm>
-#include <fstream>
-#include <sstream>
 #include <cmath>
+#include <cstdint>
+#include <limits>
+#include <tuple>
 
+#include "compute/computation.hpp"
 #include "compute/condition_catalogue.hpp"
 #include "compute/vehicle_rules.hpp"
 #include "format/charset.hpp"
+#include "input/basic_data.hpp"
 
 namespace vorta::graf {
 
@@ -22,9 +25,11 @@ struct Fault {
   std::string message;
 };
 
-class Reader {
+// A place in the document ("computations[0].runs[1]") and the members read there, each checked
+// for its kind; a member missing or of another kind is a fault named by its place.
+class JsonPlace {
  public:
-  explicit Reader(std::string place) : place_(std::move(place)) {}
+  explicit JsonPlace(std::string place) : place_(std::move(place)) {}
 
   const Json& at(const Json& object, const std::string& key) const {
     if (!object.is_object() || !object.contains(key)) throw Fault{place_ + "." + key + ": chybi"};
@@ -58,9 +63,9 @@ class Reader {
       target[k] = v[k].get<double>();
     }
   }
-  Reader inside(const std::string& key) const { return Reader(place_ + "." + key); }
-  Reader item(const std::string& key, std::size_t k) const {
-    return Reader(place_ + "." + key + "[" + std::to_string(k) + "]");
+  JsonPlace inside(const std::string& key) const { return JsonPlace(place_ + "." + key); }
+  JsonPlace item(const std::string& key, std::size_t k) const {
+    return JsonPlace(place_ + "." + key + "[" + std::to_string(k) + "]");
   }
 
  private:
@@ -74,6 +79,27 @@ std::string own_text(const std::string& utf8, std::size_t width) {
   return text;
 }
 
+// The aggregates as a study names them, in the order of the request's aggregate flags.
+constexpr std::array<const char*, 4> kStudyAggregates{"gearbox", "auxiliary", "axle", "wheel"};
+static_assert(kStudyAggregates.size() == std::tuple_size_v<AggregateFlags>);
+
+// A value of the study as the single-precision value the computation held; beyond the range of
+// single precision it is infinite.
+float single(double v) {
+  constexpr float infinity = std::numeric_limits<float>::infinity();
+  if (std::fabs(v) > std::numeric_limits<float>::max()) return v > 0 ? infinity : -infinity;
+  return static_cast<float>(v);
+}
+
+// A condition code of the request, one that the computation knows.
+std::int16_t condition_code(const Json& code) {
+  const auto c = code.get<std::int64_t>();
+  if (c < std::numeric_limits<std::int16_t>::min() || c > std::numeric_limits<std::int16_t>::max() ||
+      !known_code(static_cast<std::int16_t>(c)))
+    throw Fault{"request.condition_codes: neznamy kod " + code.dump()};
+  return static_cast<std::int16_t>(c);
+}
+
 std::string percent_text(double weight) {
   const double p = 100.0 * weight;
   char buffer[32];
@@ -81,9 +107,9 @@ std::string percent_text(double weight) {
   return buffer;
 }
 
-StageRow stage_row(const Reader& r, const Json& s) {
+StageRow stage_row(const JsonPlace& r, const Json& s) {
   StageRow row;
-  row.label = own_text(r.text(s, "label"), 4);
+  row.label = own_text(r.text(s, "label"), kStageLabelWidth);
   r.numbers(s, "MI", row.MI, 6);
   row.TAU = r.number(s, "TAU");
   row.LAM = r.number(s, "LAM");
@@ -102,7 +128,7 @@ StageRow stage_row(const Reader& r, const Json& s) {
   return row;
 }
 
-ReductionRun reduction_run(const Reader& r, const Json& j) {
+ReductionRun reduction_run(const JsonPlace& r, const Json& j) {
   ReductionRun run;
   run.reduction_stage = r.whole(j, "run");
   run.KRED = r.whole(j, "KRED");
@@ -115,7 +141,7 @@ ReductionRun reduction_run(const Reader& r, const Json& j) {
   for (std::size_t k = 0; k < stages.size(); ++k) run.stages.push_back(stage_row(r.item("stages", k), stages[k]));
   run.stage_count = static_cast<int>(run.stages.size());
   const Json& summary = r.at(j, "summary");
-  const Reader s = r.inside("summary");
+  const JsonPlace s = r.inside("summary");
   s.numbers(summary, "MIS", run.summary.MIS, 6);
   run.summary.TAUC = s.number(summary, "TAUC");
   run.summary.LAMC = s.number(summary, "LAMC");
@@ -130,7 +156,7 @@ ReductionRun reduction_run(const Reader& r, const Json& j) {
   r.numbers(j, "levels", run.level_torques, kLevels);
   r.numbers(j, "total_cycles", run.total_cycles, kLevels);
   const Json& trip = r.at(j, "trip");
-  const Reader t = r.inside("trip");
+  const JsonPlace t = r.inside("trip");
   run.trip.time_s = t.number(trip, "time_s");
   run.trip.time_min = *run.trip.time_s / 60.0;
   run.trip.time_h = *run.trip.time_s / 3600.0;
@@ -139,13 +165,13 @@ ReductionRun reduction_run(const Reader& r, const Json& j) {
   return run;
 }
 
-std::vector<ComponentLife> component_lives(const Reader& r, const Json& list, const std::string& conditions) {
-  std::vector<ComponentLife> lives;
+std::vector<ComponentLifeRow> component_lives(const JsonPlace& r, const Json& list, const std::string& conditions) {
+  std::vector<ComponentLifeRow> lives;
   if (!list.is_array()) throw Fault{"components: neni seznam"};
   for (std::size_t k = 0; k < list.size(); ++k) {
-    const Reader c = r.item("components", k);
+    const JsonPlace c = r.item("components", k);
     const Json& j = list[k];
-    ComponentLife life;
+    ComponentLifeRow life;
     life.name = utf8_to_cp1250(c.text(j, "name"));
     life.aggregate = c.text(j, "aggregate");
     life.rule = c.text(j, "rule");
@@ -174,21 +200,21 @@ std::string settings_text(const Json& request) {
   return text;
 }
 
-ResultFile computation(const Reader& r, const Json& j) {
+ResultFile computation(const JsonPlace& r, const Json& j) {
   ResultFile file;
   file.from_study = true;
   file.computation = j.contains("n") && j["n"].is_number_integer() ? j["n"].get<int>() : 0;
   const Json& request = r.at(j, "request");
-  const Reader q = r.inside("request");
+  const JsonPlace q = r.inside("request");
   file.source = q.text(request, "vehicle_file");
   file.conditions = q.text(request, "conditions");
   file.settings = settings_text(request);
   const Json& vehicle = r.at(j, "vehicle");
-  const Reader v = r.inside("vehicle");
+  const JsonPlace v = r.inside("vehicle");
   InputData& in = file.input;
-  in.vehicle = own_text(v.text(vehicle, "VOZIDLO"), 20);
-  in.engine = own_text(v.text(vehicle, "MOTOR"), 20);
-  in.gearbox = own_text(v.text(vehicle, "PREVODOVKA"), 20);
+  in.vehicle = own_text(v.text(vehicle, "VOZIDLO"), kDesignationWidth);
+  in.engine = own_text(v.text(vehicle, "MOTOR"), kDesignationWidth);
+  in.gearbox = own_text(v.text(vehicle, "PREVODOVKA"), kDesignationWidth);
   const std::string kind = utf8_to_cp1250(v.text(vehicle, "DRUH_MOTORU"));
   in.engine_kind = kind.empty() ? ' ' : kind[0];
   for (auto [key, target] : {std::pair{"MM", &in.MM}, {"NM", &in.NM}, {"LW", &in.LW}, {"NL", &in.NL}, {"GP", &in.GP},
@@ -205,7 +231,7 @@ ResultFile computation(const Reader& r, const Json& j) {
   v.numbers(vehicle, "UID", in.UID, 2);
   q.numbers(request, "path_shares", in.LAMD, 2);
   const Json& special = q.at(request, "special");
-  const Reader sp = q.inside("special");
+  const JsonPlace sp = q.inside("special");
   in.FI = sp.number(special, "FI");
   in.LC = sp.number(special, "LC");
   in.unloaded_switch = sp.whole(special, "EPSLC");
@@ -214,22 +240,26 @@ ResultFile computation(const Reader& r, const Json& j) {
   // The aggregate, by the name the study gives it, as the result file names it.
   const std::string aggregate = q.text(request, "aggregate");
   AggregateFlags flags{};
-  const std::array<const char*, 4> names{"gearbox", "auxiliary", "axle", "wheel"};
-  for (std::size_t k = 0; k < names.size(); ++k) {
-    flags[k] = aggregate == names[k] ? 1 : 0;
+  for (std::size_t k = 0; k < kStudyAggregates.size(); ++k) {
+    flags[k] = aggregate == kStudyAggregates[k] ? 1 : 0;
     in.aggregate_flags[k] = flags[k];
   }
   in.aggregate_name = chosen_aggregate_name(flags);
 
-  // The conditions: one set per distinct code, named as the program names them.
-  const float P = *in.LW != 0.0 ? static_cast<float>((*in.GP + *in.GN) / *in.LW) : 0.0f;
-  auto condition_set = [&](int code) {
+  // The conditions: one set per distinct code, named as the computation names them for the
+  // vehicle's specific mass.
+  BasicData masses;
+  masses.GP = single(*in.GP);
+  masses.GN = single(*in.GN);
+  masses.LW = single(*in.LW);
+  const float P = specific_mass(masses);
+  auto condition_set = [&](std::int16_t code) {
     ConditionSet set;
     set.code = code;
-    set.letter = condition_letter(static_cast<std::int16_t>(code));
-    set.name = condition_name(static_cast<std::int16_t>(code), P);
+    set.letter = condition_letter(code);
+    set.name = condition_name(code, P);
     if (code == 0 && request.contains("free_model")) {
-      const Reader f = q.inside("free_model");
+      const JsonPlace f = q.inside("free_model");
       set.free_model = true;
       f.numbers(request["free_model"], "BETA", set.BETA, 6);
       f.numbers(request["free_model"], "GAMA", set.GAMA, 6);
@@ -241,7 +271,7 @@ ResultFile computation(const Reader& r, const Json& j) {
     const Json& mix = request["mix"];
     if (!mix.is_array()) throw Fault{"request.mix: neni seznam"};
     for (std::size_t k = 0; k < mix.size(); ++k) {
-      const Reader m = q.item("mix", k);
+      const JsonPlace m = q.item("mix", k);
       file.mix_text += (file.mix_text.empty() ? "" : ", ") + m.text(mix[k], "conditions") + ": " +
                        percent_text(m.number(mix[k], "weight")) + " %";
     }
@@ -249,11 +279,9 @@ ResultFile computation(const Reader& r, const Json& j) {
     const Json& codes = q.at(request, "condition_codes");
     if (!codes.is_array() || codes.size() != 2 || !codes[0].is_number_integer() || !codes[1].is_number_integer())
       throw Fault{"request.condition_codes: ocekavany dva kody"};
-    for (const Json& code : codes)
-      if (const int c = code.get<int>(); c < 0 || c > 16 || (c > 6 && c < 11))
-        throw Fault{"request.condition_codes: neznamy kod " + std::to_string(c)};
-    in.conditions.push_back(condition_set(codes[0].get<int>()));
-    if (codes[1].get<int>() != codes[0].get<int>()) in.conditions.push_back(condition_set(codes[1].get<int>()));
+    const std::int16_t first = condition_code(codes[0]), second = condition_code(codes[1]);
+    in.conditions.push_back(condition_set(first));
+    if (second != first) in.conditions.push_back(condition_set(second));
   }
 
   const Json& runs = r.at(j, "runs");
@@ -265,7 +293,7 @@ ResultFile computation(const Reader& r, const Json& j) {
   }
   if (j.contains("mix")) {
     const Json& mix = j["mix"];
-    const Reader m = r.inside("mix");
+    const JsonPlace m = r.inside("mix");
     if (mix.contains("runs")) {
       for (std::size_t k = 0; k < mix["runs"].size(); ++k)
         file.mix_runs.push_back(reduction_run(m.item("runs", k), mix["runs"][k]));
@@ -302,7 +330,7 @@ StudyOutcome parse_study_text(std::string_view text) {
   const Json& list = document["computations"];
   try {
     for (std::size_t k = 0; k < list.size(); ++k)
-      outcome.computations.push_back(computation(Reader("computations[" + std::to_string(k) + "]"), list[k]));
+      outcome.computations.push_back(computation(JsonPlace("computations[" + std::to_string(k) + "]"), list[k]));
   } catch (const Fault& fault) {
     outcome.error = fault.message;
     return outcome;
@@ -317,19 +345,10 @@ StudyOutcome parse_study_text(std::string_view text) {
 
 InputOutcome read_input(const std::filesystem::path& path) {
   InputOutcome outcome;
-  std::error_code ec;
   std::string text;
-  {
-    std::ifstream in(path, std::ios::binary);
-    if (in && !std::filesystem::is_directory(path, ec)) {
-      std::ostringstream all;
-      all << in.rdbuf();
-      text = all.str();
-    }
-  }
+  if (!read_input_text(path, text, outcome.error)) return outcome;
   if (!looks_like_json(text)) {
-    // A result file, with the reader's own messages for a file it cannot open.
-    ReadOutcome read = read_result_file(path);
+    ReadOutcome read = parse_result_text(text);
     if (!read.ok) {
       outcome.error = read.error;
       return outcome;

@@ -125,6 +125,38 @@ TEST(GrafProgram, BadInputGivesAMessageAndLeavesTheOldPageWhole) {
   fs::remove_all(folder);
 }
 
+// An input is read once: a result file through a pipe or a FIFO makes the page the file makes.
+TEST(GrafProgram, ReadsAResultFileThroughAPipeOrAFifo) {
+  const fs::path folder = fresh_folder("pipe");
+  fs::copy_file(data_file("typical"), folder / "typical.txt");
+  fs::create_directory(folder / "fifo");
+  ASSERT_EQ(graf(folder, "typical.txt -o file.html").status, 0);
+  const std::string page = read_text(folder / "file.html");
+  const std::string program = shell_quoted(VORTA_GRAF_BINARY);
+  struct Way {
+    const char* what;
+    std::string command, page, name;
+  };
+  const std::vector<Way> ways{
+      {"a pipe", "cat typical.txt | " + program + " /dev/stdin -o pipe.html", "pipe.html", "stdin"},
+      {"a FIFO",
+       "mkfifo fifo/typical.txt && { timeout 20 cat typical.txt > fifo/typical.txt & } && timeout 20 " + program +
+           " fifo/typical.txt -o fifo.html",
+       "fifo.html", "typical.txt"},
+  };
+  for (const Way& way : ways) {
+    SCOPED_TRACE(way.what);
+    EXPECT_EQ(run_command("cd " + shell_quoted(folder.string()) + " && " + way.command + " > .out 2> .err"), 0)
+        << read_text(folder / ".err");
+    std::string drawn = read_text(folder / way.page);
+    const std::string name = "Soubor <b>" + way.name + "</b>";
+    ASSERT_NE(drawn.find(name), std::string::npos);
+    drawn.replace(drawn.find(name), name.size(), "Soubor <b>typical.txt</b>");
+    EXPECT_EQ(drawn, page);
+  }
+  fs::remove_all(folder);
+}
+
 TEST(GrafProgram, WarnsOfEveryMissingValueAndStillWritesThePage) {
   const fs::path folder = fresh_folder("asterisks");
   fs::copy_file(data_file("asterisks"), folder / "long.txt");

@@ -66,6 +66,26 @@ TEST(GrafStudy, JsonGivesTheResultFilesValuesInFull) {
   fs::remove_all(folder);
 }
 
+// Both readers name a computation's condition codes alike, one per reduction stage when the
+// two stages differ.
+TEST(GrafStudy, BothReadersNameTheConditionsAlike) {
+  const fs::path folder = samples("study-conditions");
+  ASSERT_EQ(in_folder(folder, calc() + " terenni-6x6.dat --path-shares 0.7,0.3 -c 12/16 -c 13 --json t.json "
+                                       "--result 'r{n}.txt'"),
+            0);
+  const InputOutcome json = read_input(folder / "t.json");
+  ASSERT_TRUE(json.ok) << json.error.message;
+  ASSERT_EQ(json.computations.size(), 2u);
+  const std::vector<std::string> expected{"12/16", "13"};
+  for (std::size_t n = 0; n < expected.size(); ++n) {
+    const InputOutcome text = read_input(folder / ("r" + std::to_string(n + 1) + ".txt"));
+    ASSERT_TRUE(text.ok) << text.error.message;
+    EXPECT_EQ(json.computations[n].conditions, expected[n]);
+    EXPECT_EQ(text.computations[0].conditions, expected[n]);
+  }
+  fs::remove_all(folder);
+}
+
 TEST(GrafStudy, ThreeAxleRatiosMakeOneComparisonPage) {
   const fs::path folder = samples("study-compare");
   ASSERT_EQ(in_folder(folder, calc() + " tahac-16s.dat -c 11 --vary UIK=3.42,3.73,4.11 --json uik.json"), 0);
@@ -121,6 +141,27 @@ TEST(GrafStudy, AMixAndComponentLivesAreDrawn) {
   fs::remove_all(folder);
 }
 
+// A condition code the computation does not know is refused, also one that a narrower integer
+// would wrap round to a known code (2^32 + 13 is not 13).
+TEST(GrafStudy, UnknownConditionCodesAreRefused) {
+  const fs::path folder = samples("study-codes");
+  ASSERT_EQ(in_folder(folder, calc() + " tahac-16s.dat -c 13 --json s.json"), 0);
+  const std::string text = read_text(folder / "s.json");
+  const std::string codes = "\"condition_codes\": [13, 13]";
+  ASSERT_NE(text.find(codes), std::string::npos);
+  const std::vector<std::pair<std::string, std::string>> cases{
+      {"[7, 7]", "7"}, {"[13, -1]", "-1"}, {"[65549, 65549]", "65549"}, {"[4294967309, 13]", "4294967309"}};
+  for (const auto& [list, code] : cases) {
+    SCOPED_TRACE(list);
+    std::string copy = text;
+    copy.replace(copy.find(codes), codes.size(), "\"condition_codes\": " + list);
+    const StudyOutcome outcome = parse_study_text(copy);
+    EXPECT_FALSE(outcome.ok);
+    EXPECT_EQ(outcome.error, "request.condition_codes: neznamy kod " + code);
+  }
+  fs::remove_all(folder);
+}
+
 TEST(GrafStudy, ChangedInputsNameEveryItemThatDiffers) {
   ResultFile a, b;
   a.input.UIK = 3.42;
@@ -163,7 +204,9 @@ TEST(GrafStudy, DamagedDocumentsGiveAMessage) {
       const StudyOutcome outcome = parse_study_text(copy);
       EXPECT_TRUE(outcome.ok || !outcome.error.empty());
       // What reads as a study also makes a page (a sample of them, to keep the test short).
-      if (outcome.ok && damaged % 30 == 0) EXPECT_FALSE(render_page(outcome.computations.front(), "t.json").empty());
+      if (outcome.ok && damaged % 30 == 0) {
+        EXPECT_FALSE(render_page(outcome.computations.front(), "t.json").empty());
+      }
     }
     ++damaged;
   }

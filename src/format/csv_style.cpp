@@ -20,4 +20,19 @@ std::string csv_style(const std::string& separator, bool decimal_comma, CsvStyle
   return {};
 }
 
+bool csv_needs_quotes(std::string_view text, char separator) {
+  const char special[] = {separator, '"', '\r', '\n'};
+  return text.find_first_of(std::string_view(special, sizeof special)) != std::string_view::npos;
+}
+
+std::string csv_field(std::string_view text, char separator) {
+  if (!csv_needs_quotes(text, separator)) return std::string(text);
+  std::string out = "\"";
+  for (char c : text) {
+    if (c == '"') out += '"';
+    out += c;
+  }
+  return out + "\"";
+}
+
 }  // namespace vorta

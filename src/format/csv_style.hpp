@@ -3,6 +3,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 
 namespace vorta {
 
@@ -15,5 +16,12 @@ struct CsvStyle {
 /// comma (which makes ';' the default separator and refuses ','); the message of a separator not
 /// allowed ("x: povoleno , ; | nebo tab"), or empty.
 std::string csv_style(const std::string& separator, bool decimal_comma, CsvStyle& style);
+
+/// Does a field need quotes (RFC 4180): the separator, a quote or a line break inside.
+bool csv_needs_quotes(std::string_view text, char separator);
+
+/// A field as it stands in a row: in quotes with every quote doubled where it needs quotes,
+/// else as it is.
+std::string csv_field(std::string_view text, char separator = ',');
 
 }  // namespace vorta

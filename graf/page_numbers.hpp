@@ -1,4 +1,5 @@
-// Numbers as the page and the CSV files write them.
+// Numbers as the pages and the CSV files of vorta-graf write them: fixed decimals, trailing
+// zeros dropped.
 #pragma once
 
 #include <string>

@@ -1,4 +1,4 @@
-#include "number_text.hpp"
+#include "page_numbers.hpp"
 
 #include <cstdio>
 
