@@ -359,7 +359,27 @@ void Console::close(std::int16_t channel) {
     std::fclose(closing.file);
     return;
   }
+  // Created for a computation that never wrote to it: the old file stays.
+  if (!closing.written) {
+    closing.output.abandon();
+    return;
+  }
+  if (closing.held_fault != 0) {
+    closing.output.abandon();
+    file_fault(closing.name, closing.held_fault);
+  }
   if (const files::Fault fault = closing.output.commit()) file_fault(closing.name, fault);
+}
+
+int Console::write_out(std::int16_t channel) {
+  Channel* slot = channel_slot(channel);
+  if (slot == nullptr || !slot->output.is_open()) return 0;
+  const files::Fault fault = slot->held_fault != 0 ? files::Fault{files::Cause::System, slot->held_fault}
+                                                   : slot->output.flush();
+  if (!fault) return 0;
+  slot->output.abandon();
+  *slot = Channel{};
+  return fault.error != 0 ? fault.error : EIO;
 }
 
 void Console::close_and_delete(std::int16_t channel) {
@@ -399,15 +419,21 @@ bool Console::writes_in_place(std::int16_t channel) const {
 bool Console::read_back(std::int16_t channel, std::string& text) {
   Channel* slot = channel_slot(channel);
   text.clear();
-  return slot != nullptr && slot->output.is_open() && slot->output.read_back(text);
+  return slot != nullptr && slot->output.is_open() && slot->held_fault == 0 && slot->output.read_back(text);
 }
 
 void Console::write_file_text(std::int16_t channel, std::string_view text) {
   Channel* slot = channel_slot(channel);
   // A device or a pipe shows the report in step with the screen.
   if (slot->output.way() != files::Way::Replacing) flush_screen();
+  slot->written = true;
   bytes_written_ += static_cast<long long>(text.size());
   const bool injected = fail_writes_after >= 0 && bytes_written_ > fail_writes_after;
+  if (injected && slot->output.way() == files::Way::Replacing) {
+    // A file's text waits in memory: the full disk shows when it is written out.
+    slot->held_fault = ENOSPC;
+    return;
+  }
   const files::Fault fault = injected ? files::Fault{files::Cause::System, ENOSPC} : slot->output.write(text);
   if (fault) {
     Channel failing = std::move(*slot);

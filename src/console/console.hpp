@@ -28,6 +28,8 @@ struct Channel {
   std::FILE* file = nullptr;  ///< the file being read
   files::OutputFile output;   ///< the file being written
   std::string name;           ///< file name as typed, trailing blanks removed
+  bool written = false;       ///< something has been written to the output since it was created
+  int held_fault = 0;         ///< an injected fault of a file, raised when its text would reach the disk
   bool reading() const { return file != nullptr; }
   bool open() const { return file != nullptr || output.is_open(); }
 };
@@ -58,7 +60,9 @@ class Console final : public RecordSink {
   /// fed with arbitrary bytes keeps every file inside its own folder.
   std::function<std::string(const std::string&)> confine_name;
   /// Fault injection for tests: file writes fail with "no space left" once this many bytes
-  /// have been written to files (negative: never).
+  /// have been written to files (negative: never). A device or a pipe fails at the write; a
+  /// file, whose text is held in memory first, when the text would reach the disk (write_out(),
+  /// read_back(), close()), as on a full disk.
   long long fail_writes_after = -1;
   /// Brings a file or a folder, given by its descriptor, to disk; returns 0 or -1 with errno
   /// set. Tests inject a failing disk; a harness writing thousands of files may skip it.
@@ -100,8 +104,16 @@ class Console final : public RecordSink {
   /// a device, a pipe) is refused with a notice and false, without waiting on it; a file that
   /// cannot be opened stops the program.
   [[nodiscard]] bool open_existing(std::int16_t channel, std::string_view name);
+  /// Closes the channel. An output replaces the old file of its name only when something has
+  /// been written to it: one created but left empty (the input ended before the computation
+  /// wrote to it) is dropped and an old file of the name stays as it was. A file that cannot be
+  /// completed stops the program.
   void close(std::int16_t channel);
   void close_and_delete(std::int16_t channel);
+  /// Writes out what the file being written on the channel still holds in memory. Returns 0,
+  /// or the system's error number (a full disk): the file is then dropped, an old file of the
+  /// name stays as it was, and the channel is free.
+  [[nodiscard]] int write_out(std::int16_t channel);
   bool connected(std::int16_t channel) const;
   /// The channel writes a device or a pipe directly, with no file behind it to read back.
   bool writes_in_place(std::int16_t channel) const;
@@ -115,8 +127,9 @@ class Console final : public RecordSink {
   /// or the text cannot be read back.
   bool read_back(std::int16_t channel, std::string& text);
 
-  /// Closes every file with its contents kept (the program stop). A file that cannot be
-  /// completed stops the program; the files after it stay open for abandon_all().
+  /// Closes every file with its contents kept (the program stop), as close() does: outputs
+  /// nothing has been written to yet replace nothing. A file that cannot be completed stops the
+  /// program; the files after it stay open for abandon_all().
   void close_all();
   /// Closes every file, dropping files not yet complete: an existing file of the same name
   /// stays as it was (the stop after a file fault).

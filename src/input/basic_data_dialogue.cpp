@@ -1,5 +1,6 @@
 #include "input/basic_data_dialogue.hpp"
 
+#include <cstring>
 #include <optional>
 #include <sstream>
 
@@ -87,6 +88,12 @@ std::int16_t save_basic_data(Console& console, std::int16_t out_channel, std::in
   // A device or a pipe receives the lines as they are written; there is nothing to read back.
   console.create(out_channel, file_name);
   write_basic_data(console, out_channel, data);
+  // A disk that is full refuses the lines when they leave the memory: the save says so in the
+  // system's words and the data can be saved again once there is room.
+  if (const int error = console.write_out(out_channel); error != 0) {
+    console.notice("VORTA? DATA NEULOZENA: CHYBA SOUBORU " + console.path_of(file_name) + ": " + std::strerror(error));
+    return kSaveNotReadBack;
+  }
   std::string written;
   const std::optional<std::string> fault =
       console.writes_in_place(out_channel) ? std::nullopt

@@ -19,7 +19,8 @@ std::int16_t read_basic_data_file(Console& console, std::int16_t in_channel, std
 /// Asks for a file name and saves the record on channel `out_channel`; the file still open on
 /// `in_channel` from reading is closed before it is replaced. What was written is read back
 /// before it replaces the file of that name: when it does not give the same record (within the
-/// printed digits), nothing is replaced, the terminal says so and kSaveNotReadBack is returned.
+/// printed digits), nothing is replaced, the terminal says so and kSaveNotReadBack is returned;
+/// so too when the file cannot be written (a full disk), the message naming the system's reason.
 /// Returns 0, kSaveNotReadBack, or 30 at the end of the input.
 std::int16_t save_basic_data(Console& console, std::int16_t out_channel, std::int16_t in_channel,
                              std::string& file_name, const BasicData& data);

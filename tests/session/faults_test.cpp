@@ -64,13 +64,74 @@ TEST(FileFaults, OneFileCannotHoldBothReports) {
   EXPECT_NE(folder.get("report.txt").find("VYUZITI PREVODOVYCH STUPNU"), std::string::npos);
 }
 
-TEST(FileFaults, EndOfInputAtAYesNoQuestionOfTheOutputsStops) {
+// The input ending at a question of the outputs stops the program. An output chosen before it
+// replaces the old file of its name only when the computation has written to it.
+TEST(FileFaults, AStopAtTheOutputQuestionsKeepsTheFilesNothingWasWrittenTo) {
+  const std::string old = "OLD\n";
+  struct Case {
+    const char* what;
+    std::string answers;  // after the print file's question
+    const char* print;    // what tisk.txt holds after the stop: "OLD", a text of the new report, or nullptr: none
+    const char* new_print;
+  } cases[] = {
+      {"at the terminal question", "tisk.txt\nA\n", "OLD", nullptr},
+      {"at the result file's name", "tisk.txt\nA\nN\n", "OLD", nullptr},
+      {"at the result file's overwrite question", "tisk.txt\nA\nN\nVORTA.TXT\n", "OLD", nullptr},
+      {"at the table question, the default result file chosen", "N\nA\n\n", "OLD", nullptr},
+      {"a new print file at the terminal question", "novy.txt\n", "OLD", nullptr},
+      // The echo of the input has gone to the print file before the table question.
+      {"at the table question, the print file written", "tisk.txt\nA\nA\n\n", nullptr, "POHOTOVOSTNI HMOTNOST VOZIDLA"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    WorkFolder folder;
+    folder.put("tractor.dat", test_data("tractor.dat"));
+    folder.put("tisk.txt", old);
+    folder.put("VORTA.TXT", old);
+    auto result = run_session(std::string(kComputeTractor) + c.answers);
+    EXPECT_EQ(result.exit_status, 1);
+    EXPECT_NE(result.screen.find("STOP 51"), std::string::npos) << result.screen;
+    if (c.print != nullptr) {
+      EXPECT_EQ(folder.get("tisk.txt"), old);
+    } else {
+      EXPECT_NE(folder.get("tisk.txt").find(c.new_print), std::string::npos) << folder.get("tisk.txt");
+    }
+    EXPECT_EQ(folder.get("VORTA.TXT"), old);
+    EXPECT_FALSE(folder.has("novy.txt"));
+    size_t files = 0;
+    for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator(folder.path())) ++files;
+    EXPECT_EQ(files, 3u);  // no temporary file left behind
+  }
+}
+
+// A full disk while the basic data are saved: the save says so in the system's words, the old
+// file stays, and the dialogue goes on (the data may be saved again once there is room).
+TEST(FileFaults, ASaveOnAFullDiskSaysSoAndKeepsTheOldFile) {
   WorkFolder folder;
   folder.put("tractor.dat", test_data("tractor.dat"));
-  auto result = run_session(std::string(kComputeTractor) + "print.txt\n");
-  EXPECT_EQ(result.exit_status, 1);
-  EXPECT_NE(result.screen.find("STOP 51"), std::string::npos);
-  EXPECT_TRUE(folder.has("print.txt"));  // what was written is kept
+  folder.put("vorta.dat", "old\n");
+  std::string keyboard = "2\ntractor.dat\n";
+  for (int k = 0; k < 29; ++k) keyboard += "/\n";
+  keyboard += "N\nA\nvorta.dat\nA\nN\nN\nN\n0\n";  // saved; then no corrections, no save, no computation
+  std::istringstream typed(keyboard);
+  std::ostringstream screen;
+  int status;
+  {
+    Console console(typed, screen);
+    console.echo_answers = true;
+    console.fail_writes_after = 0;
+    status = run_program(console);
+  }
+  EXPECT_EQ(status, 0) << screen.str();
+  const size_t message =
+      screen.str().find("VORTA? DATA NEULOZENA: CHYBA SOUBORU vorta.dat: No space left on device\n");
+  ASSERT_NE(message, std::string::npos) << screen.str();
+  EXPECT_NE(screen.str().find("DALSI OPRAVY", message), std::string::npos) << screen.str();
+  EXPECT_EQ(screen.str().find("ZPETNE PRECTENY"), std::string::npos);
+  EXPECT_EQ(folder.get("vorta.dat"), "old\n");
+  size_t files = 0;
+  for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator(folder.path())) ++files;
+  EXPECT_EQ(files, 2u);  // no temporary file left behind
 }
 
 // Values the computation could not use are refused where they are typed; the valid value

@@ -262,12 +262,13 @@ TEST(SpecialFiles, AReadErrorOfTheBasicDataStopsTheProgram) {
 }
 
 // A file that cannot be put in place at the stop is a file fault, not a silent loss: here the
-// print file's name has become a folder when the input ends at the terminal question.
+// print file's name has become a folder when the input ends at the table question, the echo of
+// the input written to the print file.
 TEST(SpecialFiles, AFileThatCannotBePutInPlaceAtTheStop) {
   WorkFolder folder;
   folder.put("tractor.dat", test_data("tractor.dat"));
   struct KeyboardThenFolder : std::streambuf {
-    std::string text = kComputeTractor + "print.txt\n";
+    std::string text = kComputeTractor + "print.txt\nA\n\n";
     explicit KeyboardThenFolder() { setg(text.data(), text.data(), text.data() + text.size()); }
     int underflow() override {
       fs::create_directory("print.txt");
@@ -326,6 +327,30 @@ TEST(Durability, TheSaveIsSyncedTheReportsNot) {
       EXPECT_TRUE(folder.has("print.txt") && folder.has("VORTA.TXT"));
     }
   }
+}
+
+// A save on a disk that is really full (a small memory file system of a private mount, where
+// the system lets one be made): the disk refuses the lines when they leave the memory, and the
+// save names that, not a read-back that cannot be done.
+TEST(Durability, ASaveOnAFullDisk) {
+  WorkFolder folder;
+  folder.put("tractor.dat", test_data("tractor.dat"));
+  folder.put("keyboard", kSaveTractor + "vorta.dat\nA\nN\nN\nN\n0\n");
+  fs::create_directory("disk");
+  const std::string script =
+      "mount -t tmpfs -o size=32k tmpfs disk || exit 77; cd disk && cp ../tractor.dat . && echo old > vorta.dat && "
+      "{ cat /dev/zero > filler 2> /dev/null; true; } && '" + std::string(VORTA_BINARY) +
+      "' < ../keyboard > ../screen 2>&1; echo $? > ../status; cp vorta.dat ../kept; ls > ../names";
+  const int raw = std::system(("unshare -rm sh -c \"" + script + "\" 2> /dev/null").c_str());
+  if (!WIFEXITED(raw) || WEXITSTATUS(raw) != 0 || !folder.has("status"))
+    GTEST_SKIP() << "no private mount of a memory file system here";
+  const std::string screen = folder.get("screen");
+  EXPECT_EQ(folder.get("status"), "0\n") << screen;
+  const size_t message = screen.find("VORTA? DATA NEULOZENA: CHYBA SOUBORU vorta.dat: No space left on device\n");
+  ASSERT_NE(message, std::string::npos) << screen;
+  EXPECT_NE(screen.find("DALSI OPRAVY", message), std::string::npos) << screen;
+  EXPECT_EQ(folder.get("kept"), "old\n");
+  EXPECT_EQ(folder.get("names"), "filler\ntractor.dat\nvorta.dat\n");  // no temporary left
 }
 
 // A temporary file whose writer was killed goes with the next save of the same name; one that

@@ -1,0 +1,64 @@
+// A job file whose TOML is malformed is refused as the syntax error it is, naming its line and
+// column, in every build type: the parser's own checks must not abort the program on it.
+#include <gtest/gtest.h>
+
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string read_text(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+struct Outcome {
+  int exit_code = -1;  ///< as the shell gives it: 134 for a program that aborted
+  std::string err;
+};
+
+// Runs vorta-calc with a job file of the given text in a fresh folder.
+Outcome run_job(const std::string& name, const std::string& toml) {
+  const fs::path dir = fs::temp_directory_path() / ("vorta-calc-toml-" + std::to_string(::getpid()));
+  fs::remove_all(dir);
+  fs::create_directories(dir);
+  std::ofstream(dir / name, std::ios::binary) << toml;
+  const std::string command = "cd '" + dir.string() + "' && '" + VORTA_CALC_BINARY + "' --job " + name +
+                              " > stdout.txt 2> stderr.txt";
+  const int status = std::system(command.c_str());
+  Outcome o;
+  o.exit_code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  o.err = read_text(dir / "stderr.txt");
+  fs::remove_all(dir);
+  return o;
+}
+
+TEST(TomlSyntax, MalformedJobsAreSyntaxErrorsWithLineAndColumn) {
+  struct Case {
+    const char* what;
+    std::string toml;
+    const char* where;  // FILE:LINE:COLUMN
+  } cases[] = {
+      {"a table header with three brackets", "[[[x]]\n", "a.toml:1:3: chybny zapis TOML: "},
+      {"an inline table closed before it is opened", "a = [\n }{ b = 1 },\n]\n", "b.toml:2:2: chybny zapis TOML: "},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::string name = std::string(c.where).substr(0, 6);
+    const Outcome o = run_job(name, c.toml);
+    EXPECT_EQ(o.exit_code, 2) << o.err;
+    EXPECT_NE(o.err.find(std::string("vorta-calc: ") + c.where), std::string::npos) << o.err;
+  }
+}
+
+}  // namespace
