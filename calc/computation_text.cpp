@@ -236,17 +236,7 @@ void trip_json(JsonText& j, std::string_view name, float time_s, float distance_
 // --- CSV ----------------------------------------------------------------------------------
 
 void csv_text(TextBuffer& out, std::string_view text, const CsvStyle& style) {
-  const char special[] = {style.separator, '"', '\n', '\r'};
-  if (text.find_first_of(std::string_view(special, sizeof special)) == std::string_view::npos) {
-    out.put(text);
-    return;
-  }
-  out.put('"');
-  for (char ch : text) {
-    if (ch == '"') out.put('"');
-    out.put(ch);
-  }
-  out.put('"');
+  put_csv_field(out, text, style.separator);
 }
 
 // What the command line set for a computation, "UIK=4.11;TR=2": tells the rows of a sweep apart.

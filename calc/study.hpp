@@ -64,15 +64,9 @@ struct Planned {
   const std::vector<DeclaredComponent>* components = nullptr;
 };
 
-/// The aggregate names of the command line, in the order of the request's flags.
-inline constexpr std::array<const char*, 4> kAggregateOptions{"gearbox", "auxiliary", "axle", "wheel"};
-
-/// The place of an aggregate name in kAggregateOptions (and in the request's flags), or none.
-inline std::optional<std::size_t> aggregate_index(std::string_view name) {
-  for (std::size_t k = 0; k < kAggregateOptions.size(); ++k)
-    if (name == kAggregateOptions[k]) return k;
-  return std::nullopt;
-}
+/// The aggregate names of the command line and the JSON, in the order of the request's flags.
+using vorta::aggregate_index;
+inline constexpr const auto& kAggregateOptions = vorta::kAggregateKeywords;
 
 /// The prefix of every message: "vorta-calc: ".
 inline constexpr const char* kProgram = "vorta-calc";

@@ -79,10 +79,6 @@ std::string own_text(const std::string& utf8, std::size_t width) {
   return text;
 }
 
-// The aggregates as a study names them, in the order of the request's aggregate flags.
-constexpr std::array<const char*, 4> kStudyAggregates{"gearbox", "auxiliary", "axle", "wheel"};
-static_assert(kStudyAggregates.size() == std::tuple_size_v<AggregateFlags>);
-
 // A value of the study as the single-precision value the computation held; beyond the range of
 // single precision it is infinite.
 float single(double v) {
@@ -240,8 +236,8 @@ ResultFile computation(const JsonPlace& r, const Json& j) {
   // The aggregate, by the name the study gives it, as the result file names it.
   const std::string aggregate = q.text(request, "aggregate");
   AggregateFlags flags{};
-  for (std::size_t k = 0; k < kStudyAggregates.size(); ++k) {
-    flags[k] = aggregate == kStudyAggregates[k] ? 1 : 0;
+  for (std::size_t k = 0; k < kAggregateKeywords.size(); ++k) {
+    flags[k] = aggregate == kAggregateKeywords[k] ? 1 : 0;
     in.aggregate_flags[k] = flags[k];
   }
   in.aggregate_name = chosen_aggregate_name(flags);

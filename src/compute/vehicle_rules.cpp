@@ -88,6 +88,12 @@ bool road_terrain_shares_needed(const BasicData& d, const std::array<float, 2>& 
   return false;  // a half-step split, or the Fuller kind
 }
 
+std::optional<std::size_t> aggregate_index(std::string_view keyword) {
+  for (std::size_t k = 0; k < kAggregateKeywords.size(); ++k)
+    if (keyword == kAggregateKeywords[k]) return k;
+  return std::nullopt;
+}
+
 AggregateFlags offered_aggregates(const BasicData& d) {
   AggregateFlags offered{1, 1, 1, 1};
   if ((d.UID[0] == 0.0f && d.UID[1] == 0.0f) || (d.UID[0] == 1.0f && d.UID[1] == 0.0f)) offered[1] = 0;

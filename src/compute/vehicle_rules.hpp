@@ -6,7 +6,10 @@
 
 #include <array>
 #include <cstdint>
+#include <optional>
 #include <string>
+#include <string_view>
+#include <tuple>
 
 #include "compute/computation.hpp"
 
@@ -83,6 +86,14 @@ SplitterSpan splitter_span(const BasicData& data);
 bool road_terrain_shares_needed(const BasicData& data, const std::array<float, 2>& LAMD);
 
 // --- the aggregate -------------------------------------------------------------------------
+
+/// The aggregates as the programs without a dialogue name them (command line, job files,
+/// JSON), in the order of the request's aggregate flags.
+inline constexpr std::array<const char*, 4> kAggregateKeywords{"gearbox", "auxiliary", "axle", "wheel"};
+static_assert(kAggregateKeywords.size() == std::tuple_size_v<AggregateFlags>);
+
+/// The place of an aggregate keyword in kAggregateKeywords (and in the aggregate flags), or none.
+std::optional<std::size_t> aggregate_index(std::string_view keyword);
 
 /// Which aggregates the vehicle has (gearbox, auxiliary gearbox, axle drive, wheel reduction),
 /// by exact comparison of the ratios.

@@ -1,6 +1,7 @@
 #include "format/csv_style.hpp"
 
 #include <string_view>
+#include <utility>
 
 namespace vorta {
 
@@ -25,14 +26,21 @@ bool csv_needs_quotes(std::string_view text, char separator) {
   return text.find_first_of(std::string_view(special, sizeof special)) != std::string_view::npos;
 }
 
+namespace {
+
+// A text that grows by put(), as put_csv_field writes.
+struct Text {
+  std::string text;
+  void put(char c) { text += c; }
+  void put(std::string_view s) { text.append(s); }
+};
+
+}  // namespace
+
 std::string csv_field(std::string_view text, char separator) {
-  if (!csv_needs_quotes(text, separator)) return std::string(text);
-  std::string out = "\"";
-  for (char c : text) {
-    if (c == '"') out += '"';
-    out += c;
-  }
-  return out + "\"";
+  Text out;
+  put_csv_field(out, text, separator);
+  return std::move(out.text);
 }
 
 }  // namespace vorta

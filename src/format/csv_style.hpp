@@ -24,4 +24,20 @@ bool csv_needs_quotes(std::string_view text, char separator);
 /// else as it is.
 std::string csv_field(std::string_view text, char separator = ',');
 
+/// The same field written to any output with put(char) and put(std::string_view): quoted where
+/// csv_needs_quotes says so, a quote inside doubled.
+template <class Output>
+void put_csv_field(Output& out, std::string_view text, char separator) {
+  if (!csv_needs_quotes(text, separator)) {
+    out.put(text);
+    return;
+  }
+  out.put('"');
+  for (char c : text) {
+    if (c == '"') out.put('"');
+    out.put(c);
+  }
+  out.put('"');
+}
+
 }  // namespace vorta
