@@ -15,6 +15,7 @@
 
 #include "compute/component_life.hpp"
 #include "compute/computation.hpp"
+#include "compute/vehicle_rules.hpp"
 #include "compute/use_mix.hpp"
 #include "text_buffer.hpp"
 
