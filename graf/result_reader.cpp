@@ -2,16 +2,25 @@
 
 #include <cerrno>
 #include <cstring>
-#include <fstream>
-#include <sstream>
 #include <utility>
 
+#include "files/input_file.hpp"
 #include "format/record_parser.hpp"
 #include "report/result_file_layouts.hpp"
 
 namespace vorta::graf {
 
 namespace {
+
+std::string kind_name(files::Kind kind) {
+  switch (kind) {
+    case files::Kind::Fifo: return "roura";
+    case files::Kind::CharacterDevice: return "znakove zarizeni";
+    case files::Kind::BlockDevice: return "blokove zarizeni";
+    case files::Kind::Socket: return "soket";
+    default: return "zvlastni soubor";
+  }
+}
 
 using records::columns;
 using records::Failure;
@@ -255,28 +264,23 @@ ReadOutcome parse_result_text(std::string_view text) {
 }
 
 bool read_input_text(const std::filesystem::path& path, std::string& text, ReadError& error) {
-  std::error_code ec;
-  if (std::filesystem::is_directory(path, ec)) {
-    error = {0, "soubor " + path.string() + " nelze otevrit: je to adresar"};
-    return false;
+  const files::InputFault fault = files::read_input_file(path.string(), kInputLimit, text);
+  if (!fault) return true;
+  std::string reason;
+  switch (fault.cause) {
+    case files::InputCause::NotAFile:
+      reason = fault.kind == files::Kind::Folder ? "je to adresar" : "neni obycejny soubor, ale " + kind_name(fault.kind);
+      break;
+    case files::InputCause::TooLarge:
+      reason = "soubor je vetsi nez " + std::to_string(fault.limit / (1024 * 1024)) +
+               " MiB; vetsi studii rozdelte (--shard ve vorta-calc)";
+      break;
+    default:
+      reason = fault.error == ENOENT ? "soubor neexistuje" : std::strerror(fault.error != 0 ? fault.error : EIO);
+      break;
   }
-  errno = 0;
-  std::ifstream in(path, std::ios::binary);
-  if (!in) {
-    const int code = errno;
-    const std::string reason =
-        !std::filesystem::exists(path, ec) ? "soubor neexistuje" : code != 0 ? std::strerror(code) : "nelze cist";
-    error = {0, "soubor " + path.string() + " nelze otevrit: " + reason};
-    return false;
-  }
-  std::ostringstream all;
-  all << in.rdbuf();
-  if (in.bad()) {
-    error = {0, "soubor " + path.string() + " nelze precist"};
-    return false;
-  }
-  text = std::move(all).str();
-  return true;
+  error = {0, "soubor " + path.string() + " nelze otevrit: " + reason};
+  return false;
 }
 
 ReadOutcome read_result_file(const std::filesystem::path& path) {

@@ -7,6 +7,7 @@
 // listed in ResultFile::missing, never taken as zero.
 #pragma once
 
+#include <cstdint>
 #include <filesystem>
 #include <string>
 #include <string_view>
@@ -28,8 +29,14 @@ ReadOutcome parse_result_text(std::string_view text);
 /// Reads a result file from disk; a file that cannot be read gives an error at line 0.
 ReadOutcome read_result_file(const std::filesystem::path& path);
 
-/// The whole text of an input file, read once (a pipe or a FIFO gives its text only once); a
-/// file that cannot be opened or read gives the error at line 0 and false.
+/// The largest input read: a result file is a few kilobytes, a JSON document of vorta-calc about
+/// 25 kB a computation, so this holds some 2 500 computations; a larger study is drawn in shards.
+inline constexpr std::uint64_t kInputLimit = 64ull * 1024 * 1024;
+
+/// The whole text of an input file, read once. Only a regular file of at most kInputLimit bytes
+/// is read (a redirected standard input such as /dev/stdin is one); a folder, a pipe, a FIFO or
+/// a device is refused without waiting on it. A file that cannot be read gives the error at
+/// line 0 and false.
 bool read_input_text(const std::filesystem::path& path, std::string& text, ReadError& error);
 
 /// One line describing a missing value for the warning list.

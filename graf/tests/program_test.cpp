@@ -126,33 +126,42 @@ TEST(GrafProgram, BadInputGivesAMessageAndLeavesTheOldPageWhole) {
 }
 
 // An input is read once: a result file through a pipe or a FIFO makes the page the file makes.
-TEST(GrafProgram, ReadsAResultFileThroughAPipeOrAFifo) {
+// An input is a regular file: a redirected standard input is one and is drawn as the file is;
+// a pipe, a FIFO (with or without a writer) or a device is refused at once, never waited on and
+// never read without end.
+TEST(GrafProgram, ReadsRegularFilesOnlyAndNeverWaitsOnAnInput) {
   const fs::path folder = fresh_folder("pipe");
   fs::copy_file(data_file("typical"), folder / "typical.txt");
-  fs::create_directory(folder / "fifo");
   ASSERT_EQ(graf(folder, "typical.txt -o file.html").status, 0);
   const std::string page = read_text(folder / "file.html");
   const std::string program = shell_quoted(VORTA_GRAF_BINARY);
-  struct Way {
+  EXPECT_EQ(run_command("cd " + shell_quoted(folder.string()) + " && " + program +
+                        " /dev/stdin -o stdin.html < typical.txt > .out 2> .err"),
+            0)
+      << read_text(folder / ".err");
+  std::string drawn = read_text(folder / "stdin.html");
+  const std::string name = "Soubor <b>stdin</b>";
+  ASSERT_NE(drawn.find(name), std::string::npos);
+  drawn.replace(drawn.find(name), name.size(), "Soubor <b>typical.txt</b>");
+  EXPECT_EQ(drawn, page);
+
+  struct Refused {
     const char* what;
-    std::string command, page, name;
+    std::string command, message;
   };
-  const std::vector<Way> ways{
-      {"a pipe", "cat typical.txt | " + program + " /dev/stdin -o pipe.html", "pipe.html", "stdin"},
-      {"a FIFO",
-       "mkfifo fifo/typical.txt && { timeout 20 cat typical.txt > fifo/typical.txt & } && timeout 20 " + program +
-           " fifo/typical.txt -o fifo.html",
-       "fifo.html", "typical.txt"},
+  const std::vector<Refused> refused{
+      {"a pipe", "cat typical.txt | timeout 20 " + program + " /dev/stdin -o pipe.html", "ale roura"},
+      {"a FIFO without a writer", "mkfifo idle && timeout 20 " + program + " idle -o idle.html", "ale roura"},
+      {"a FIFO with a writer",
+       "mkfifo fed && { timeout 5 cat typical.txt > fed & } && timeout 20 " + program + " fed -o fed.html; s=$?; "
+       "cat fed > /dev/null; exit $s",
+       "ale roura"},
+      {"an endless device", "timeout 20 " + program + " /dev/zero -o zero.html", "ale znakove zarizeni"},
   };
-  for (const Way& way : ways) {
-    SCOPED_TRACE(way.what);
-    EXPECT_EQ(run_command("cd " + shell_quoted(folder.string()) + " && " + way.command + " > .out 2> .err"), 0)
-        << read_text(folder / ".err");
-    std::string drawn = read_text(folder / way.page);
-    const std::string name = "Soubor <b>" + way.name + "</b>";
-    ASSERT_NE(drawn.find(name), std::string::npos);
-    drawn.replace(drawn.find(name), name.size(), "Soubor <b>typical.txt</b>");
-    EXPECT_EQ(drawn, page);
+  for (const Refused& r : refused) {
+    SCOPED_TRACE(r.what);
+    EXPECT_EQ(run_command("cd " + shell_quoted(folder.string()) + " && { " + r.command + "; } > .out 2> .err"), 1);
+    EXPECT_NE(read_text(folder / ".err").find(r.message), std::string::npos) << read_text(folder / ".err");
   }
   fs::remove_all(folder);
 }
