@@ -367,6 +367,20 @@ Planned PartPlan::computation(std::size_t k, int n) const {
   return planned;
 }
 
+Planned PartPlan::naming(std::size_t k, int n) const {
+  const auto after = std::upper_bound(vehicles_.begin(), vehicles_.end(), k,
+                                      [](std::size_t index, const PlannedVehicle& v) { return index < v.first; });
+  const PlannedVehicle& vehicle = *std::prev(after);
+  const std::size_t per_combination = vehicle.sets.size() + mixes_.size();
+  const std::size_t item = (k - vehicle.first) % per_combination;
+  Planned planned;
+  planned.n = n;
+  planned.vehicle_file = vehicle.file;
+  planned.aggregate = aggregate_name_;
+  planned.conditions_text = item < vehicle.sets.size() ? codes_text(vehicle.sets[item]) : "mix";
+  return planned;
+}
+
 std::vector<std::string> PartPlan::vehicle_files() const {
   std::vector<std::string> files;
   const std::size_t per_vehicle = combinations();
@@ -390,6 +404,11 @@ std::size_t StudyPlan::part_of(std::size_t k) const {
 Planned StudyPlan::computation(std::size_t k) const {
   const std::size_t p = part_of(k);
   return parts_[p].computation(k - first_[p], static_cast<int>(k + 1));
+}
+
+Planned StudyPlan::naming(std::size_t k) const {
+  const std::size_t p = part_of(k);
+  return parts_[p].naming(k - first_[p], static_cast<int>(k + 1));
 }
 
 }  // namespace vorta::calc
