@@ -1,7 +1,10 @@
 #include "planner.hpp"
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdlib>
+#include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 
@@ -32,8 +35,16 @@ std::string status_text(std::int16_t status) {
 
 // Reads and checks one basic data file; the message of a fault, or empty.
 std::string read_vehicle(const std::string& file, BasicData& data) {
+  // A folder opens as a stream that ends at once; say what it is.
+  if (std::error_code ec; std::filesystem::is_directory(file, ec))
+    return std::string("soubor zakladnich dat nelze cist (") + std::strerror(EISDIR) + ")";
+  errno = 0;
   std::ifstream in(file);
-  if (!in) return "soubor nelze cist";
+  if (!in) {
+    const int error = errno;
+    if (error == 0 || error == ENOENT) return "soubor nelze cist";
+    return std::string("soubor zakladnich dat nelze cist (") + std::strerror(error) + ")";
+  }
   clear_basic_data(data);
   const std::int16_t status = parse_basic_data([&in](std::string& line) { return static_cast<bool>(std::getline(in, line)); }, data);
   if (status != kOk) return status_text(status);
