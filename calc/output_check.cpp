@@ -294,7 +294,11 @@ std::string check_classic_writable(const std::vector<Part>& parts, const StudyPl
       }
       struct stat info{};
       if (::stat(target.c_str(), &info) == 0 && !S_ISREG(info.st_mode) && !S_ISCHR(info.st_mode) && !S_ISFIFO(info.st_mode))
-        return fault(S_ISDIR(info.st_mode) ? "neni obycejny soubor, ale adresar" : "neni obycejny soubor");
+        return fault(std::string("neni obycejny soubor, ale ") +
+                     (S_ISDIR(info.st_mode)    ? "adresar"
+                      : S_ISSOCK(info.st_mode) ? "soket"
+                      : S_ISBLK(info.st_mode)  ? "blokove zarizeni"
+                                               : "zvlastni soubor"));
     }
   }
   return {};
