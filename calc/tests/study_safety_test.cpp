@@ -164,7 +164,7 @@ TEST(CalcStudySafety, ASecondStudyStopsAndAKilledStudysTemporariesGo) {
   EXPECT_TRUE(leftovers(dir).empty());
 
   // Killed: its temporaries stay until the next study on the same outputs.
-  const Outcome killed = run_in(dir, long_study + " & sleep 1; kill -9 $!; wait");
+  const Outcome killed = run_in(dir, "(" + long_study + " & sleep 1; kill -9 $!; wait)");
   (void)killed;
   ASSERT_FALSE(leftovers(dir).empty());
   const Outcome next = calc(dir, "tahac-16s.dat -c 11 --json study.json --csv tables --print 'tisk/{n}.txt'");
