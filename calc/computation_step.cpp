@@ -123,6 +123,21 @@ std::string component_results(const Planned& planned, Done& done) {
   return {};
 }
 
+// A component result that is no finite number (a JSON document cannot hold it): the message that
+// refuses the computation, or empty.
+std::string non_finite_component(const Planned& planned, const Done& done) {
+  for (const ComponentResult& result : done.components) {
+    const ComponentLife& life = result.life;
+    bool finite = std::isfinite(life.damage) && std::isfinite(life.equivalent_torque_Nm) &&
+                  (!life.life_km || std::isfinite(*life.life_km)) && (!life.life_h || std::isfinite(*life.life_h));
+    for (const StageDamage& stage : life.per_stage) finite = finite && std::isfinite(stage.damage);
+    if (!finite)
+      return file_prefix(planned.vehicle_file) + "-c " + planned.conditions_text + ": " + result.declared->where +
+             "poskozeni nebo zivotnost mimo rozsah cisel; zkontrolujte exponent, torque_Nm a cycles";
+  }
+  return {};
+}
+
 }  // namespace
 
 Done compute_planned(const Planned& planned) {
@@ -156,6 +171,7 @@ Done compute_planned(const Planned& planned) {
   if (planned.components != nullptr) {
     done.error = component_results(planned, done);
     done.input_error = done.error_names_its_place = !done.error.empty();
+    if (done.error.empty()) done.error = non_finite_component(planned, done);
   }
   return done;
 }

@@ -2,7 +2,10 @@
 
 #include <algorithm>
 #include <array>
+#include <cerrno>
 #include <charconv>
+#include <cstdio>
+#include <cstring>
 #include <cmath>
 #include <filesystem>
 #include <optional>
@@ -210,7 +213,8 @@ bool read_component(const toml::table& table, std::size_t number, const std::str
   auto fault = [&](const std::string& field, const std::string& message) {
     errors.push_back(std::string(kProgram) + ": " + declared.where + field + ": " + message);
   };
-  auto positive = [&](const char* field, double& target, bool required) {
+  // Each number within a range in which the damage and the lives stay finite numbers.
+  auto positive = [&](const char* field, double& target, bool required, double low, double high, const char* range) {
     const toml::node* node = table.get(field);
     if (!node) {
       if (required) fault(field, "chybi (cislo > 0)");
@@ -219,6 +223,10 @@ bool read_component(const toml::table& table, std::size_t number, const std::str
     const auto value = node->value<double>();
     if (!value || !(*value > 0.0) || !std::isfinite(*value)) {
       fault(field, "ocekavano cislo > 0");
+      return false;
+    }
+    if (*value < low || *value > high) {
+      fault(field, std::string("mimo povoleny rozsah (") + range + ")");
       return false;
     }
     target = *value;
@@ -245,11 +253,11 @@ bool read_component(const toml::table& table, std::size_t number, const std::str
       fault("stages", "ocekavano \"all\" nebo seznam oznaceni stupnu [\"S 4H\", ...]");
     }
   }
-  positive("exponent", c.exponent, true);
-  positive("torque_Nm", c.torque_Nm, true);
-  positive("cycles", c.cycles, true);
+  positive("exponent", c.exponent, true, 1.0, 30.0, "1 .. 30");
+  positive("torque_Nm", c.torque_Nm, true, 1.0, 1e7, "1 .. 1e7");
+  positive("cycles", c.cycles, true, 1.0, 1e15, "1 .. 1e15");
   double knee = 0.0;
-  if (positive("knee_cycles", knee, false)) c.knee_cycles = knee;
+  if (positive("knee_cycles", knee, false, 1.0, 1e15, "1 .. 1e15")) c.knee_cycles = knee;
   if (const toml::node* node = table.get("rule")) {
     const auto text = node->value<std::string>();
     if (text == std::optional<std::string>("elementary")) c.rule = DamageRule::Elementary;
@@ -269,15 +277,33 @@ bool read_component(const toml::table& table, std::size_t number, const std::str
 
 }  // namespace
 
+// Why a file cannot be read as a job: a folder, or the system's reason; empty when it can.
+std::string unreadable(const std::string& file) {
+  std::error_code ec;
+  if (fs::is_directory(file, ec)) return std::strerror(EISDIR);
+  std::FILE* in = std::fopen(file.c_str(), "rb");
+  if (in == nullptr) return std::strerror(errno != 0 ? errno : EIO);
+  std::fclose(in);
+  return {};
+}
+
 Job read_job(const std::string& file) {
   Job job;
+  // A folder would read as an empty document.
+  if (std::error_code ec; fs::is_directory(file, ec)) {
+    job.errors.push_back(std::string(kProgram) + ": " + file + ": soubor ulohy nelze cist (" + std::strerror(EISDIR) + ")");
+    return job;
+  }
   toml::table document;
   try {
     document = toml::parse_file(file);
   } catch (const toml::parse_error& e) {
     const auto& at = e.source().begin;
-    if (!fs::exists(file)) {
+    std::error_code ec;
+    if (!fs::exists(file, ec)) {
       job.errors.push_back(std::string(kProgram) + ": " + file + ": soubor nelze cist");
+    } else if (const std::string why = unreadable(file); !why.empty()) {
+      job.errors.push_back(std::string(kProgram) + ": " + file + ": soubor ulohy nelze cist (" + why + ")");
     } else {
       job.errors.push_back(std::string(kProgram) + ": " + file + ":" + std::to_string(at.line) + ":" +
                            std::to_string(at.column) + ": chybny zapis TOML: " + std::string(e.description()));

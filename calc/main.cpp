@@ -7,8 +7,10 @@
 #include <atomic>
 #include <chrono>
 #include <csignal>
+#include <functional>
 #include <iostream>
 #include <optional>
+#include <set>
 #include <string>
 #include <thread>
 #include <vector>
@@ -19,6 +21,7 @@
 #include "computation_text.hpp"
 #include "job.hpp"
 #include "output_check.hpp"
+#include "output_names.hpp"
 #include "planner.hpp"
 #include "study.hpp"
 #include "study_compute.hpp"
@@ -59,7 +62,11 @@ std::string parse_error_text(const CLI::ParseError& e) {
     extra.erase(0, extra.find_first_not_of(' '));
     return "neznama volba nebo parametr: " + extra;
   }
-  if (dynamic_cast<const CLI::ArgumentMismatch*>(&e)) return "volbe chybi hodnota: " + what;
+  if (dynamic_cast<const CLI::ArgumentMismatch*>(&e)) {
+    if (what.find("At Most 1 required") != std::string::npos)
+      return what.substr(0, what.find(':')) + ": volbu lze zadat jen jednou";
+    return "volbe chybi hodnota: " + what;
+  }
   if (dynamic_cast<const CLI::RequiredError*>(&e)) return "chybi soubor zakladnich dat VOZIDLO.dat";
   if (dynamic_cast<const CLI::ConversionError*>(&e) || dynamic_cast<const CLI::ValidationError*>(&e))
     return "chybna hodnota: " + what;
@@ -107,7 +114,8 @@ int run_study(const std::vector<vorta::calc::Part>& parts, const vorta::calc::Sh
   const std::optional<vorta::calc::StudyPlan> planned = plan_whole_study(parts);
   if (!planned) return 2;
   const vorta::calc::StudyPlan& study = *planned;
-  if (std::string e = vorta::calc::check_outputs(parts, study, job_file); !e.empty()) return usage_error(e);
+  std::vector<vorta::calc::LockedOutput> locked;
+  if (std::string e = vorta::calc::check_outputs(parts, study, job_file, &locked); !e.empty()) return usage_error(e);
   std::vector<vorta::calc::CsvStyle> styles;
   if (std::string e = vorta::calc::csv_styles(parts, styles); !e.empty()) return usage_error(e);
 
@@ -117,19 +125,54 @@ int run_study(const std::vector<vorta::calc::Part>& parts, const vorta::calc::Sh
   if (first == last)
     std::cerr << kProgram << ": --shard " << shard_text << ": na tuto cast studie (" << study.size()
               << " vypoctu) nepripada zadny vypocet\n";
+  // More threads than computations would only wait.
+  threads = static_cast<int>(std::clamp<std::size_t>(static_cast<std::size_t>(threads), 1, std::max<std::size_t>(last - first, 1)));
 
-  // Every JSON document and table is opened before the first computation, so that a file that
-  // cannot be written stops the study before it starts.
+  // The patterns of the print and result files of each part, as the study's lock names them.
+  std::vector<std::array<vorta::calc::LockedOutput, 2>> patterns(parts.size());
+  for (std::size_t p = 0; p < parts.size(); ++p)
+    for (std::size_t r = 0; r < 2; ++r)
+      if (const std::string& pattern = r == 0 ? parts[p].outputs.print : parts[p].outputs.result; !pattern.empty())
+        patterns[p][r] = {vorta::calc::canonical_pattern(pattern), vorta::calc::has_placeholder(pattern), pattern};
+  // Every print and result file of this shard's slice, named again from the computations'
+  // indices rather than kept in a list.
+  const vorta::calc::StudyFiles::ClassicNames classic_names = [&](const std::function<void(const std::string&)>& each) {
+    for (std::size_t k = first; k < last; ++k) {
+      const vorta::calc::Outputs& o = parts[study.part_of(k)].outputs;
+      if (o.print.empty() && o.result.empty()) continue;
+      const vorta::calc::Planned naming = study.naming(k);
+      if (!o.print.empty()) each(vorta::calc::expand_name(o.print, naming));
+      if (!o.result.empty()) each(vorta::calc::expand_name(o.result, naming));
+    }
+  };
+
+  // The study's outputs are locked against another study, and every JSON document and table
+  // is opened and every print and result file checked before the first computation, so that
+  // a file that cannot be written stops the study before it starts.
   vorta::calc::StudyFiles files;
+  std::vector<std::string> csv_folders;
+  for (const vorta::calc::Part& part : parts)
+    if (!part.outputs.csv.empty()) csv_folders.push_back(part.outputs.csv);
+  if (std::string e = files.lock(locked, csv_folders); !e.empty()) {
+    files.abandon({});
+    std::cerr << e << "\n";
+    return 2;
+  }
   for (std::size_t p = 0; p < parts.size(); ++p) {
     const vorta::calc::Outputs& o = parts[p].outputs;
     std::string e;
     if (!o.json.empty()) e = files.open_json(o.json);
     if (e.empty() && !o.csv.empty()) e = files.open_csv(o.csv, styles[p], !parts[p].options.components.empty());
     if (!e.empty()) {
+      files.abandon({});
       std::cerr << e << "\n";
       return 2;
     }
+  }
+  if (std::string e = vorta::calc::check_classic_writable(parts, study, first, last); !e.empty()) {
+    files.abandon({});
+    std::cerr << e << "\n";
+    return 2;
   }
 
   // A progress line only for a person watching a terminal, and only when the wait is felt.
@@ -149,12 +192,17 @@ int run_study(const std::vector<vorta::calc::Part>& parts, const vorta::calc::Sh
     vorta::calc::render_texts(d, !parts[p].outputs.json.empty(), !parts[p].outputs.csv.empty(), styles[p]);
   };
   std::size_t computed = 0, failed = 0;
-  bool input_error = false, file_fault = false;
+  bool input_error = false;
+  std::set<std::string> input_errors_said;  // an input error met by many computations is said once
   auto deliver = [&](Done& d) {
-    const vorta::calc::Part& part = parts[part_index(d)];
+    const std::size_t p = part_index(d);
+    const vorta::calc::Part& part = parts[p];
     if (!d.error.empty()) {
-      if (progress_shown) std::cerr << "\r\033[K";
-      std::cerr << (d.error_names_its_place ? d.error : placed(d.error, part.where)) << "\n";
+      std::string message = d.error_names_its_place ? d.error : placed(d.error, part.where);
+      if (!d.input_error || input_errors_said.insert(message).second) {
+        if (progress_shown) std::cerr << "\r\033[K";
+        std::cerr << message << "\n";
+      }
       ++failed;
       input_error = input_error || d.input_error;
       return;
@@ -165,27 +213,31 @@ int run_study(const std::vector<vorta::calc::Part>& parts, const vorta::calc::Sh
     const vorta::calc::Outputs& o = part.outputs;
     if (!o.print.empty() || !o.result.empty()) {
       const vorta::calc::ClassicTexts texts = vorta::calc::classic_texts(d, !o.print.empty(), !o.result.empty());
-      if (!o.print.empty()) files.write_classic(vorta::calc::expand_name(o.print, *d.planned), texts.print);
-      if (!o.result.empty()) files.write_classic(vorta::calc::expand_name(o.result, *d.planned), texts.result);
+      if (!o.print.empty()) files.write_classic(vorta::calc::expand_name(o.print, *d.planned), texts.print, patterns[p][0]);
+      if (!o.result.empty())
+        files.write_classic(vorta::calc::expand_name(o.result, *d.planned), texts.result, patterns[p][1]);
     }
     if (!o.json.empty()) files.add_json(o.json, d.texts.json.view());
     if (!o.csv.empty()) files.add_csv(o.csv, d.texts);
   };
   vorta::calc::compute_in_order(study, first, last, static_cast<unsigned>(threads), finish, deliver, progress,
-                                [] { return interruption.load() != 0; });
+                                [&files] { return interruption.load() != 0 || files.failed(); });
   if (progress_shown) std::cerr << "\r\033[K" << std::flush;
   if (const int signal = interruption.load(); signal != 0) {
-    files.abandon();
+    files.abandon(classic_names);
     std::cerr << kProgram << ": preruseno, nic nezapsano\n";
     return 128 + signal;
   }
 
   if (input_error || (computed == 0 && first != last)) {
-    files.abandon();
+    files.abandon(classic_names);
     return 2;
   }
-  for (const std::string& e : files.commit()) report(e, file_fault);
-  if (file_fault) return 2;
+  // One message for a study that cannot be written whole: nothing of it is.
+  if (const std::string e = files.commit(classic_names); !e.empty()) {
+    std::cerr << e << "\n";
+    return 2;
+  }
   if (failed > 0) {
     std::cerr << kProgram << ": spocteno " << computed << " z " << last - first << " vypoctu\n";
     return 1;
@@ -274,7 +326,14 @@ int main(int argc, char** argv) {
   if (!shard_text.empty())
     if (std::string e = vorta::calc::parse_shard(shard_text, shard); !e.empty()) return usage_error(e);
   if (threads < 0) return usage_error("-j " + std::to_string(threads) + ": pocet vlaken musi byt 0 nebo vic");
-  if (threads == 0) threads = static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
+  // The machine runs as many threads at once as it has processors; more would only take memory.
+  const int processors = static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
+  if (threads == 0) threads = processors;
+  if (threads > processors) {
+    std::cerr << kProgram << ": -j " << threads << ": pocitac ma " << processors << " procesoru, pocita se v "
+              << processors << " vlaknech\n";
+    threads = processors;
+  }
 
   std::vector<vorta::calc::Part> parts;
   if (!job_file.empty()) {
@@ -310,6 +369,7 @@ int main(int argc, char** argv) {
     }
     parts.push_back({options, {print, result, json, csv, csv_separator, decimal_comma}, ""});
   }
+  vorta::calc::unify_spellings(parts);
   catch_interruptions();
   return run_study(parts, shard, shard_text, threads, job_file);
 }

@@ -1,7 +1,10 @@
 #include "planner.hpp"
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdlib>
+#include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 
@@ -32,8 +35,16 @@ std::string status_text(std::int16_t status) {
 
 // Reads and checks one basic data file; the message of a fault, or empty.
 std::string read_vehicle(const std::string& file, BasicData& data) {
+  // A folder opens as a stream that ends at once; say what it is.
+  if (std::error_code ec; std::filesystem::is_directory(file, ec))
+    return std::string("soubor zakladnich dat nelze cist (") + std::strerror(EISDIR) + ")";
+  errno = 0;
   std::ifstream in(file);
-  if (!in) return "soubor nelze cist";
+  if (!in) {
+    const int error = errno;
+    if (error == 0 || error == ENOENT) return "soubor nelze cist";
+    return std::string("soubor zakladnich dat nelze cist (") + std::strerror(error) + ")";
+  }
   clear_basic_data(data);
   const std::int16_t status = parse_basic_data([&in](std::string& line) { return static_cast<bool>(std::getline(in, line)); }, data);
   if (status != kOk) return status_text(status);
@@ -367,6 +378,20 @@ Planned PartPlan::computation(std::size_t k, int n) const {
   return planned;
 }
 
+Planned PartPlan::naming(std::size_t k, int n) const {
+  const auto after = std::upper_bound(vehicles_.begin(), vehicles_.end(), k,
+                                      [](std::size_t index, const PlannedVehicle& v) { return index < v.first; });
+  const PlannedVehicle& vehicle = *std::prev(after);
+  const std::size_t per_combination = vehicle.sets.size() + mixes_.size();
+  const std::size_t item = (k - vehicle.first) % per_combination;
+  Planned planned;
+  planned.n = n;
+  planned.vehicle_file = vehicle.file;
+  planned.aggregate = aggregate_name_;
+  planned.conditions_text = item < vehicle.sets.size() ? codes_text(vehicle.sets[item]) : "mix";
+  return planned;
+}
+
 std::vector<std::string> PartPlan::vehicle_files() const {
   std::vector<std::string> files;
   const std::size_t per_vehicle = combinations();
@@ -390,6 +415,11 @@ std::size_t StudyPlan::part_of(std::size_t k) const {
 Planned StudyPlan::computation(std::size_t k) const {
   const std::size_t p = part_of(k);
   return parts_[p].computation(k - first_[p], static_cast<int>(k + 1));
+}
+
+Planned StudyPlan::naming(std::size_t k) const {
+  const std::size_t p = part_of(k);
+  return parts_[p].naming(k - first_[p], static_cast<int>(k + 1));
 }
 
 }  // namespace vorta::calc

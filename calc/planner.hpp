@@ -49,6 +49,9 @@ class PartPlan {
   std::size_t size() const { return size_; }
   /// The k-th computation (0 <= k < size()), numbered `n` in the whole study.
   Planned computation(std::size_t k, int n) const;
+  /// What names the files of the k-th computation (its vehicle file, conditions text, aggregate
+  /// and number), without its request: cheap enough to run through a study of any size.
+  Planned naming(std::size_t k, int n) const;
   /// The vehicles with at least one computation.
   std::vector<std::string> vehicle_files() const;
 
@@ -101,6 +104,10 @@ class StudyPlan {
   std::size_t part_of(std::size_t k) const;
   /// The k-th computation (from 0), numbered k + 1.
   Planned computation(std::size_t k) const;
+  /// The naming fields of the k-th computation (PartPlan::naming).
+  Planned naming(std::size_t k) const;
+  /// The index of the first computation of part p.
+  std::size_t first(std::size_t p) const { return first_[p]; }
 
  private:
   std::vector<PartPlan> parts_;

@@ -26,6 +26,15 @@ bool parse_number(const std::string& text, float& value) {
   return true;
 }
 
+// Why a value is not taken: out of the range of the computation's numbers, or no number.
+std::string not_a_number(const std::string& text) {
+  char* end = nullptr;
+  const double v = text.empty() ? 0.0 : std::strtod(text.c_str(), &end);
+  if (!text.empty() && end == text.c_str() + text.size() && !std::isnan(v))
+    return "mimo rozsah cisel vypoctu (v absolutni hodnote 1.2e-38 .. 3.4e38, nebo 0)";
+  return "neni cislo";
+}
+
 bool parse_code(const std::string& text, std::int16_t& code) {
   float v = 0.0f;
   if (!parse_number(text, v) || v != std::trunc(v) || std::fabs(v) > 100.0f) return false;
@@ -143,7 +152,7 @@ std::string apply_setting(const std::string& name, const std::string& text, Spec
   std::vector<float> values;
   for (const std::string& part : split(text, ',')) {
     float v = 0.0f;
-    if (!parse_number(part, v)) return name + ": hodnota '" + part + "' neni cislo";
+    if (!parse_number(part, v)) return name + ": hodnota '" + part + "' " + not_a_number(part);
     values.push_back(v);
   }
   if (values.empty()) return name + ": chybi hodnota";
@@ -225,7 +234,7 @@ std::string apply_data(const std::string& typed_name, const std::string& text, B
       return typed_name + ": nejvyse " + std::to_string(item.size) + " hodnot";
     for (std::size_t k = 0; k < parts.size(); ++k) {
       float v = 0.0f;
-      if (!parse_number(parts[k], v)) return typed_name + ": hodnota '" + parts[k] + "' neni cislo";
+      if (!parse_number(parts[k], v)) return typed_name + ": hodnota '" + parts[k] + "' " + not_a_number(parts[k]);
       const bool ok = item.bound == Bound::Positive ? v > 0.0f : item.bound == Bound::NonNegative ? v >= 0.0f : true;
       if (!ok) {
         const std::string shown =

@@ -1,6 +1,12 @@
 #include "study_files.hpp"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <iostream>
@@ -27,13 +33,6 @@ struct StudyFiles::File {
     }
     if (!fault) fault = output.write(text);
   }
-};
-
-// A print or result file: its temporary waits, written, for the end of the study.
-struct StudyFiles::Classic {
-  std::string name;
-  files::OutputFile output;
-  files::Fault fault;  // why it could not be opened
 };
 
 namespace {
@@ -76,7 +75,21 @@ files::OutputOptions study_output(bool remove_stale) {
 
 StudyFiles::StudyFiles() = default;
 
-StudyFiles::~StudyFiles() { abandon(); }
+StudyFiles::~StudyFiles() {
+  for (auto& file : files_) file->output.abandon();
+  lock_.release();
+}
+
+std::string StudyFiles::lock(const std::vector<LockedOutput>& outputs, const std::vector<std::string>& csv_folders) {
+  for (const std::string& folder : csv_folders) {
+    std::error_code ec;
+    if (fs::is_directory(folder, ec) || std::ranges::find(created_folders_, folder) != created_folders_.end()) continue;
+    fs::create_directories(folder, ec);
+    if (ec) return std::string(kProgram) + ": " + folder + ": slozku nelze vytvorit (" + ec.message() + ")";
+    created_folders_.push_back(folder);
+  }
+  return lock_.acquire(outputs);
+}
 
 StudyFiles::File* StudyFiles::find(const std::string& name) {
   for (auto& file : files_)
@@ -130,6 +143,7 @@ void StudyFiles::add_json(const std::string& name, std::string_view object) {
   if (file == nullptr) return;
   file->write(json_separator(file->objects++));
   file->write(object);
+  if (file->fault && fault_.empty()) fault_ = cannot_write(file->name, reason(file->fault));
 }
 
 void StudyFiles::add_csv(const std::string& folder, const Texts& texts) {
@@ -137,49 +151,123 @@ void StudyFiles::add_csv(const std::string& folder, const Texts& texts) {
   for (const auto& [table, text] : {std::pair{CsvTable::Runs, &texts.runs}, {CsvTable::Stages, &texts.stages},
                                     {CsvTable::Spectrum, &texts.spectrum}, {CsvTable::Components, &texts.components},
                                     {CsvTable::ComponentStages, &texts.component_stages}})
-    if (File* file = find((dir / csv_file_name(table)).string())) file->write(text->view());
-}
-
-void StudyFiles::write_classic(const std::string& name, std::string_view text) {
-  auto classic = std::make_unique<Classic>();
-  classic->name = name;
-  // A study may write thousands of classic files into one folder: they do not look for stale
-  // temporaries each.
-  classic->fault = classic->output.open(name, study_output(false));
-  if (!classic->fault) classic->fault = classic->output.write(text);
-  classic_.push_back(std::move(classic));
-}
-
-std::vector<std::string> StudyFiles::commit() {
-  std::vector<std::string> faults;
-  for (auto& file : files_) {
-    if (file->json) file->write(json_document_tail(file->objects));
-    if (file->to_standard_output) {
-      errno = 0;
-      std::cout << file->held << std::flush;
-      if (!std::cout)
-        faults.push_back(std::string(kProgram) + ": standardni vystup nelze zapsat" +
-                         (errno != 0 ? " (" + std::string(std::strerror(errno)) + ")" : ""));
-      continue;
+    if (File* file = find((dir / csv_file_name(table)).string())) {
+      file->write(text->view());
+      if (file->fault && fault_.empty()) fault_ = cannot_write(file->name, reason(file->fault));
     }
-    if (!file->fault) file->fault = file->output.commit();
-    if (file->fault) faults.push_back(cannot_write(file->name, reason(file->fault)));
+}
+
+std::string StudyFiles::temporary_of(const std::string& name) const {
+  return files::link_target(name) + std::string(kTemporaryMark) + lock_.id();
+}
+
+namespace {
+
+// Whether a file is one the program writes in place rather than replaces: a device, a pipe, or
+// its own standard output or error.
+bool written_in_place(const std::string& name) {
+  struct stat named{};
+  if (::stat(name.c_str(), &named) != 0) return false;
+  if (S_ISCHR(named.st_mode) || S_ISFIFO(named.st_mode) || !S_ISREG(named.st_mode)) return true;
+  for (int output : {STDOUT_FILENO, STDERR_FILENO}) {
+    struct stat open_output{};
+    if (::fstat(output, &open_output) == 0 && open_output.st_dev == named.st_dev && open_output.st_ino == named.st_ino)
+      return true;
+  }
+  return false;
+}
+
+int write_whole(int fd, std::string_view text) {
+  while (!text.empty()) {
+    const ssize_t written = ::write(fd, text.data(), text.size());
+    if (written < 0 && errno == EINTR) continue;
+    if (written <= 0) return written < 0 && errno != 0 ? errno : EIO;
+    text.remove_prefix(static_cast<std::size_t>(written));
+  }
+  return 0;
+}
+
+}  // namespace
+
+void StudyFiles::write_classic(const std::string& name, std::string_view text, const LockedOutput& pattern) {
+  if (!fault_.empty()) return;
+  if (written_in_place(name)) {
+    files::OutputFile output;
+    files::Fault fault = output.open(name, study_output(false));
+    if (!fault) fault = output.write(text);
+    if (!fault) fault = output.commit();
+    if (fault) fault_ = cannot_write(name, reason(fault));
+    return;
+  }
+  const std::string temporary = temporary_of(name);
+  if (pattern.pattern) lock_.clean_folder(fs::path(temporary).parent_path().string() + "/", pattern);
+  const int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+  if (fd < 0) {
+    // Two computations of one study never name one file: the check of the outputs sees to it.
+    fault_ = cannot_write(name, std::strerror(errno));
+    return;
+  }
+  int error = write_whole(fd, text);
+  if (::close(fd) != 0 && error == 0 && errno != EINTR) error = errno;
+  if (error != 0) {
+    ::unlink(temporary.c_str());
+    fault_ = cannot_write(name, std::strerror(error));
+  }
+}
+
+void StudyFiles::remove_temporaries(const ClassicNames& classic) {
+  if (classic && !lock_.id().empty())
+    classic([&](const std::string& name) { ::unlink(temporary_of(name).c_str()); });
+}
+
+std::string StudyFiles::commit(const ClassicNames& classic) {
+  // Every output complete before any is renamed.
+  std::string fault = fault_;
+  for (auto& file : files_) {
+    if (!fault.empty()) break;
+    if (file->json) file->write(json_document_tail(file->objects));
+    if (file->to_standard_output) continue;
+    if (!file->fault) file->fault = file->output.finish();
+    if (file->fault) fault = cannot_write(file->name, reason(file->fault));
+  }
+  if (fault.empty())
+    if (const int error = lock_.sync_all(); error != 0) fault = std::string(kProgram) + ": vystupy nelze ulozit na disk (" + std::strerror(error) + ")";
+  if (!fault.empty()) {
+    abandon(classic);
+    return fault;
+  }
+  for (auto& file : files_) {
+    if (file->to_standard_output) continue;
+    if (const files::Fault f = file->output.place(); f && fault.empty()) fault = cannot_write(file->name, reason(f));
+  }
+  if (classic)
+    classic([&](const std::string& name) {
+      const std::string temporary = temporary_of(name);
+      if (std::rename(temporary.c_str(), files::link_target(name).c_str()) != 0 && errno != ENOENT) {
+        if (fault.empty()) fault = cannot_write(name, std::strerror(errno));
+        ::unlink(temporary.c_str());
+      }
+    });
+  // Standard output last: a reader that has gone takes nothing from the files.
+  for (auto& file : files_) {
+    if (!file->to_standard_output) continue;
+    errno = 0;
+    std::cout << file->held << std::flush;
+    if (!std::cout && fault.empty())
+      fault = std::string(kProgram) + ": standardni vystup nelze zapsat" +
+              (errno != 0 ? " (" + std::string(std::strerror(errno)) + ")" : "");
   }
   files_.clear();
-  for (const auto& classic : classic_) {
-    if (!classic->fault) classic->fault = classic->output.commit();
-    if (classic->fault) faults.push_back(cannot_write(classic->name, reason(classic->fault)));
-  }
-  classic_.clear();
   created_folders_.clear();
-  return faults;
+  lock_.release();
+  return fault;
 }
 
-void StudyFiles::abandon() {
+void StudyFiles::abandon(const ClassicNames& classic) {
   for (auto& file : files_) file->output.abandon();
   files_.clear();
-  for (auto& classic : classic_) classic->output.abandon();
-  classic_.clear();
+  remove_temporaries(classic);
+  lock_.release();
   for (const std::string& folder : created_folders_) {
     std::error_code ec;
     fs::remove(folder, ec);  // only when empty

@@ -1,17 +1,23 @@
 // The files of a study, written while it is computed. Each JSON document and CSV table grows in
 // a temporary file beside its name as the computations arrive in the order of the study, and
-// the print and result files of each computation are written under temporary names too. Only
-// when the study is done are they renamed to their names, so a file is never left half written
-// and a study refused as a whole leaves nothing behind. A link is followed to the file it names;
-// a device or a pipe named as an output is written in place as the study goes, and a folder or
-// a socket is refused.
+// the print and result files of each computation are written to temporaries named with the
+// study's ID ("NAME.tmpID") and closed at once, so that a study of any size holds a few
+// descriptors. Only when every output is complete and on disk are they renamed to their names:
+// a study leaves all its outputs or none, never a file half written, and a study that fails
+// removes every temporary. The study's lock (study_lock.hpp) keeps a second study off the same
+// outputs and lets a later one remove what a killed study left. A link is followed to the file
+// it names; a device or a pipe named as an output is written in place as the study goes, and a
+// folder or a socket is refused.
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "computation_text.hpp"
+#include "output_names.hpp"
+#include "study_lock.hpp"
 
 namespace vorta::calc {
 
@@ -22,34 +28,46 @@ class StudyFiles {
   StudyFiles(const StudyFiles&) = delete;
   StudyFiles& operator=(const StudyFiles&) = delete;
 
+  /// Calls back with the name of every print and result file of the study's slice.
+  using ClassicNames = std::function<void(const std::function<void(const std::string&)>&)>;
+
+  /// Creates the CSV folders that are missing and takes the study's lock on its outputs; the
+  /// message of a fault, or empty.
+  std::string lock(const std::vector<LockedOutput>& outputs, const std::vector<std::string>& csv_folders);
+
   /// Opens a JSON document ("-": standard output, sent whole when the study is done); the
   /// message of a fault, or empty. Opening a name twice is harmless.
   std::string open_json(const std::string& name);
-  /// Creates the folder when missing and opens its three tables with their headers, and the
-  /// two component tables when `components`.
+  /// Opens the three tables of a folder with their headers, and the two component tables when
+  /// `components`.
   std::string open_csv(const std::string& folder, const CsvStyle& style, bool components);
 
   void add_json(const std::string& name, std::string_view object);
   void add_csv(const std::string& folder, const Texts& texts);
 
-  /// Writes a classic print or result file under a temporary name; it gets its name when the
-  /// study is done. A device or a pipe is written in place. A file that cannot be written is
-  /// reported with the others when the study is done.
-  void write_classic(const std::string& name, std::string_view text);
+  /// Writes a classic print or result file of a pattern to its temporary (a device, a pipe or
+  /// the program's own output in place).
+  void write_classic(const std::string& name, std::string_view text, const LockedOutput& pattern);
 
-  /// Finishes every file and gives each its name; the messages of the files that failed.
-  std::vector<std::string> commit();
+  /// A write has failed: the study cannot be written whole.
+  bool failed() const { return !fault_.empty(); }
+
+  /// Finishes every file, brings them to disk and only then gives each its name; on a fault
+  /// none is renamed and every temporary removed. The message of the fault, or empty.
+  std::string commit(const ClassicNames& classic);
   /// Removes every temporary file (and a folder this study created and left empty).
-  void abandon();
+  void abandon(const ClassicNames& classic);
 
  private:
   struct File;
   std::vector<std::unique_ptr<File>> files_;
-  struct Classic;
-  std::vector<std::unique_ptr<Classic>> classic_;
   std::vector<std::string> created_folders_;
+  StudyLock lock_;
+  std::string fault_;  // the first write that failed
   File* find(const std::string& name);
   std::string open(const std::string& name, const std::string& head);
+  std::string temporary_of(const std::string& name) const;
+  void remove_temporaries(const ClassicNames& classic);
 };
 
 }  // namespace vorta::calc

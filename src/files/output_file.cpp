@@ -199,6 +199,7 @@ OutputFile& OutputFile::operator=(OutputFile&& other) noexcept {
   write_through_ = other.write_through_;
   registered_ = std::exchange(other.registered_, false);
   durable_ = other.durable_;
+  finished_ = std::exchange(other.finished_, false);
   sync_ = std::move(other.sync_);
   path_ = std::move(other.path_);
   target_ = std::move(other.target_);
@@ -344,6 +345,12 @@ Fault OutputFile::flush() {
 }
 
 Fault OutputFile::commit() {
+  if (fd_ < 0 && !finished_) return {};
+  if (const Fault fault = finish()) return fault;
+  return place();
+}
+
+Fault OutputFile::finish() {
   if (fd_ < 0) return {};
   int error = write_all(fd_, buffer_);
   buffer_.clear();
@@ -354,9 +361,26 @@ Fault OutputFile::commit() {
   // A file system may report a failed write only when the file is closed.
   if (::close(fd_) != 0 && error == 0 && errno != EINTR) error = failure();
   fd_ = -1;
-  if (error == 0 && replacing && std::rename(temporary_.c_str(), target_.c_str()) != 0) error = failure();
-  if (error == 0 && replacing && durable_) error = sync_folder(sync_, folder_of(target_));
-  if (error != 0 && replacing) ::unlink(temporary_.c_str());
+  if (error != 0) {
+    if (replacing) ::unlink(temporary_.c_str());
+    release();
+    return {Cause::System, error, kind_, 0};
+  }
+  if (replacing) {
+    finished_ = true;
+  } else {
+    release();
+  }
+  return {};
+}
+
+Fault OutputFile::place() {
+  if (!finished_) return {};
+  finished_ = false;
+  int error = 0;
+  if (std::rename(temporary_.c_str(), target_.c_str()) != 0) error = failure();
+  if (error == 0 && durable_) error = sync_folder(sync_, folder_of(target_));
+  if (error != 0) ::unlink(temporary_.c_str());
   release();
   if (error != 0) return {Cause::System, error, kind_, 0};
   return {};
@@ -364,6 +388,12 @@ Fault OutputFile::commit() {
 
 void OutputFile::abandon() {
   buffer_.clear();
+  if (finished_) {
+    finished_ = false;
+    ::unlink(temporary_.c_str());
+    release();
+    return;
+  }
   if (fd_ < 0) return;
   if (registered_) unregister_temporary(fd_);
   registered_ = false;

@@ -95,6 +95,13 @@ class OutputFile {
   /// temporary onto the target. After a fault the temporary is removed and an old file of the
   /// name stays as it was. The output is closed either way.
   [[nodiscard]] Fault commit();
+  /// The first half of commit(): writes out the buffer, syncs (durable) and closes, keeping the
+  /// temporary and its lock, so that several outputs can all be made complete before any of
+  /// them replaces its target. After a fault the temporary is removed.
+  [[nodiscard]] Fault finish();
+  /// The second half of commit(): renames a finished temporary onto the target (durable: and
+  /// syncs the folder). After a fault the temporary is removed.
+  [[nodiscard]] Fault place();
   /// Closes the output and removes its temporary: an old file of the name stays as it was.
   void abandon();
 
@@ -125,6 +132,7 @@ class OutputFile {
   bool write_through_ = false;
   bool registered_ = false;
   bool durable_ = false;
+  bool finished_ = false;  ///< closed by finish(), its temporary waiting for place()
   std::function<int(int)> sync_;
   std::string path_, target_, temporary_;
   std::string buffer_;
