@@ -1,5 +1,8 @@
 #include "job.hpp"
 
+#include "input_files.hpp"
+#include "input_files.hpp"
+
 #include <algorithm>
 #include <array>
 #include <cerrno>
@@ -277,37 +280,20 @@ bool read_component(const toml::table& table, std::size_t number, const std::str
 
 }  // namespace
 
-// Why a file cannot be read as a job: a folder, or the system's reason; empty when it can.
-std::string unreadable(const std::string& file) {
-  std::error_code ec;
-  if (fs::is_directory(file, ec)) return std::strerror(EISDIR);
-  std::FILE* in = std::fopen(file.c_str(), "rb");
-  if (in == nullptr) return std::strerror(errno != 0 ? errno : EIO);
-  std::fclose(in);
-  return {};
-}
-
 Job read_job(const std::string& file) {
   Job job;
-  // A folder would read as an empty document.
-  if (std::error_code ec; fs::is_directory(file, ec)) {
-    job.errors.push_back(std::string(kProgram) + ": " + file + ": soubor ulohy nelze cist (" + std::strerror(EISDIR) + ")");
+  std::string text;
+  if (std::string fault = read_input(file, kJobFileLimit, "ulohy", text); !fault.empty()) {
+    job.errors.push_back(std::string(kProgram) + ": " + file + ": " + fault);
     return job;
   }
   toml::table document;
   try {
-    document = toml::parse_file(file);
+    document = toml::parse(text, file);
   } catch (const toml::parse_error& e) {
     const auto& at = e.source().begin;
-    std::error_code ec;
-    if (!fs::exists(file, ec)) {
-      job.errors.push_back(std::string(kProgram) + ": " + file + ": soubor nelze cist");
-    } else if (const std::string why = unreadable(file); !why.empty()) {
-      job.errors.push_back(std::string(kProgram) + ": " + file + ": soubor ulohy nelze cist (" + why + ")");
-    } else {
-      job.errors.push_back(std::string(kProgram) + ": " + file + ":" + std::to_string(at.line) + ":" +
-                           std::to_string(at.column) + ": chybny zapis TOML: " + std::string(e.description()));
-    }
+    job.errors.push_back(std::string(kProgram) + ": " + file + ":" + std::to_string(at.line) + ":" +
+                         std::to_string(at.column) + ": chybny zapis TOML: " + std::string(e.description()));
     return job;
   }
   Reader reader(file, job.errors);

@@ -1,5 +1,7 @@
 #include "planner.hpp"
 
+#include "input_files.hpp"
+
 #include <algorithm>
 #include <cerrno>
 #include <cstdlib>
@@ -7,11 +9,13 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <sstream>
 
 #include "compute/condition_catalogue.hpp"
 #include "compute/request_check.hpp"
 #include "compute/vehicle_rules.hpp"
 #include "input/basic_data_file.hpp"
+#include "input_files.hpp"
 
 namespace vorta::calc {
 
@@ -35,20 +39,12 @@ std::string status_text(std::int16_t status) {
 
 // Reads and checks one basic data file; the message of a fault, or empty.
 std::string read_vehicle(const std::string& file, BasicData& data) {
-  // A folder opens as a stream that ends at once; say what it is.
-  if (std::error_code ec; std::filesystem::is_directory(file, ec))
-    return std::string("soubor zakladnich dat nelze cist (") + std::strerror(EISDIR) + ")";
-  errno = 0;
-  std::ifstream in(file);
-  if (!in) {
-    const int error = errno;
-    if (error == 0 || error == ENOENT) return "soubor nelze cist";
-    return std::string("soubor zakladnich dat nelze cist (") + std::strerror(error) + ")";
-  }
+  std::string text;
+  if (std::string fault = read_input(file, kVehicleFileLimit, "zakladnich dat", text); !fault.empty()) return fault;
   clear_basic_data(data);
+  std::istringstream in(text);
   const std::int16_t status = parse_basic_data([&in](std::string& line) { return static_cast<bool>(std::getline(in, line)); }, data);
   if (status != kOk) return status_text(status);
-  if (in.bad()) return "soubor nelze cist";
   const std::int16_t checked = check_basic_data(data);
   return checked == kOk ? std::string() : status_text(checked);
 }

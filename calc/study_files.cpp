@@ -12,6 +12,7 @@
 #include <iostream>
 
 #include "files/output_file.hpp"
+#include "input_files.hpp"
 
 namespace vorta::calc {
 
@@ -39,17 +40,6 @@ namespace {
 
 // The temporary files of the study are the names with ".tmp" and six characters.
 constexpr std::string_view kTemporaryMark = ".tmp";
-
-std::string kind_name(files::Kind kind) {
-  switch (kind) {
-    case files::Kind::Folder: return "adresar";
-    case files::Kind::Fifo: return "roura";
-    case files::Kind::CharacterDevice: return "znakove zarizeni";
-    case files::Kind::BlockDevice: return "blokove zarizeni";
-    case files::Kind::Socket: return "soket";
-    default: return "zvlastni soubor";
-  }
-}
 
 std::string reason(const files::Fault& fault) {
   switch (fault.cause) {

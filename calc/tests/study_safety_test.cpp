@@ -2,6 +2,8 @@
 // computed, every output checked before the first computation, a failed write leaving the old
 // files and no temporary, a second study on the same outputs stopped, a killed study's
 // temporaries removed by the next, and memory and descriptors that do not grow with the study.
+#include <sys/stat.h>
+
 #include <gtest/gtest.h>
 
 #include <cerrno>
@@ -216,6 +218,10 @@ TEST(CalcStudySafety, BadInputsAreRefusedWithWhatAndWhy) {
   const std::string sound = "exponent = 6\ntorque_Nm = 18000\ncycles = 3e6\n";
   fs::copy_file(dir / "autobus.dat", dir / "...dat");
   fs::create_directories(dir / "folder.dat");
+  // Inputs that are no regular files, or far too large, are refused at once: a FIFO nobody
+  // writes is never waited on, an endless device never read.
+  ASSERT_EQ(::mkfifo((dir / "fifo.dat").c_str(), 0600), 0);
+  write_text(dir / "huge.dat", std::string(100 * 1024, ' '));
   struct Case {
     std::string job, arguments, message;
   };
@@ -234,6 +240,12 @@ TEST(CalcStudySafety, BadInputsAreRefusedWithWhatAndWhy) {
        "by slozku); prejmenujte soubor vozidla\nvorta-calc: napoveda: vorta-calc --help\n"},
       {"", "folder.dat -c 13 --json out.json", "vorta-calc: folder.dat: soubor zakladnich dat nelze cist (Is a directory)\n"},
       {"", "--job folder.dat", "vorta-calc: folder.dat: soubor ulohy nelze cist (Is a directory)\n"},
+      {"", "fifo.dat -c 13 --json out.json",
+       "vorta-calc: fifo.dat: soubor zakladnich dat nelze cist (neni obycejny soubor, ale roura)\n"},
+      {"", "/dev/zero -c 13 --json out.json",
+       "vorta-calc: /dev/zero: soubor zakladnich dat nelze cist (neni obycejny soubor, ale znakove zarizeni)\n"},
+      {"", "huge.dat -c 13 --json out.json", "vorta-calc: huge.dat: soubor zakladnich dat nelze cist (vetsi nez 64 KiB)\n"},
+      {"", "--job fifo.dat", "vorta-calc: fifo.dat: soubor ulohy nelze cist (neni obycejny soubor, ale roura)\n"},
       {"", "autobus.dat -c 13 --set LC=1e308 --json out.json",
        "vorta-calc: --set LC: hodnota '1e308' mimo rozsah cisel vypoctu (v absolutni hodnote 1.2e-38 .. 3.4e38, nebo 0)\n"},
       {"", "autobus.dat -c 13 --json a.json --json b.json",
