@@ -297,7 +297,7 @@ TEST(ResultReader, AMalformedRecordNamesItsLineAndColumns) {
   const std::vector<Malformation> cases{
       {"a letter in a number", 19, [](std::string& s) { s[8] = 'x'; },
        "radek vyuziti stupne 1 z 14 (vysledky 1): sloupce 5-10 \" 0.9x9\" neni cislo ve tvaru F6.3"},
-      {"a record moved one column", 20, [](std::string& s) { s.insert(0, " "); }, "radek vyuziti stupne 2 z 14"},
+      {"a record moved one column", 20, [](std::string& s) { s.insert(s.begin(), ' '); }, "radek vyuziti stupne 2 z 14"},
       {"decimals missing", 8, [](std::string& s) { s.replace(0, 9, "  7500.0 "); }, "neni cislo ve tvaru F9.2"},
       {"not a result file", 2, [](std::string& s) { s = "   na vystupu: PREVODOVKY"; },
        "jmeno agregatu: sloupce 4-18 maji obsahovat \"na vstupu do : \""},

@@ -78,7 +78,7 @@ TEST(GrafStudy, BothReadersNameTheConditionsAlike) {
   ASSERT_EQ(json.computations.size(), 2u);
   const std::vector<std::string> expected{"12/16", "13"};
   for (std::size_t n = 0; n < expected.size(); ++n) {
-    const InputOutcome text = read_input(folder / ("r" + std::to_string(n + 1) + ".txt"));
+    const InputOutcome text = read_input(folder / std::string("r").append(std::to_string(n + 1)).append(".txt"));
     ASSERT_TRUE(text.ok) << text.error.message;
     EXPECT_EQ(json.computations[n].conditions, expected[n]);
     EXPECT_EQ(text.computations[0].conditions, expected[n]);

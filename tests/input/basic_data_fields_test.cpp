@@ -161,7 +161,10 @@ class RandomRecord {
  private:
   static std::string joined(const std::vector<float>& values) {
     std::string text;
-    for (float v : values) text += (text.empty() ? "" : " ") + RandomRecord::text(v);
+    for (float v : values) {
+      if (!text.empty()) text += ' ';
+      text += RandomRecord::text(v);
+    }
     return text + "\n";
   }
   float draw(bool any_sign) {

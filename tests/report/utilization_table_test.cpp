@@ -102,7 +102,7 @@ TEST(ReportUtilizationTable, TwentyStagesAndTooWideValues) {
   }
   RunResults run = computed_run();
   run.NR = 20;
-  for (size_t k = 0; k < kMaxStages; ++k) run.labels[k] = "L" + std::to_string(10 + k) + " ";
+  for (size_t k = 0; k < kMaxStages; ++k) run.labels[k] = std::string("L").append(std::to_string(10 + k)).append(" ");
   run.C[19] = 1.0e12f;         // thirteen digits in F12.0
   run.NRAZ[19] = 12345;        // I4
   s.computation.stages.UC[19][0] = 1000.0f;  // F7.3
