@@ -128,7 +128,11 @@ struct PartPlanner {
   std::vector<ConditionSet> sets;  // those of -c, without "all"
   bool all_codes = false;
 
-  void error(std::string message) { plan.errors.push_back(std::move(message)); }
+  // A fault is said once, however many combinations of the swept values meet it.
+  void error(std::string message) {
+    if (std::find(plan.errors.begin(), plan.errors.end(), message) == plan.errors.end())
+      plan.errors.push_back(std::move(message));
+  }
 
   void aggregate() {
     part.aggregate_name_ = options.aggregate;
@@ -320,8 +324,16 @@ std::string PartPlan::request_for(const PlannedVehicle& vehicle, const UsedItems
   // per-stage items NY, TR and ETA belong to the gearbox speeds of the record in its order.
   set_special_defaults(request.special, request.data);
   std::string fault;
-  for (const auto& [name, values] : used.settings)
+  for (const auto& [name, values] : used.settings) {
     if (std::string e = apply_setting(name, values, request.special, request.conditions); !e.empty()) fault = "--set " + e;
+    // Values for more gearbox speeds than the record has would be set and never used.
+    const std::size_t given = static_cast<std::size_t>(std::count(values.begin(), values.end(), ',')) + 1;
+    const auto speeds = static_cast<std::size_t>(std::max<int>(request.data.NR, 0));
+    if ((name == "NY" || name == "TR" || name == "ETA") && given > 1 && given > speeds)
+      return "--set " + name + "=" + values + ": zadano " + std::to_string(given) + " hodnot, vozidlo ma " +
+             std::to_string(speeds) + " prevodu prevodovky (" + name + "(1) .. " + name + "(" +
+             std::to_string(speeds) + "))";
+  }
   if (path_shares_) request.special.LAMD = *path_shares_;
   if (!fault.empty()) return fault;
   if (aggregate_) {

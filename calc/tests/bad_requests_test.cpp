@@ -31,6 +31,10 @@ TEST(CalcBadRequests, EachIsRefusedWithItsMessageAndNothingIsWritten) {
       {"autobus.dat -c 13 --set LC=-5 --json out.json", "vorta-calc: autobus.dat: LC mimo povoleny rozsah (>= 0)\n", 2},
       {"autobus.dat -c 13 --set ETA=0 --json out.json", "vorta-calc: autobus.dat: ETA(1 .. 7) mimo povoleny rozsah (> 0)\n", 2},
       {"autobus.dat -c 13 --set W=1,2,0 --json out.json", "vorta-calc: autobus.dat: W(3) mimo povoleny rozsah (> 0)\n", 2},
+      // Per-stage values for more gearbox speeds than the file has, said once for the whole sweep.
+      {"autobus.dat -c 13 -c 11 --vary UIK=4,5 --set TR=1,2,3,4,5,6,7,8,9 --json out.json",
+       "vorta-calc: autobus.dat: --set TR=1,2,3,4,5,6,7,8,9: zadano 9 hodnot, vozidlo ma 7 prevodu prevodovky "
+       "(TR(1) .. TR(7))\n", 2},
       {"autobus.dat -c 13 --set EPSLC=2 --json out.json", "vorta-calc: autobus.dat: EPSLC mimo povoleny rozsah (0 nebo 1)\n", 2},
       {"autobus.dat -c 13 --set XX=1 --json out.json",
        "vorta-calc: --set neznama polozka zvlastnich pozadavku XX (LC, ZPAT, PLIZ, NY, TR, ETA, FI, W, EPSLC, BETA, GAMA, DELTA)\n", 2},
