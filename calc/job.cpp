@@ -268,6 +268,15 @@ bool read_component(const toml::table& table, std::size_t number, const std::str
     else if (text == std::optional<std::string>("original")) c.rule = DamageRule::Original;
     else fault("rule", "povoleno elementary, haibach, original");
   }
+  // The rules below the knee need a knee; and the declared point must lie on the line above it.
+  if (c.rule != DamageRule::Elementary && !c.knee_cycles)
+    fault("rule", std::string(c.rule == DamageRule::Haibach ? "haibach" : "original") +
+                      " potrebuje koleno krivky: zadejte knee_cycles (>= cycles)");
+  if (c.knee_cycles && c.cycles > 0.0 && *c.knee_cycles < c.cycles) {
+    auto typed = [&](const char* field) { return number_text(*table.get(field)).value_or("?"); };
+    fault("knee_cycles", "koleno " + typed("knee_cycles") + " cyklu lezi pred zadanym bodem krivky (cycles " +
+                             typed("cycles") + "): knee_cycles musi byt >= cycles");
+  }
   for (const auto& [key, node] : table) {
     const std::string field(key.str());
     static constexpr std::array<std::string_view, 8> kFields{"name", "aggregate", "stages", "exponent",

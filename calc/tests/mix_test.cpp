@@ -107,6 +107,13 @@ TEST(CalcMix, BadMixesAndComponentsAreRefusedWithTheirPlace) {
        "vorta-calc: job.toml: [[component]] 1 (pinion): colour: neznama polozka (name, aggregate, stages, exponent, "
        "torque_Nm, cycles, knee_cycles, rule)\n"},
       {computation + pinion + pinion, "vorta-calc: job.toml: [[component]] 2 (pinion): name: nazev je uz pouzit\n"},
+      // A rule below the knee without a knee, and a knee before the declared point of the line.
+      {computation + pinion + "rule = \"haibach\"\n",
+       "vorta-calc: job.toml: [[component]] 1 (pinion): rule: haibach potrebuje koleno krivky: zadejte knee_cycles "
+       "(>= cycles)\n"},
+      {computation + pinion + "knee_cycles = 1e6\nrule = \"original\"\n",
+       "vorta-calc: job.toml: [[component]] 1 (pinion): knee_cycles: koleno 1e+06 cyklu lezi pred zadanym bodem krivky "
+       "(cycles 3e+06): knee_cycles musi byt >= cycles\n"},
       {computation + "[[component]]\nname = \"hub\"\naggregate = \"wheel\"\nexponent = 6\ntorque_Nm = 100\ncycles = 1e6\n",
        "vorta-calc: job.toml: [[component]] 1 (hub): aggregate: vozidlo tahac-16s.dat tento agregat nema (ma gearbox, "
        "auxiliary, axle)\n"},
