@@ -249,14 +249,7 @@ std::string varied(const Planned& p) {
 
 // A double in its shortest exact form (an exponent where one is due), with `point` as the
 // decimal separator.
-void append_double(TextBuffer& out, double value, char point) {
-  char* at = out.room(kMaxNumberText);
-  char* end = std::to_chars(at, at + kMaxNumberText, value).ptr;
-  if (point != '.')
-    for (char* q = at; q != end; ++q)
-      if (*q == '.') *q = point;
-  out.commit(end);
-}
+void append_double(TextBuffer& out, double value, char point) { append_shortest(out, value, point); }
 
 std::string_view units_text() {
   static const std::string text = [] {

@@ -1,5 +1,7 @@
 #include "number_text.hpp"
 
+#include <algorithm>
+
 #include <bit>
 #include <charconv>
 #include <cmath>
@@ -153,6 +155,38 @@ char* write_shortest(char* out, float value, char point) {
 std::string shortest(float value) {
   char buffer[kMaxNumberText];
   return std::string(buffer, write_shortest(buffer, value));
+}
+
+char* write_shortest(char* out, double value, char point) {
+  if (value == 0.0) {
+    *out = '0';
+    return out + 1;
+  }
+  // The shortest digits in scientific form, d.ddde±x, then written out around the point.
+  char scientific[40];
+  const char* end = std::to_chars(scientific, scientific + sizeof scientific, value, std::chars_format::scientific).ptr;
+  const char* at = scientific;
+  if (*at == '-') *out++ = *at++;
+  char digits[24];
+  std::size_t count = 0;
+  for (; at != end && *at != 'e'; ++at)
+    if (*at != '.') digits[count++] = *at;
+  int exponent = 0;
+  if (at != end) std::from_chars(at + (at[1] == '+' ? 2 : 1), end, exponent);
+  const int before_point = exponent + 1;  // digits before the decimal point
+  const int n = static_cast<int>(count);
+  if (before_point <= 0) {
+    *out++ = '0';
+    *out++ = point;
+    for (int k = 0; k < -before_point; ++k) *out++ = '0';
+    for (int k = 0; k < n; ++k) *out++ = digits[k];
+  } else {
+    for (int k = 0; k < std::max(n, before_point); ++k) {
+      if (k == before_point) *out++ = point;
+      *out++ = k < n ? digits[k] : '0';
+    }
+  }
+  return out;
 }
 
 }  // namespace vorta::calc

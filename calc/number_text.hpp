@@ -20,6 +20,18 @@ inline void append_shortest(TextBuffer& out, float value, char point = '.') {
   out.commit(write_shortest(out.room(kMaxNumberText), value, point));
 }
 
+/// The most a double's text takes (the largest finite double written out, and a sign).
+inline constexpr std::size_t kMaxDoubleText = 340;
+
+/// Writes the shortest text of a finite `value` that reads back as the same double, without an
+/// exponent (3.720382795912466e-05 is 0.00003720382795912466), into `out` (room for
+/// kMaxDoubleText); the end of the text.
+char* write_shortest(char* out, double value, char point = '.');
+
+inline void append_shortest(TextBuffer& out, double value, char point = '.') {
+  out.commit(write_shortest(out.room(kMaxDoubleText), value, point));
+}
+
 /// Writes the decimal digits of `value` (at most 20 and a sign) into `out`; the end of the text.
 char* write_integer(char* out, long value);
 

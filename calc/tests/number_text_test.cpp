@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 
 #include "number_text.hpp"
 
@@ -28,6 +29,32 @@ TEST(CalcNumbers, SinglePrecisionValuesInTheirShortestExactForm) {
     std::memcpy(&value, &bits, sizeof value);
     if (!std::isfinite(value)) continue;
     EXPECT_EQ(std::strtof(vorta::calc::shortest(value).c_str(), nullptr), value == 0.0f ? 0.0f : value);
+  }
+}
+
+// Doubles (damage, lives) as written: shortest digits, never an exponent, reading back exactly.
+TEST(CalcNumbers, DoublesWithoutAnExponent) {
+  auto text = [](double v, char point = '.') {
+    char buffer[vorta::calc::kMaxDoubleText];
+    return std::string(buffer, vorta::calc::write_shortest(buffer, v, point));
+  };
+  EXPECT_EQ(text(3.720382795912466e-05), "0.00003720382795912466");
+  EXPECT_EQ(text(2331000.0), "2331000");
+  EXPECT_EQ(text(-1.5e-7), "-0.00000015");
+  EXPECT_EQ(text(0.25, ','), "0,25");
+  EXPECT_EQ(text(-0.0), "0");
+  EXPECT_EQ(text(1e21), "1000000000000000000000");
+  EXPECT_EQ(text(123.456), "123.456");
+  EXPECT_EQ(text(1.7976931348623157e308).size(), 309u);
+  std::uint64_t bits = 0x3ff0000000000000u;
+  for (int k = 0; k < 20000; ++k) {
+    bits = bits * 6364136223846793005u + 1442695040888963407u;
+    double value = 0.0;
+    std::memcpy(&value, &bits, sizeof value);
+    if (!std::isfinite(value)) continue;
+    const std::string written = text(value);
+    EXPECT_EQ(written.find_first_of("eE"), std::string::npos) << written;
+    EXPECT_EQ(std::strtod(written.c_str(), nullptr), value == 0.0 ? 0.0 : value) << written;
   }
 }
 
