@@ -11,5 +11,11 @@ if [ -f "$dir/CMakeCache.txt" ] && ! grep -qx 'CMAKE_GENERATOR:INTERNAL=Ninja' "
   rm -rf "$dir/CMakeCache.txt" "$dir/CMakeFiles"
 fi
 launcher=""
-command -v ccache > /dev/null && launcher=ccache
+if command -v ccache > /dev/null; then
+  # The test programs compile GoogleTest as a precompiled header; ccache caches the compilations
+  # that use one only when it may ignore the macros and time stamps the header holds. The
+  # setting goes with each compilation, added to any sloppiness configured for ccache.
+  sloppiness="$(ccache --get-config sloppiness 2> /dev/null || true)"
+  launcher="env;CCACHE_SLOPPINESS=${sloppiness:+$sloppiness,}pch_defines,time_macros;ccache"
+fi
 cmake -S "$root" -B "$dir" -G Ninja -DCMAKE_CXX_COMPILER_LAUNCHER="$launcher" "$@"

@@ -1,35 +1,14 @@
 #include "compute/stage_list.hpp"
 
 #include "compute/vehicle_rules.hpp"
+#include "support/test_vehicles.hpp"
 
 #include <gtest/gtest.h>
 
 namespace vorta {
 namespace {
 
-// A vehicle from its gearbox: forward ratios fastest first, then creeper and reverse ratios.
-BasicData gearbox(std::vector<float> forward, std::int16_t nc, std::vector<float> rest, std::array<float, 3> uis,
-                  std::array<float, 2> uid) {
-  BasicData d;
-  d.NP = static_cast<std::int16_t>(forward.size());
-  d.NC = nc;
-  d.NZ = static_cast<std::int16_t>(rest.size() - static_cast<size_t>(nc));
-  size_t k = 0;
-  for (float r : forward) d.UIG[k++] = r;
-  for (float r : rest) d.UIG[k++] = r;
-  d.UIS = uis;
-  d.UID = uid;
-  d.UIK = 4.0f;
-  d.UIR = 0.0f;
-  d.DMD = 1.0f;
-  d.DND = 1.0f;
-  d.GP = 8000.0f;
-  d.GN = 10000.0f;
-  d.DRUH_MOTORU = 'V';
-  derive_splitter_count(d);
-  derive_ratio_count(d);
-  return d;
-}
+using testing::gearbox_vehicle;
 
 struct Built {
   BasicData d;
@@ -58,7 +37,7 @@ const std::vector<float> kSix{1.0f, 1.4f, 1.96f, 2.75f, 3.85f, 5.4f};
 const std::vector<float> kEight{1.0f, 1.18f, 1.39f, 1.64f, 1.94f, 2.29f, 2.7f, 3.19f};
 
 TEST(GearboxLabels, NumberedFromTheSlowestWithCreeperAndReverse) {
-  BasicData d = gearbox({1, 2, 3, 4, 5}, 1, {7, 6, 6.5f}, {0, 0, 0}, {0, 0});
+  BasicData d = gearbox_vehicle({.forward = {1, 2, 3, 4, 5}, .creeper = {7}, .reverse = {6, 6.5f}});
   StageLabels labels;
   label_gearbox_speeds(d, labels);
   std::string all;
@@ -67,7 +46,7 @@ TEST(GearboxLabels, NumberedFromTheSlowestWithCreeperAndReverse) {
 }
 
 TEST(StageList, TwoRatioSplitter) {
-  Built b = build(gearbox(kSix, 0, {5.0f}, {1.0f, 1.2f, 0}, {0, 0}));
+  Built b = build(gearbox_vehicle({.forward = kSix, .reverse = {5.0f}, .splitter = {1.0f, 1.2f, 0}}));
   ASSERT_EQ(b.out.KOD, 0);
   EXPECT_EQ(b.d.NR, 14);
   EXPECT_EQ(b.d.NP, 12);
@@ -85,7 +64,7 @@ TEST(StageList, TwoRatioSplitter) {
 }
 
 TEST(StageList, RangeGroup) {
-  Built b = build(gearbox(kEight, 0, {3.3f}, {0, 0, 0}, {1.0f, 3.5f}));
+  Built b = build(gearbox_vehicle({.forward = kEight, .reverse = {3.3f}, .auxiliary = {1.0f, 3.5f}}));
   ASSERT_EQ(b.out.KOD, 0);
   EXPECT_EQ(b.l.KRED, kRangeGroup);
   EXPECT_EQ(b.d.NP, 16);
@@ -100,7 +79,7 @@ TEST(StageList, RangeGroup) {
 }
 
 TEST(StageList, HalfStepSplitter) {
-  Built b = build(gearbox(kEight, 0, {3.3f}, {0, 0, 0}, {1.0f, 1.13f}));
+  Built b = build(gearbox_vehicle({.forward = kEight, .reverse = {3.3f}, .auxiliary = {1.0f, 1.13f}}));
   ASSERT_EQ(b.out.KOD, 0);
   EXPECT_EQ(b.l.KRED, kHalfStep);
   EXPECT_EQ(b.d.NP, 16);
@@ -112,14 +91,16 @@ TEST(StageList, HalfStepSplitter) {
 
 TEST(StageList, FullerKind) {
   // No splitter: the extra notice; every speed gets a low-range stage.
-  Built plain = build(gearbox({1, 1.4f, 2, 2.8f}, 0, {3.5f}, {0, 0, 0}, {1.0f, -3.0f}));
+  Built plain =
+      build(gearbox_vehicle({.forward = {1, 1.4f, 2, 2.8f}, .reverse = {3.5f}, .auxiliary = {1.0f, -3.0f}}));
   ASSERT_EQ(plain.out.KOD, 0);
   EXPECT_EQ(plain.l.KRED, kFuller);
   EXPECT_EQ(plain.out.notices, (std::vector<std::string>{" VORTA: redukce typu Fuller",
                                                          " *** POZOR: redukce typu Fuller nema split"}));
   EXPECT_EQ(plain.labels(), "  4H|  3H|  2H|  1H|L 4D|L 3D|L 2D|L 1D|L-1D");
   // With a two-ratio splitter the split stages form the high range.
-  Built split = build(gearbox({1, 1.4f, 2}, 0, {3.0f}, {1.0f, 1.2f, 0}, {1.0f, -3.0f}));
+  Built split = build(gearbox_vehicle(
+      {.forward = {1, 1.4f, 2}, .reverse = {3.0f}, .splitter = {1.0f, 1.2f, 0}, .auxiliary = {1.0f, -3.0f}}));
   ASSERT_EQ(split.out.KOD, 0);
   EXPECT_EQ(split.d.NP, 9);
   EXPECT_EQ(split.d.NZ, 1);
@@ -130,7 +111,8 @@ TEST(StageList, FullerKind) {
 
 TEST(StageList, RoadTerrain) {
   // Overlapping rows: recognised by the ratios, the shares are asked.
-  Built byRatios = build(gearbox({1, 1.6f, 2.5f, 4, 6}, 0, {5.0f}, {0, 0, 0}, {1.0f, 2.0f}));
+  Built byRatios =
+      build(gearbox_vehicle({.forward = {1, 1.6f, 2.5f, 4, 6}, .reverse = {5.0f}, .auxiliary = {1.0f, 2.0f}}));
   ASSERT_EQ(byRatios.out.KOD, 0);
   EXPECT_EQ(byRatios.l.KRED, kRoadTerrain);
   EXPECT_EQ(byRatios.l.NRED, 2);
@@ -138,7 +120,8 @@ TEST(StageList, RoadTerrain) {
   EXPECT_FLOAT_EQ(byRatios.l.UZ[1], 8.0f);
   EXPECT_FLOAT_EQ(byRatios.l.UC[4][1], 48.0f);
   // Shares given make any two-stage reduction road-terrain.
-  Built supplied = build(gearbox(kEight, 0, {3.3f}, {0, 0, 0}, {1.0f, 3.5f}), {0.4f, 0.6f});
+  Built supplied =
+      build(gearbox_vehicle({.forward = kEight, .reverse = {3.3f}, .auxiliary = {1.0f, 3.5f}}), {0.4f, 0.6f});
   EXPECT_EQ(supplied.l.KRED, kRoadTerrain);
   EXPECT_EQ(supplied.out.prompt, SharesPrompt::Supplied);
   EXPECT_EQ(supplied.out.notices.back(), " VORTA: zadane vyuziti redukcnich stupnu");
@@ -152,22 +135,40 @@ TEST(StageList, FaultsOfTheList) {
     BasicData d;
     std::int16_t KOD;
   } cases[] = {
-      {"eleven speeds, two-ratio splitter", gearbox(std::vector<float>(11, 1.0f), 0, {}, {1.0f, 1.2f, 0}, {0, 0}), 10},
-      {"three ratios and a creeper: NP 6", gearbox({1, 2, 3, 4, 5, 6}, 1, {8}, {1, 1.1f, 1.2f}, {0, 0}), 10},
-      {"two reverse speeds with a splitter", gearbox({1, 2, 3}, 0, {4, 5}, {1, 1.1f, 0}, {0, 0}), 10},
-      {"splitter ratios not rising", gearbox({1, 2, 3}, 0, {4}, {1.2f, 1.0f, 0}, {0, 0}), 9},
-      {"UIS(3) without UIS(2)", gearbox({1, 2, 3}, 0, {4}, {1.0f, 0, 1.2f}, {0, 0}), 9},
-      {"gear ratios not rising", gearbox({1, 3, 2}, 0, {4}, {0, 0, 0}, {0, 0}), 9},
-      {"reverse ratios falling", gearbox({1, 2, 3}, 0, {5, 4}, {0, 0, 0}, {0, 0}), 9},
-      {"range group past 20 places", gearbox(std::vector<float>{1, 1.1f, 1.2f, 1.3f, 1.4f, 1.5f, 1.6f, 1.7f, 1.8f, 1.9f, 2.0f, 2.1f}, 0, {3, 3}, {0, 0, 0}, {1, 5}), 10},
-      {"Fuller past 20 places", gearbox(std::vector<float>{1, 1.1f, 1.2f, 1.3f, 1.4f, 1.5f, 1.6f, 1.7f, 1.8f, 1.9f, 2.0f}, 0, {3}, {0, 0, 0}, {1, -3}), 10},
-      {"half-step with too many speeds", gearbox(std::vector<float>{1, 1.2f, 1.4f, 1.6f, 1.8f, 2.0f, 2.2f, 2.4f, 2.6f, 2.8f}, 0, {3}, {0, 0, 0}, {1, 1.03f}), 10},
-      {"a zero ratio", gearbox({0, 2, 3}, 0, {4}, {0, 0, 0}, {0, 0}), kUnusableStageList},
-      {"one forward stage", gearbox({2}, 0, {4}, {0, 0, 0}, {0, 0}), kUnusableStageList},
+      {"eleven speeds, two-ratio splitter",
+       gearbox_vehicle({.forward = std::vector<float>(11, 1.0f), .splitter = {1.0f, 1.2f, 0}}), 10},
+      {"three ratios and a creeper: NP 6",
+       gearbox_vehicle({.forward = {1, 2, 3, 4, 5, 6}, .creeper = {8}, .splitter = {1, 1.1f, 1.2f}}), 10},
+      {"two reverse speeds with a splitter",
+       gearbox_vehicle({.forward = {1, 2, 3}, .reverse = {4, 5}, .splitter = {1, 1.1f, 0}}), 10},
+      {"splitter ratios not rising",
+       gearbox_vehicle({.forward = {1, 2, 3}, .reverse = {4}, .splitter = {1.2f, 1.0f, 0}}), 9},
+      {"UIS(3) without UIS(2)",
+       gearbox_vehicle({.forward = {1, 2, 3}, .reverse = {4}, .splitter = {1.0f, 0, 1.2f}}), 9},
+      {"gear ratios not rising", gearbox_vehicle({.forward = {1, 3, 2}, .reverse = {4}}), 9},
+      {"reverse ratios falling", gearbox_vehicle({.forward = {1, 2, 3}, .reverse = {5, 4}}), 9},
+      {"range group past 20 places",
+       gearbox_vehicle({.forward = {1, 1.1f, 1.2f, 1.3f, 1.4f, 1.5f, 1.6f, 1.7f, 1.8f, 1.9f, 2.0f, 2.1f},
+                        .reverse = {3, 3},
+                        .auxiliary = {1, 5}}),
+       10},
+      {"Fuller past 20 places",
+       gearbox_vehicle({.forward = {1, 1.1f, 1.2f, 1.3f, 1.4f, 1.5f, 1.6f, 1.7f, 1.8f, 1.9f, 2.0f},
+                        .reverse = {3},
+                        .auxiliary = {1, -3}}),
+       10},
+      {"half-step with too many speeds",
+       gearbox_vehicle({.forward = {1, 1.2f, 1.4f, 1.6f, 1.8f, 2.0f, 2.2f, 2.4f, 2.6f, 2.8f},
+                        .reverse = {3},
+                        .auxiliary = {1, 1.03f}}),
+       10},
+      {"a zero ratio", gearbox_vehicle({.forward = {0, 2, 3}, .reverse = {4}}), kUnusableStageList},
+      {"one forward stage", gearbox_vehicle({.forward = {2}, .reverse = {4}}), kUnusableStageList},
   };
   for (auto& c : cases) EXPECT_EQ(build(c.d).out.KOD, c.KOD) << c.what;
   // The three-ratio splitter with a creeper takes NP 5.
-  EXPECT_EQ(build(gearbox({1, 2, 3, 4, 5}, 1, {8}, {1, 1.1f, 1.2f}, {0, 0})).out.KOD, 0);
+  EXPECT_EQ(build(gearbox_vehicle({.forward = {1, 2, 3, 4, 5}, .creeper = {8}, .splitter = {1, 1.1f, 1.2f}})).out.KOD,
+            0);
 }
 
 }  // namespace

@@ -4,65 +4,16 @@
 
 #include <cmath>
 
-#include "compute/vehicle_rules.hpp"
 #include "compute/trip_values.hpp"
+#include "compute/vehicle_rules.hpp"
+#include "support/test_vehicles.hpp"
 
 namespace vorta {
 namespace {
 
-// A 40 t tractor: 12 speeds from a 6-speed gearbox and a two-ratio splitter, one reverse.
-BasicData tractor() {
-  BasicData d;
-  d.DRUH_MOTORU = 'V';
-  d.MM = 2100;
-  d.NM = 1100;
-  d.LW = 353;
-  d.NL = 1900;
-  d.GP = 7500;
-  d.GN = 32500;
-  d.MS = 3000;
-  d.UIS = {1.0f, 1.2f, 0};
-  d.NP = 6;
-  d.NZ = 1;
-  d.UIG = {1.0f, 1.4f, 1.96f, 2.75f, 3.85f, 5.4f, 5.0f};
-  d.UID = {1.0f, 0};
-  d.DMD = 1;
-  d.UIK = 3.7f;
-  d.DND = 1;
-  d.UIR = 1;
-  d.RD = 0.52f;
-  d.GK = 11500;
-  derive_splitter_count(d);
-  derive_ratio_count(d);
-  return d;
-}
-
-// A 6x6 terrain truck: 5 speeds, a creeper, a reverse, and a road-terrain reduction 1 / 2.
-BasicData terrain_truck() {
-  BasicData d;
-  d.DRUH_MOTORU = 'V';
-  d.MM = 1200;
-  d.NM = 1300;
-  d.LW = 240;
-  d.NL = 2100;
-  d.GP = 11000;
-  d.GN = 10000;
-  d.MS = 1800;
-  d.NP = 5;
-  d.NC = 1;
-  d.NZ = 1;
-  d.UIG = {1.0f, 1.6f, 2.5f, 4.0f, 6.0f, 9.5f, 7.0f};
-  d.UID = {1.0f, 2.0f};
-  d.DMD = 0.5f;
-  d.UIK = 4.1f;
-  d.DND = 0.5f;
-  d.UIR = 1.6f;
-  d.RD = 0.55f;
-  d.GK = 7000;
-  derive_splitter_count(d);
-  derive_ratio_count(d);
-  return d;
-}
+using testing::splitter_tractor;
+using testing::terrain_truck;
+using testing::wide_two_speed_truck;
 
 // The entry point with a request of the vehicle under one condition code, with the results at
 // the input of one aggregate (0 gearbox .. 3 wheel reduction).
@@ -112,7 +63,7 @@ void expect_invariants(const RunResults& run, float share, const char* what) {
 }
 
 TEST(Utilization, LongDistanceTractorAtTheGearboxInput) {
-  Computation x = compute_for(tractor(), 11, 0);
+  Computation x = compute_for(splitter_tractor(), 11, 0);
   ASSERT_EQ(x.runs.size(), 1u);
   const RunResults& run = x.runs[0];
   expect_invariants(run, 1.0f, "tractor");
@@ -132,7 +83,7 @@ TEST(Utilization, LongDistanceTractorAtTheGearboxInput) {
 }
 
 TEST(Utilization, EquivalentTorqueWithExponentOneIsTheMeanTorque) {
-  Computation x = compute_for(tractor(), 2, 0, {0, 0}, [](SpecialRequirements& s) { s.W[0] = 1.0f; });
+  Computation x = compute_for(splitter_tractor(), 2, 0, {0, 0}, [](SpecialRequirements& s) { s.W[0] = 1.0f; });
   const RunResults& run = x.runs[0];
   for (int I = 1; I <= run.NR; ++I) {
     const auto& row = run.cycles[static_cast<size_t>(I)];
@@ -150,7 +101,7 @@ TEST(Utilization, EquivalentTorqueWithExponentOneIsTheMeanTorque) {
 }
 
 TEST(Utilization, ReverseStagesBehindTheGearboxTurnTheOtherWay) {
-  Computation x = compute_for(tractor(), 11, 2);  // axle drive
+  Computation x = compute_for(splitter_tractor(), 11, 2);  // axle drive
   const RunResults& run = x.runs[0];
   expect_invariants(run, 1.0f, "axle");
   ASSERT_GT(run.NCYC[13], 0.0f);
@@ -202,22 +153,23 @@ TEST(Utilization, SplitCreeperStagesAllGetTheirShare) {
 
 TEST(Utilization, ZeroSharesAndDegenerateTrips) {
   // No reverse use: the reverse stage gets nothing.
-  Computation noReverse = compute_for(tractor(), 11, 0, {0, 0}, [](SpecialRequirements& s) { s.ZPAT = 0; });
+  Computation noReverse = compute_for(splitter_tractor(), 11, 0, {0, 0}, [](SpecialRequirements& s) { s.ZPAT = 0; });
   EXPECT_EQ(noReverse.runs[0].TAU[13], 0.0f);
   EXPECT_EQ(noReverse.runs[0].NCYC[13], 0.0f);
   // A trip of no length: every count, percent and trip value is 0, nothing is NaN.
-  Computation none = compute_for(tractor(), 11, 0, {0, 0}, [](SpecialRequirements& s) { s.LC = 0; });
+  Computation none = compute_for(splitter_tractor(), 11, 0, {0, 0}, [](SpecialRequirements& s) { s.LC = 0; });
   const RunResults& run = none.runs[0];
   EXPECT_EQ(run.NT, 0.0f);
   EXPECT_EQ(run.time_h, 0.0f);
   EXPECT_EQ(run.speed_kmh, 0.0f);
   for (float v : run.MIS) EXPECT_EQ(v, 0.0f);
   // A clutch without slip torque.
-  BasicData d = tractor();
+  BasicData d = splitter_tractor();
   d.MS = 0;
   expect_invariants(compute_for(d, 1, 0).runs[0], 1.0f, "MS 0");
   // The switch off: the whole path carries engine traction.
-  Computation full = compute_for(tractor(), 11, 0, {0, 0}, [](SpecialRequirements& s) { s.respect_unloaded = 0; });
+  Computation full =
+      compute_for(splitter_tractor(), 11, 0, {0, 0}, [](SpecialRequirements& s) { s.respect_unloaded = 0; });
   EXPECT_EQ(full.runs[0].EPSLC, 0.0f);
   expect_invariants(full.runs[0], 1.0f, "switch off");
 }
@@ -226,7 +178,7 @@ TEST(Utilization, ZeroSharesAndDegenerateTrips) {
 // Wohler exponent of 2200 (the power mean then stays near the highest torque), an exponent
 // near 0, an enormous trip length, an absurd efficiency.
 TEST(Utilization, ExtremeButAcceptedValuesStayFinite) {
-  Computation steep = compute_for(tractor(), 11, 2, {0, 0}, [](SpecialRequirements& s) {
+  Computation steep = compute_for(splitter_tractor(), 11, 2, {0, 0}, [](SpecialRequirements& s) {
     s.W[2] = 2200.0f;
     s.W[3] = 1e-30f;
     s.ETA[4] = 2200.0f;
@@ -236,7 +188,7 @@ TEST(Utilization, ExtremeButAcceptedValuesStayFinite) {
     for (float mi : run.MI[static_cast<size_t>(i)]) EXPECT_TRUE(std::isfinite(mi)) << i;
   for (float mis : run.MIS) EXPECT_TRUE(std::isfinite(mis));
   EXPECT_GT(run.MIS[2], run.MIS[1]);  // a steeper curve weighs the high torques more
-  Computation far = compute_for(tractor(), 11, 0, {0, 0}, [](SpecialRequirements& s) { s.LC = 3e38f; });
+  Computation far = compute_for(splitter_tractor(), 11, 0, {0, 0}, [](SpecialRequirements& s) { s.LC = 3e38f; });
   for (const auto& row : far.runs[0].cycles)
     for (float v : row) EXPECT_TRUE(std::isfinite(v));
   for (float v : {far.runs[0].NT, far.runs[0].CC, far.runs[0].time_h, far.runs[0].distance_km})
@@ -244,8 +196,8 @@ TEST(Utilization, ExtremeButAcceptedValuesStayFinite) {
 }
 
 TEST(Utilization, TripTimeIsTheSameForEveryAggregate) {
-  Computation atGearbox = compute_for(tractor(), 11, 0);
-  Computation atAxle = compute_for(tractor(), 11, 2);
+  Computation atGearbox = compute_for(splitter_tractor(), 11, 0);
+  Computation atAxle = compute_for(splitter_tractor(), 11, 2);
   EXPECT_NEAR(atGearbox.runs[0].time_h, atAxle.runs[0].time_h, 1e-5);
   EXPECT_GT(atGearbox.runs[0].time_h, 0.5f);
   EXPECT_LT(atGearbox.runs[0].speed_kmh, 120.0f);
@@ -269,33 +221,6 @@ TEST(TripTotals, TimeConversions) {
   EXPECT_NEAR(run.time_s, 7200.0f, 1e-2);
   EXPECT_NEAR(run.speed_kmh, 50.0f, 1e-4);
   EXPECT_NEAR(run.distance_km, 100.0f, 1e-5);
-}
-
-}  // namespace
-}  // namespace vorta
-
-namespace vorta {
-namespace {
-
-// Two speeds far apart on a 25 t truck: the default engine-speed utilization falls below zero.
-BasicData wide_two_speed_truck() {
-  BasicData d;
-  d.DRUH_MOTORU = 'V';
-  d.MM = 1000;
-  d.NM = 1200;
-  d.LW = 200;
-  d.NL = 2000;
-  d.GP = 10000;
-  d.GN = 15000;
-  d.MS = 1200;
-  d.NP = 2;
-  d.UIG = {1.0f, 30.0f};
-  d.UIK = 4.0f;
-  d.RD = 0.5f;
-  d.GK = 10000;
-  derive_splitter_count(d);
-  derive_ratio_count(d);
-  return d;
 }
 
 TEST(Utilization, AGearSpreadBeyondTheModelIsRefusedNotComputed) {

@@ -2,6 +2,7 @@
 // the range the dialogue would have demanded.
 #include "compute/request_check.hpp"
 #include "compute/vehicle_rules.hpp"
+#include "support/test_vehicles.hpp"
 
 #include <gtest/gtest.h>
 
@@ -12,27 +13,11 @@
 namespace vorta {
 namespace {
 
-// A 40 t truck of P = 100 kg/kW: 5 speeds and a reverse, an axle drive, model 11, at the gearbox.
+// The 40 t truck of 100 kg/kW under model 11, at the gearbox.
 Request truck() {
   Request r;
-  BasicData& d = r.data;
-  d.DRUH_MOTORU = 'V';
-  d.MM = 2000;
-  d.NM = 1200;
-  d.LW = 400;
-  d.NL = 1900;
-  d.GP = 15000;
-  d.GN = 25000;
-  d.MS = 2500;
-  d.NP = 5;
-  d.NZ = 1;
-  d.UIG = {1.0f, 1.5f, 2.2f, 3.3f, 5.0f, 4.8f};
-  d.UIK = 4.1f;
-  d.RD = 0.5f;
-  d.GK = 11000;
-  derive_splitter_count(d);
-  derive_ratio_count(d);
-  set_special_defaults(r.special, d);
+  r.data = testing::five_speed_truck();
+  set_special_defaults(r.special, r.data);
   r.conditions.S = {11, 11};
   r.aggregate = {1, 0, 0, 0};
   return r;

@@ -10,6 +10,7 @@
 #include "console/answers.hpp"
 #include "console/console.hpp"
 #include "support/session_driver.hpp"
+#include "support/test_vehicles.hpp"
 
 namespace vorta::report_test {
 
@@ -35,32 +36,8 @@ inline const char* const kTruckLabels[] = {" 6  ", " 5  ", " 4  ", " 3  ", " 2  
 /// Without splitter or auxiliary gearbox the list keeps the gearbox's ratios and counts.
 inline Truck truck() {
   Truck s;
-  BasicData& d = s.request.data;
-  d.VOZIDLO = pad_text("TAHAC 6X6 A", kDesignationWidth);
-  d.MOTOR = pad_text("V8 DIESEL", kDesignationWidth);
-  d.PREVODOVKA = pad_text("10+1 SPL", kDesignationWidth);
-  d.DRUH_MOTORU = 'V';
-  d.MM = 1950.0f;
-  d.NM = 1300.0f;
-  d.LW = 300.0f;
-  d.NL = 2200.0f;
-  d.GP = 8500.0f;
-  d.GN = 31500.0f;
-  d.MS = 2500.0f;
-  d.UIS = {1.0f, 0.0f, 0.0f};
-  d.NS = 1;
-  d.NP = 6;
-  d.NZ = 1;
-  d.NC = 0;
-  d.NR = 7;
-  d.UIG = {1.0f, 1.4f, 2.1f, 3.3f, 5.2f, 8.5f, 8.0f};
-  d.UID = {1.0f, 0.0f};
-  d.DMD = 1.0f;
-  d.UIK = 4.5f;
-  d.DND = 0.5f;
-  d.UIR = 1.0f;
-  d.RD = 0.52f;
-  d.GK = 12000.0f;
+  s.request.data = vorta::testing::six_speed_tractor();
+  const BasicData& d = s.request.data;
 
   s.request.aggregate = {1, 0, 0, 0};
   s.request.conditions.S = {11, 11};
