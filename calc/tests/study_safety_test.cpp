@@ -180,11 +180,17 @@ TEST(CalcStudySafety, ASecondStudyStopsAndAKilledStudysTemporariesGo) {
 // the number of print files.
 TEST(CalcStudySafety, ThreadsMemoryAndDescriptorsStayBounded) {
   if (!fs::exists("/usr/bin/time")) GTEST_SKIP() << "time(1) is needed to measure the memory";
+#if defined(__SANITIZE_ADDRESS__)
+  // AddressSanitizer holds freed memory back and maps shadow memory: peaks say nothing then.
+  constexpr bool kMemoryMeasurable = false;
+#else
+  constexpr bool kMemoryMeasurable = true;
+#endif
   const fs::path dir = work_folder("bounded");
   Outcome o;
   const long many_threads = peak_kb(dir, kCalc + " tahac-16s.dat -c 11 -c 12 -j 100000 --json out.json", o);
   EXPECT_EQ(o.exit_code, 0);
-  EXPECT_LT(many_threads, 32 * 1024);
+  if (kMemoryMeasurable) EXPECT_LT(many_threads, 32 * 1024);
   EXPECT_NE(o.err.find("-j 100000: pocitac ma "), std::string::npos) << o.err;
 
   // 10^5 planned computations (one shard of 20 computed) with print files need what 20 do.
@@ -197,8 +203,10 @@ TEST(CalcStudySafety, ThreadsMemoryAndDescriptorsStayBounded) {
   const long large = peak_kb(dir, kCalc + " tahac-16s.dat -c 11 --vary LC=" + lc + " --vary UIK=" + uik +
                                       " --shard 1/5000 --json out.json --csv t --print 'tisk/{n}.txt'", o);
   EXPECT_EQ(o.exit_code, 0) << o.err;
-  EXPECT_LT(large, 32 * 1024);
-  EXPECT_LT(large, small + 4 * 1024);
+  if (kMemoryMeasurable) {
+    EXPECT_LT(large, 32 * 1024);
+    EXPECT_LT(large, small + 4 * 1024);
+  }
 
   // Many print files with few descriptors: each is closed once written.
   const Outcome files = run_in(dir, "ulimit -n 40; " + kCalc + " tahac-16s.dat -c 11 --vary LC=" +
