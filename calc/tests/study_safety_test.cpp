@@ -190,7 +190,9 @@ TEST(CalcStudySafety, ThreadsMemoryAndDescriptorsStayBounded) {
   Outcome o;
   const long many_threads = peak_kb(dir, kCalc + " tahac-16s.dat -c 11 -c 12 -j 100000 --json out.json", o);
   EXPECT_EQ(o.exit_code, 0);
-  if (kMemoryMeasurable) EXPECT_LT(many_threads, 32 * 1024);
+  if (kMemoryMeasurable) {
+    EXPECT_LT(many_threads, 32 * 1024);
+  }
   EXPECT_NE(o.err.find("-j 100000: pocitac ma "), std::string::npos) << o.err;
 
   // 10^5 planned computations (one shard of 20 computed) with print files need what 20 do.
