@@ -11,9 +11,8 @@
 #include <string>
 #include <vector>
 
-#include "computation_step.hpp"
+#include "calc_study.hpp"
 #include "input/basic_data_file.hpp"
-#include "planner.hpp"
 #include "sample_folder.hpp"
 #include "setting_grammar.hpp"
 #include "study_compute.hpp"
@@ -123,11 +122,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
   }
   if (options.vehicles.empty()) options.vehicles.push_back((folder / "tahac-16s.dat").string());
-  const Plan plan = plan_study(options);
-  if (!plan.errors.empty() || plan.part.size() == 0) return 0;
-  const std::size_t last = plan.part.size() - 1;
-  const Planned first = plan.part.computation(0, 1);
-  (void)plan.part.computation(last, static_cast<int>(last % 1000000 + 1));
-  (void)compute_planned(first);
+  vorta::fuzz::plan_and_compute(options);
   return 0;
 }

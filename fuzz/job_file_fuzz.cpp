@@ -8,9 +8,8 @@
 #include <fstream>
 #include <string>
 
-#include "computation_step.hpp"
+#include "calc_study.hpp"
 #include "job.hpp"
-#include "planner.hpp"
 #include "sample_folder.hpp"
 
 namespace {
@@ -39,12 +38,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (!job.errors.empty()) return 0;
   for (vorta::calc::Part& part : job.parts) {
     for (std::string& vehicle : part.options.vehicles) vehicle = confined(vehicle);
-    const vorta::calc::Plan plan = vorta::calc::plan_study(part.options);
-    if (!plan.errors.empty() || !plan.component_errors.empty() || plan.part.size() == 0) continue;
-    const std::size_t last = plan.part.size() - 1;
-    const vorta::calc::Planned first = plan.part.computation(0, 1);
-    (void)plan.part.computation(last, static_cast<int>(last % 1000000 + 1));
-    (void)vorta::calc::compute_planned(first);
+    vorta::fuzz::plan_and_compute(part.options);
   }
   return 0;
 }
