@@ -13,7 +13,7 @@
 #include <filesystem>
 #include <optional>
 
-#include <toml++/toml.h>
+#include "toml_parser.hpp"
 
 namespace vorta::calc {
 

@@ -207,7 +207,9 @@ std::string apply_data(const std::string& typed_name, const std::string& text, B
     if (!parse_number(name.substr(open + 1, name.size() - open - 2), index) || index < 1.0f ||
         index != std::trunc(index))
       return typed_name + ": chybny index";
-    first = static_cast<std::size_t>(index) - 1;
+    // Every index beyond the longest list is refused alike below; the bound keeps the
+    // conversion of a huge one (UIG(1e30)) defined.
+    first = static_cast<std::size_t>(std::min(index, static_cast<float>(kMaxRatios) + 1.0f)) - 1;
     name = name.substr(0, open);
   }
   const std::vector<std::string> parts = split(text, ',');

@@ -61,6 +61,8 @@ TEST(CalcBadRequests, EachIsRefusedWithItsMessageAndNothingIsWritten) {
       {"autobus.dat -c 13 -j -1 --json out.json", "vorta-calc: -j -1: pocet vlaken musi byt 0 nebo vic\n" + help, 2},
       {"autobus.dat -c 13 --data 'UIG(9)=0.5' --json out.json",
        "vorta-calc: autobus.dat: --data UIG(9)=0.5: vozidlo ma 7 prevodu prevodovky (UIG(1) .. UIG(7))\n", 2},
+      {"autobus.dat -c 13 --data 'UIG(1e30)=0.5' --json out.json",
+       "vorta-calc: autobus.dat: --data UIG(1e30): nejvyse 20 hodnot\n", 2},
       {"autobus.dat -c 13 --print out.json --result out.json",
        "vorta-calc: --print a --result: tiskovy soubor a soubor vysledku maji stejne jmeno out.json\n" + help, 2},
       // An output never replaces an input (the later cases read autobus.dat again).

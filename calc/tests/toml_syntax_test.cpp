@@ -51,6 +51,10 @@ TEST(TomlSyntax, MalformedJobsAreSyntaxErrorsWithLineAndColumn) {
   } cases[] = {
       {"a table header with three brackets", "[[[x]]\n", "a.toml:1:3: chybny zapis TOML: "},
       {"an inline table closed before it is opened", "a = [\n }{ b = 1 },\n]\n", "b.toml:2:2: chybny zapis TOML: "},
+      // The parser's tables of Unicode characters must not run off their end on a letter they
+      // do not list.
+      {"a bare key with a Czech letter", "n\xc3\xa1zev = 1\n", "c.toml:1:2: chybny zapis TOML: "},
+      {"a Czech letter after a bare key", "c-1\xca\x8c = 1\n", "d.toml:1:4: chybny zapis TOML: "},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
