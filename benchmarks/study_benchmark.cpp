@@ -21,7 +21,7 @@ const std::vector<Planned>& sweep() {
   static const Options options = [] {
     std::filesystem::current_path(VORTA_EXAMPLES);
     Options o;
-    o.vehicles = {"autobus.dat", "dodavka.dat", "nakladni-pulici.dat", "sklapec-8x4.dat",
+    o.vehicles = {"autobus.dat",   "dodavka.dat",      "nakladni-pulici.dat", "sklapec-8x4.dat",
                   "tahac-16s.dat", "tahac-fuller.dat", "terenni-6x6.dat"};
     o.conditions = {"all"};
     o.sweeps = {"UIK=3.5,4,4.5,5"};

@@ -27,7 +27,7 @@ class ClassicRecords final : public RecordSink {
   ClassicTexts texts;
 
   void write(std::int16_t channel, Layout layout, std::span<const Value> values) override {
-    std::string* text = channel == kPrintFile && print_    ? &texts.print
+    std::string* text = channel == kPrintFile && print_     ? &texts.print
                         : channel == kResultFile && result_ ? &texts.result
                                                             : nullptr;
     if (text == nullptr) return;

@@ -80,15 +80,16 @@ std::string component_results(const Planned& planned, Done& done) {
   std::vector<std::string> labels;
   for (const RunResults& run : done.computation.runs)
     if (run.reported)
-      for (int i = 0; i < std::clamp<int>(run.NR, 0, kMaxStages); ++i) labels.push_back(stage_name(run.labels[static_cast<std::size_t>(i)]));
+      for (int i = 0; i < std::clamp<int>(run.NR, 0, kMaxStages); ++i)
+        labels.push_back(stage_name(run.labels[static_cast<std::size_t>(i)]));
   for (const DeclaredComponent& declared : declared_components)
     for (const std::string& label : declared.component.stages)
       if (std::ranges::find(labels, label) == labels.end()) {
         std::string known;
         for (const std::string& l : labels)
           if (known.find("\"" + l + "\"") == std::string::npos) known += (known.empty() ? "\"" : ", \"") + l + "\"";
-        return std::string(kProgram) + ": " + declared.where + "stages: vozidlo " + planned.vehicle_file + " nema stupen \"" +
-               label + "\" (ma " + known + ")";
+        return std::string(kProgram) + ": " + declared.where + "stages: vozidlo " + planned.vehicle_file +
+               " nema stupen \"" + label + "\" (ma " + known + ")";
       }
   // The runs of each use referred to each aggregate a component asks for: the computation's own
   // runs for its own aggregate, otherwise the same request computed at the other aggregate.
@@ -111,15 +112,15 @@ std::string component_results(const Planned& planned, Done& done) {
   for (std::size_t u = 0; u < uses.size(); ++u) {
     const std::vector<RunResults> spectra = reported_runs(uses[u]->runs);
     for (const DeclaredComponent& declared : declared_components)
-      done.components.push_back({static_cast<int>(u), &declared,
-                                 component_life(declared.component, spectra, runs_at(u, declared.aggregate), MM, LC,
-                                                trip_hours(spectra))});
+      done.components.push_back(
+          {static_cast<int>(u), &declared,
+           component_life(declared.component, spectra, runs_at(u, declared.aggregate), MM, LC, trip_hours(spectra))});
   }
   if (done.mix)
     for (const DeclaredComponent& declared : declared_components)
       done.components.push_back({-1, &declared,
-                                 component_life(declared.component, done.mix->runs, runs_at(0, declared.aggregate), MM, LC,
-                                                trip_hours(done.mix->runs))});
+                                 component_life(declared.component, done.mix->runs, runs_at(0, declared.aggregate), MM,
+                                                LC, trip_hours(done.mix->runs))});
   return {};
 }
 
@@ -152,9 +153,10 @@ Done compute_planned(const Planned& planned) {
     std::vector<MixedUse> uses;
     for (const PlannedUse& use : planned.uses) {
       done.uses.push_back(compute(use.request));
-      done.error = refusal(done.uses.back(), file_prefix(planned.vehicle_file) + "--mix " + planned.mix_text + ": -c " +
-                                                 use.conditions_text + ": ",
-                           done.input_error);
+      done.error = refusal(
+          done.uses.back(),
+          file_prefix(planned.vehicle_file) + "--mix " + planned.mix_text + ": -c " + use.conditions_text + ": ",
+          done.input_error);
       if (!done.error.empty()) return done;
     }
     for (std::size_t u = 0; u < done.uses.size(); ++u) uses.push_back({&done.uses[u], planned.uses[u].weight});

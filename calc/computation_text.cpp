@@ -15,8 +15,8 @@
 #include "format/charset.hpp"
 #include "number_text.hpp"
 #include "output_columns.hpp"
-#include "text_buffer.hpp"
 #include "report/report_common.hpp"
+#include "text_buffer.hpp"
 
 namespace vorta::calc {
 
@@ -138,7 +138,8 @@ void member(JsonText& j, std::string_view name, const T& value) {
 void member_numbers(JsonText& j, std::string_view name, std::span<const float> values) { j.key(name).numbers(values); }
 
 // NAME=VALUE pairs as an object: a name given twice keeps its first place and its last value.
-void settings_object(JsonText& j, std::string_view name, const std::vector<std::pair<std::string, std::string>>& items) {
+void settings_object(JsonText& j, std::string_view name,
+                     const std::vector<std::pair<std::string, std::string>>& items) {
   j.key(name).begin('{');
   for (std::size_t k = 0; k < items.size(); ++k) {
     const bool earlier = std::any_of(items.begin(), items.begin() + static_cast<std::ptrdiff_t>(k),
@@ -209,8 +210,8 @@ void vehicle_json(JsonText& j, const BasicData& d) {
   member(j, "MOTOR", std::string_view(utf8(d.MOTOR)));
   member(j, "PREVODOVKA", std::string_view(utf8(d.PREVODOVKA)));
   member(j, "DRUH_MOTORU", std::string_view(cp1250_to_utf8(std::string_view(&d.DRUH_MOTORU, 1))));
-  for (auto [name, value] : {std::pair{"MM", d.MM}, {"NM", d.NM}, {"LW", d.LW}, {"NL", d.NL}, {"GP", d.GP},
-                             {"GN", d.GN}, {"MS", d.MS}})
+  for (auto [name, value] :
+       {std::pair{"MM", d.MM}, {"NM", d.NM}, {"LW", d.LW}, {"NL", d.NL}, {"GP", d.GP}, {"GN", d.GN}, {"MS", d.MS}})
     member(j, name, value);
   member_numbers(j, "UIS", std::span(d.UIS).first(3));
   member(j, "NS", static_cast<int>(d.NS));
@@ -219,8 +220,8 @@ void vehicle_json(JsonText& j, const BasicData& d) {
   member(j, "NC", static_cast<int>(d.NC));
   member_numbers(j, "UIG", std::span(d.UIG).first(static_cast<std::size_t>(std::clamp<int>(d.NR, 0, kMaxRatios))));
   member_numbers(j, "UID", std::span(d.UID).first(2));
-  for (auto [name, value] : {std::pair{"DMD", d.DMD}, {"UIK", d.UIK}, {"DND", d.DND}, {"UIR", d.UIR},
-                             {"RD", d.RD}, {"GK", d.GK}})
+  for (auto [name, value] :
+       {std::pair{"DMD", d.DMD}, {"UIK", d.UIK}, {"DND", d.DND}, {"UIR", d.UIR}, {"RD", d.RD}, {"GK", d.GK}})
     member(j, name, value);
   j.end('}');
 }
@@ -740,7 +741,7 @@ class Renderer {
   void components_csv() {
     for (const ComponentResult& result : done_.components) {
       const std::string_view conditions =
-          result.use < 0 ? std::string_view("mix")
+          result.use < 0       ? std::string_view("mix")
           : done_.uses.empty() ? std::string_view(p_.conditions_text)
                                : std::string_view(p_.uses[static_cast<std::size_t>(result.use)].conditions_text);
       component_texts_.fill(component_columns(), ComponentRow{result, std::nullopt});
@@ -767,9 +768,9 @@ class Renderer {
   RowTexts key_texts_, run_texts_, stage_texts_, component_texts_;
   TextBuffer run_key_, stage_key_;  // the key columns of a run's and of a stage's CSV rows
   std::vector<LevelList> levels_;
-  std::vector<LevelList*> level_of_;    // each level column's texts in the stage
-  std::vector<std::size_t> json_levels_;    // the level columns in the order of the stage object
-  std::vector<const char*> row_lists_;  // the texts of each level column in the CSV's style
+  std::vector<LevelList*> level_of_;      // each level column's texts in the stage
+  std::vector<std::size_t> json_levels_;  // the level columns in the order of the stage object
+  std::vector<const char*> row_lists_;    // the texts of each level column in the CSV's style
 };
 
 }  // namespace

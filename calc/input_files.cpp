@@ -23,11 +23,10 @@ std::string read_input(const std::string& path, std::uint64_t limit, const char*
   switch (fault.cause) {
     case files::InputCause::NotAFile:
       // A folder is named by the system's words, as the message of a folder has always been.
-      reason = fault.kind == files::Kind::Folder ? std::strerror(EISDIR) : "neni obycejny soubor, ale " + kind_name(fault.kind);
+      reason = fault.kind == files::Kind::Folder ? std::strerror(EISDIR)
+                                                 : "neni obycejny soubor, ale " + kind_name(fault.kind);
       break;
-    case files::InputCause::TooLarge:
-      reason = "vetsi nez " + std::to_string(fault.limit / 1024) + " KiB";
-      break;
+    case files::InputCause::TooLarge: reason = "vetsi nez " + std::to_string(fault.limit / 1024) + " KiB"; break;
     default:
       if (fault.error == ENOENT) return "soubor nelze cist";
       reason = std::strerror(fault.error != 0 ? fault.error : EIO);

@@ -1,18 +1,16 @@
 #include "job.hpp"
 
-#include "input_files.hpp"
-#include "input_files.hpp"
-
 #include <algorithm>
 #include <array>
 #include <cerrno>
 #include <charconv>
+#include <cmath>
 #include <cstdio>
 #include <cstring>
-#include <cmath>
 #include <filesystem>
 #include <optional>
 
+#include "input_files.hpp"
 #include "toml_parser.hpp"
 
 namespace vorta::calc {
@@ -75,17 +73,22 @@ class Reader {
           o.vehicles.push_back(path(s->get()));
         } else if (const auto* list = node.as_array(); list && !list->empty()) {
           for (const toml::node& element : *list)
-            if (const auto* v = element.as_string()) o.vehicles.push_back(path(v->get()));
-            else error(name, key, "ocekavan nazev souboru nebo seznam nazvu");
+            if (const auto* v = element.as_string())
+              o.vehicles.push_back(path(v->get()));
+            else
+              error(name, key, "ocekavan nazev souboru nebo seznam nazvu");
         } else {
           error(name, key, "ocekavan nazev souboru nebo seznam nazvu");
         }
       } else if (key == "conditions") {
         o.conditions.clear();
         auto one = [&](const toml::node& element) {
-          if (const auto* s = element.as_string()) o.conditions.push_back(s->get());
-          else if (const auto* i = element.as_integer()) o.conditions.push_back(std::to_string(i->get()));
-          else error(name, key, "ocekavan kod (11), sada (\"12/16\"), \"all\" nebo jejich seznam");
+          if (const auto* s = element.as_string())
+            o.conditions.push_back(s->get());
+          else if (const auto* i = element.as_integer())
+            o.conditions.push_back(std::to_string(i->get()));
+          else
+            error(name, key, "ocekavan kod (11), sada (\"12/16\"), \"all\" nebo jejich seznam");
         };
         if (const auto* list = node.as_array()) {
           if (list->empty()) error(name, key, "prazdny seznam");
@@ -94,8 +97,10 @@ class Reader {
           one(node);
         }
       } else if (key == "aggregate") {
-        if (const auto* s = node.as_string()) o.aggregate = s->get();
-        else error(name, key, "ocekavano gearbox, auxiliary, axle nebo wheel");
+        if (const auto* s = node.as_string())
+          o.aggregate = s->get();
+        else
+          error(name, key, "ocekavano gearbox, auxiliary, axle nebo wheel");
       } else if (key == "path_shares") {
         const auto* list = node.as_array();
         const auto text = numbers_text(node, 2);
@@ -134,8 +139,8 @@ class Reader {
             if (const auto* list = value.as_array(); list && !list->empty()) {
               std::string joined;
               for (const toml::node& element : *list) {
-                const auto one = element.as_string() ? std::optional<std::string>(element.as_string()->get())
-                                                     : number_text(element);
+                const auto one =
+                    element.as_string() ? std::optional<std::string>(element.as_string()->get()) : number_text(element);
                 if (!one) joined.clear();
                 if (!one) break;
                 joined += (joined.empty() ? "" : ",") + *one;
@@ -159,8 +164,10 @@ class Reader {
                               : key == "result" ? part.outputs.result
                               : key == "json"   ? part.outputs.json
                                                 : part.outputs.csv;
-        if (const auto* s = node.as_string(); s && !s->get().empty()) target = path(s->get());
-        else error(name, key, "ocekavan nazev souboru");
+        if (const auto* s = node.as_string(); s && !s->get().empty())
+          target = path(s->get());
+        else
+          error(name, key, "ocekavan nazev souboru");
       } else if (key == "mix") {
         // [{conditions = "11", weight = 0.5}, ...] as the command line's 11:0.5,...
         std::string text;
@@ -172,8 +179,10 @@ class Reader {
             const toml::node* conditions = use ? use->get("conditions") : nullptr;
             const toml::node* weight = use ? use->get("weight") : nullptr;
             std::optional<std::string> set;
-            if (conditions && conditions->as_string()) set = conditions->as_string()->get();
-            else if (conditions && conditions->as_integer()) set = std::to_string(conditions->as_integer()->get());
+            if (conditions && conditions->as_string())
+              set = conditions->as_string()->get();
+            else if (conditions && conditions->as_integer())
+              set = std::to_string(conditions->as_integer()->get());
             const auto share = weight ? number_text(*weight) : std::nullopt;
             if (!set || !share || use->size() != 2) {
               fine = false;
@@ -187,11 +196,15 @@ class Reader {
           error(name, key, "ocekavan seznam [{conditions = \"11\", weight = 0.5}, ...]");
         }
       } else if (key == "csv_sep") {
-        if (const auto* s = node.as_string()) part.outputs.csv_separator = s->get();
-        else error(name, key, "ocekavan oddelovac, napr. \";\"");
+        if (const auto* s = node.as_string())
+          part.outputs.csv_separator = s->get();
+        else
+          error(name, key, "ocekavan oddelovac, napr. \";\"");
       } else if (key == "decimal_comma") {
-        if (const auto* b = node.as_boolean()) part.outputs.decimal_comma = b->get();
-        else error(name, key, "ocekavano true nebo false");
+        if (const auto* b = node.as_boolean())
+          part.outputs.decimal_comma = b->get();
+        else
+          error(name, key, "ocekavano true nebo false");
       } else {
         error(name, key,
               "neznama polozka (vehicle, conditions, mix, aggregate, path_shares, special, data, vary, free_model, "
@@ -241,8 +254,10 @@ bool read_component(const toml::table& table, std::size_t number, const std::str
   if (const toml::node* node = table.get("aggregate")) {
     const auto text = node->value<std::string>();
     const std::optional<std::size_t> index = text ? aggregate_index(*text) : std::nullopt;
-    if (!index) fault("aggregate", "povoleno gearbox, auxiliary, axle, wheel");
-    else declared.aggregate = *index;
+    if (!index)
+      fault("aggregate", "povoleno gearbox, auxiliary, axle, wheel");
+    else
+      declared.aggregate = *index;
   } else {
     fault("aggregate", "chybi (gearbox, auxiliary, axle, wheel)");
   }
@@ -263,10 +278,14 @@ bool read_component(const toml::table& table, std::size_t number, const std::str
   if (positive("knee_cycles", knee, false, 1.0, 1e15, "1 .. 1e15")) c.knee_cycles = knee;
   if (const toml::node* node = table.get("rule")) {
     const auto text = node->value<std::string>();
-    if (text == std::optional<std::string>("elementary")) c.rule = DamageRule::Elementary;
-    else if (text == std::optional<std::string>("haibach")) c.rule = DamageRule::Haibach;
-    else if (text == std::optional<std::string>("original")) c.rule = DamageRule::Original;
-    else fault("rule", "povoleno elementary, haibach, original");
+    if (text == std::optional<std::string>("elementary"))
+      c.rule = DamageRule::Elementary;
+    else if (text == std::optional<std::string>("haibach"))
+      c.rule = DamageRule::Haibach;
+    else if (text == std::optional<std::string>("original"))
+      c.rule = DamageRule::Original;
+    else
+      fault("rule", "povoleno elementary, haibach, original");
   }
   // The rules below the knee need a knee; and the declared point must lie on the line above it.
   if (c.rule != DamageRule::Elementary && !c.knee_cycles)
@@ -279,8 +298,8 @@ bool read_component(const toml::table& table, std::size_t number, const std::str
   }
   for (const auto& [key, node] : table) {
     const std::string field(key.str());
-    static constexpr std::array<std::string_view, 8> kFields{"name", "aggregate", "stages", "exponent",
-                                                            "torque_Nm", "cycles", "knee_cycles", "rule"};
+    static constexpr std::array<std::string_view, 8> kFields{"name",      "aggregate", "stages",      "exponent",
+                                                             "torque_Nm", "cycles",    "knee_cycles", "rule"};
     if (std::ranges::find(kFields, std::string_view(field)) == kFields.end())
       fault(field, "neznama polozka (name, aggregate, stages, exponent, torque_Nm, cycles, knee_cycles, rule)");
   }
@@ -310,8 +329,10 @@ Job read_job(const std::string& file) {
   for (const auto& [key_node, node] : document) {
     const std::string key(key_node.str());
     if (key == "defaults") {
-      if (const auto* table = node.as_table()) reader.read(*table, "[defaults]", defaults);
-      else reader.error("[defaults]", key, "ocekavana tabulka");
+      if (const auto* table = node.as_table())
+        reader.read(*table, "[defaults]", defaults);
+      else
+        reader.error("[defaults]", key, "ocekavana tabulka");
     } else if (key != "computation" && key != "component") {
       job.errors.push_back(std::string(kProgram) + ": " + file + ": neznama tabulka nebo polozka " + key +
                            " ([defaults], [[computation]])");

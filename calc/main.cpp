@@ -126,7 +126,8 @@ int run_study(const std::vector<vorta::calc::Part>& parts, const vorta::calc::Sh
     std::cerr << kProgram << ": --shard " << shard_text << ": na tuto cast studie (" << study.size()
               << " vypoctu) nepripada zadny vypocet\n";
   // More threads than computations would only wait.
-  threads = static_cast<int>(std::clamp<std::size_t>(static_cast<std::size_t>(threads), 1, std::max<std::size_t>(last - first, 1)));
+  threads = static_cast<int>(
+      std::clamp<std::size_t>(static_cast<std::size_t>(threads), 1, std::max<std::size_t>(last - first, 1)));
 
   // The patterns of the print and result files of each part, as the study's lock names them.
   std::vector<std::array<vorta::calc::LockedOutput, 2>> patterns(parts.size());
@@ -213,7 +214,8 @@ int run_study(const std::vector<vorta::calc::Part>& parts, const vorta::calc::Sh
     const vorta::calc::Outputs& o = part.outputs;
     if (!o.print.empty() || !o.result.empty()) {
       const vorta::calc::ClassicTexts texts = vorta::calc::classic_texts(d, !o.print.empty(), !o.result.empty());
-      if (!o.print.empty()) files.write_classic(vorta::calc::expand_name(o.print, *d.planned), texts.print, patterns[p][0]);
+      if (!o.print.empty())
+        files.write_classic(vorta::calc::expand_name(o.print, *d.planned), texts.print, patterns[p][0]);
       if (!o.result.empty())
         files.write_classic(vorta::calc::expand_name(o.result, *d.planned), texts.result, patterns[p][1]);
     }
@@ -263,7 +265,8 @@ int main(int argc, char** argv) {
   app.option_defaults()->group("Volby");
   app.set_help_flag("-h,--help", "tento navod");
   app.set_version_flag("--version", std::string(kProgram) + " " VORTA_VERSION, "verze programu");
-  app.add_option("VOZIDLO.dat", options.vehicles, "soubory zakladnich dat vozidel (nebo --job ULOHA.toml)")->type_name("");
+  app.add_option("VOZIDLO.dat", options.vehicles, "soubory zakladnich dat vozidel (nebo --job ULOHA.toml)")
+      ->type_name("");
   app.add_option("-c,--conditions", options.conditions,
                  "provozni podminky (povinne): kod 0, 1-6 nebo 11-16; kod na beh redukce silnice-teren 12/16; "
                  "all = kazdy jednotlivy kod, ktery vozidlo pripousti; opakovatelne, jeden vypocet na sadu")
@@ -293,8 +296,9 @@ int main(int argc, char** argv) {
       ->type_name("NAZEV=H1,H2,...");
   app.add_option("--print", print, "tiskovy soubor, jak jej pise dialog; {vehicle} {conditions} {aggregate} {n}")
       ->type_name("SOUBOR");
-  app.add_option("--result", result, "soubor pro navazujici programy (VORTA.TXT), jak jej pise dialog; zastupne "
-                                      "znaky jako u --print")
+  app.add_option("--result", result,
+                 "soubor pro navazujici programy (VORTA.TXT), jak jej pise dialog; zastupne "
+                 "znaky jako u --print")
       ->type_name("SOUBOR");
   app.add_option("--json", json, "vsechny vypocty jako jeden dokument JSON (- = standardni vystup)")
       ->type_name("SOUBOR");
@@ -338,14 +342,13 @@ int main(int argc, char** argv) {
   std::vector<vorta::calc::Part> parts;
   if (!job_file.empty()) {
     const bool study_options = !options.vehicles.empty() || !options.conditions.empty() || !options.mixes.empty() ||
-                               !options.settings.empty() ||
-                               !options.data.empty() || !options.sweeps.empty() || !path_shares.empty() ||
-                               !print.empty() || !result.empty() || !json.empty() || !csv.empty() ||
-                               !csv_separator.empty() || decimal_comma ||
-                               app.count("--aggregate") > 0;
+                               !options.settings.empty() || !options.data.empty() || !options.sweeps.empty() ||
+                               !path_shares.empty() || !print.empty() || !result.empty() || !json.empty() ||
+                               !csv.empty() || !csv_separator.empty() || decimal_comma || app.count("--aggregate") > 0;
     if (study_options)
-      return usage_error("--job: vozidla, podminky, pozadavky a vystupy jsou v souboru ulohy; "
-                         "s --job lze pouzit jen -j a --shard");
+      return usage_error(
+          "--job: vozidla, podminky, pozadavky a vystupy jsou v souboru ulohy; "
+          "s --job lze pouzit jen -j a --shard");
     vorta::calc::Job job = vorta::calc::read_job(job_file);
     if (!job.errors.empty()) {
       for (const std::string& line : job.errors) std::cerr << line << "\n";

@@ -29,7 +29,7 @@ int digit_count(std::uint64_t v) {
 
 int digit_count(std::uint32_t v) {
   static constexpr std::uint32_t kPowers[] = {1,      10,      100,      1000,      10000,
-                                             100000, 1000000, 10000000, 100000000, 1000000000};
+                                              100000, 1000000, 10000000, 100000000, 1000000000};
   // log10 from log2 (1233 / 4096 is about log10(2)), then one step of correction.
   const int estimate = (std::bit_width(v | 1u) * 1233) >> 12;
   return estimate + (v >= kPowers[estimate] ? 1 : 0);

@@ -56,7 +56,8 @@ std::pair<std::string_view, std::string_view> fixed_ends(std::string_view patter
   std::size_t first = std::string_view::npos, last_end = 0;
   for (std::string_view p : {"{vehicle}", "{conditions}", "{aggregate}", "{n}"}) {
     first = std::min(first, pattern.find(p));
-    if (const std::size_t at = pattern.rfind(p); at != std::string_view::npos) last_end = std::max(last_end, at + p.size());
+    if (const std::size_t at = pattern.rfind(p); at != std::string_view::npos)
+      last_end = std::max(last_end, at + p.size());
   }
   return {pattern.substr(0, first), pattern.substr(last_end)};
 }
@@ -102,7 +103,8 @@ std::string names_kept_apart(const StudyPlan& study, std::vector<Slot>& slots) {
         count += slot.last - slot.first;
         pattern = slot.pattern;
       }
-    const std::string coincide = std::string(print ? "--print " : "--result ") + pattern + ": " + std::to_string(count) +
+    const std::string coincide = std::string(print ? "--print " : "--result ") + pattern + ": " +
+                                 std::to_string(count) +
                                  " vypoctu do stejnych souboru; pouzijte {n}, {vehicle}, {conditions} nebo {aggregate}";
     for (Slot& slot : slots) {
       if (slot.print != print || slot.recoverable) continue;
@@ -139,7 +141,8 @@ std::vector<FixedOutput> fixed_outputs(const std::vector<Part>& parts) {
     if (!part.outputs.json.empty() && part.outputs.json != "-")
       outputs.push_back({option_of(part, "json"), part.outputs.json, canonical_file(part.outputs.json), true});
     if (!part.outputs.csv.empty())
-      for (const auto table : {CsvTable::Runs, CsvTable::Stages, CsvTable::Spectrum, CsvTable::Components, CsvTable::ComponentStages}) {
+      for (const auto table :
+           {CsvTable::Runs, CsvTable::Stages, CsvTable::Spectrum, CsvTable::Components, CsvTable::ComponentStages}) {
         const std::string name = (std::filesystem::path(part.outputs.csv) / csv_file_name(table)).string();
         outputs.push_back({option_of(part, "csv"), name, canonical_file(name), false});
       }
@@ -148,7 +151,7 @@ std::vector<FixedOutput> fixed_outputs(const std::vector<Part>& parts) {
 }
 
 bool character_device(const std::string& name) {
-  struct stat info{};
+  struct stat info {};
   return ::stat(name.c_str(), &info) == 0 && S_ISCHR(info.st_mode);
 }
 
@@ -162,13 +165,13 @@ std::string outputs_kept_apart(const StudyPlan& study, const std::vector<Slot>& 
   for (std::size_t a = 0; a < fixed.size(); ++a) {
     if (character_device(fixed[a].name)) continue;
     for (std::size_t b = a + 1; b < fixed.size(); ++b)
-      if (fixed[a].canonical == fixed[b].canonical && !(fixed[a].json == fixed[b].json && fixed[a].name == fixed[b].name))
+      if (fixed[a].canonical == fixed[b].canonical &&
+          !(fixed[a].json == fixed[b].json && fixed[a].name == fixed[b].name))
         return clash(fixed[a].option + " " + (fixed[a].json ? fixed[a].name : fixed[a].name),
                      fixed[b].option + " " + fixed[b].name);
     for (const Slot& slot : slots)
       if (const std::optional<std::size_t> k = slot.computation_of(study, fixed[a].canonical)) {
-        if (fixed[a].json)
-          return "--json " + fixed[a].name + ": stejne jmeno jako tiskovy soubor nebo soubor vysledku";
+        if (fixed[a].json) return "--json " + fixed[a].name + ": stejne jmeno jako tiskovy soubor nebo soubor vysledku";
         return clash(std::string(slot.print ? "--print " : "--result ") + expand_name(slot.pattern, study.naming(*k)),
                      fixed[a].option + " " + fixed[a].name);
       }
@@ -204,7 +207,8 @@ std::string inputs_kept(const std::vector<Part>& parts, const StudyPlan& study, 
 // A placeholder stands for one name: a vehicle file named "...dat" would make {vehicle} "..".
 std::string placeholders_kept_in(const std::vector<Part>& parts, const StudyPlan& study) {
   for (std::size_t p = 0; p < parts.size(); ++p)
-    for (const auto& [option, pattern] : {std::pair{"print", &parts[p].outputs.print}, {"result", &parts[p].outputs.result}}) {
+    for (const auto& [option, pattern] :
+         {std::pair{"print", &parts[p].outputs.print}, {"result", &parts[p].outputs.result}}) {
       if (pattern->find("{vehicle}") == std::string::npos) continue;
       for (const std::string& file : study.part(p).vehicle_files()) {
         const std::string stem = std::filesystem::path(file).stem().string();
@@ -283,22 +287,24 @@ std::string check_classic_writable(const std::vector<Part>& parts, const StudyPl
       const std::string name = expand_name(*pattern, naming);
       const std::string target = files::link_target(name);
       const std::string folder = std::filesystem::path(target).parent_path().string();
-      auto fault = [&](const std::string& why) { return std::string(kProgram) + ": " + name + ": soubor nelze zapsat (" + why + ")"; };
+      auto fault = [&](const std::string& why) {
+        return std::string(kProgram) + ": " + name + ": soubor nelze zapsat (" + why + ")";
+      };
       if (folder != checked_folder) {
-        struct stat info{};
+        struct stat info {};
         const char* place = folder.empty() ? "." : folder.c_str();
         if (::stat(place, &info) != 0) return fault("slozka " + folder + ": " + std::strerror(errno));
         if (!S_ISDIR(info.st_mode)) return fault("slozka " + folder + ": " + std::strerror(ENOTDIR));
         if (::access(place, W_OK | X_OK) != 0) return fault("slozka " + folder + ": " + std::strerror(errno));
         checked_folder = folder;
       }
-      struct stat info{};
-      if (::stat(target.c_str(), &info) == 0 && !S_ISREG(info.st_mode) && !S_ISCHR(info.st_mode) && !S_ISFIFO(info.st_mode))
-        return fault(std::string("neni obycejny soubor, ale ") +
-                     (S_ISDIR(info.st_mode)    ? "adresar"
-                      : S_ISSOCK(info.st_mode) ? "soket"
-                      : S_ISBLK(info.st_mode)  ? "blokove zarizeni"
-                                               : "zvlastni soubor"));
+      struct stat info {};
+      if (::stat(target.c_str(), &info) == 0 && !S_ISREG(info.st_mode) && !S_ISCHR(info.st_mode) &&
+          !S_ISFIFO(info.st_mode))
+        return fault(std::string("neni obycejny soubor, ale ") + (S_ISDIR(info.st_mode)    ? "adresar"
+                                                                  : S_ISSOCK(info.st_mode) ? "soket"
+                                                                  : S_ISBLK(info.st_mode)  ? "blokove zarizeni"
+                                                                                           : "zvlastni soubor"));
     }
   }
   return {};

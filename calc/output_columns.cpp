@@ -22,6 +22,8 @@ const std::array<float, kLevels>& level_torques() {
 std::optional<std::string_view> some(std::string_view text) { return text; }
 
 using K = KeyRow;
+// The tables keep one column a line, as they are read: clang-format would spread them.
+// clang-format off
 const Column<KeyRow> kKey[] = {
     {.csv = "computation", .kind = Integer, .value = [](const K& k) { return static_cast<float>(k.planned.n); }},
     {.csv = "vehicle_file", .kind = Text, .text = [](const K& k) { return some(k.planned.vehicle_file); }},
@@ -169,6 +171,7 @@ constexpr const char* kUnitOrder[] = {
     "C",      "MI",      "MIS",    "levels", "cycles",      "percent",    "torque_at_aggregate_Nm",
     "cycles_at_aggregate", "total_cycles",    "time_s",     "distance_km", "speed_kmh", "weight",
     "damage", "life_km", "life_h", "equivalent_torque_Nm"};
+// clang-format on
 
 }  // namespace
 

@@ -1,7 +1,5 @@
 #include "planner.hpp"
 
-#include "input_files.hpp"
-
 #include <algorithm>
 #include <cerrno>
 #include <cstdlib>
@@ -43,7 +41,8 @@ std::string read_vehicle(const std::string& file, BasicData& data) {
   if (std::string fault = read_input(file, kVehicleFileLimit, "zakladnich dat", text); !fault.empty()) return fault;
   clear_basic_data(data);
   std::istringstream in(text);
-  const std::int16_t status = parse_basic_data([&in](std::string& line) { return static_cast<bool>(std::getline(in, line)); }, data);
+  const std::int16_t status =
+      parse_basic_data([&in](std::string& line) { return static_cast<bool>(std::getline(in, line)); }, data);
   if (status != kOk) return status_text(status);
   const std::int16_t checked = check_basic_data(data);
   return checked == kOk ? std::string() : status_text(checked);
@@ -101,7 +100,8 @@ std::vector<std::string> problem_messages(const std::vector<RequestProblem>& pro
     std::string item = g.item;
     if (g.indices.size() > 1) {
       bool consecutive = true;
-      for (std::size_t k = 1; k < g.indices.size(); ++k) consecutive = consecutive && g.indices[k] == g.indices[k - 1] + 1;
+      for (std::size_t k = 1; k < g.indices.size(); ++k)
+        consecutive = consecutive && g.indices[k] == g.indices[k - 1] + 1;
       if (consecutive) {
         item = g.base + "(" + std::to_string(g.indices.front()) + " .. " + std::to_string(g.indices.back()) + ")";
       } else {
@@ -137,7 +137,8 @@ struct PartPlanner {
   void aggregate() {
     part.aggregate_name_ = options.aggregate;
     part.aggregate_ = aggregate_index(options.aggregate);
-    if (!part.aggregate_) error(program + "--aggregate " + options.aggregate + ": povoleno gearbox, auxiliary, axle, wheel");
+    if (!part.aggregate_)
+      error(program + "--aggregate " + options.aggregate + ": povoleno gearbox, auxiliary, axle, wheel");
   }
 
   // The condition sets; "all" is expanded per vehicle.
@@ -243,7 +244,8 @@ struct PartPlanner {
       for (const ConditionSet& codes : vehicle.sets)
         check_conditions(request, codes, questions, P, at, "-c " + codes_text(codes));
       for (const MixOfUses& mix : part.mixes_)
-        for (const auto& [codes, weight] : mix.uses) check_conditions(request, codes, questions, P, at, "--mix " + mix.text);
+        for (const auto& [codes, weight] : mix.uses)
+          check_conditions(request, codes, questions, P, at, "--mix " + mix.text);
     }
     vehicle.first = part.size_;
     part.size_ += combinations * (vehicle.sets.size() + part.mixes_.size());
@@ -261,8 +263,8 @@ struct PartPlanner {
 
   // The request under one condition set, checked as the dialogue would. `option` names the set
   // as typed: "-c 14" or "--mix 11:0.5,14:0.5".
-  void check_conditions(const Request& request, const ConditionSet& codes, int questions, float P, const std::string& at,
-                        const std::string& option) {
+  void check_conditions(const Request& request, const ConditionSet& codes, int questions, float P,
+                        const std::string& at, const std::string& option) {
     if (codes.size() == 2 && questions == 1) {
       error(at + option + ": vozidlo ma jen jeden beh, povolen jeden kod (" + admitted_codes_text(P, 1) + ")");
       return;
@@ -325,14 +327,15 @@ std::string PartPlan::request_for(const PlannedVehicle& vehicle, const UsedItems
   set_special_defaults(request.special, request.data);
   std::string fault;
   for (const auto& [name, values] : used.settings) {
-    if (std::string e = apply_setting(name, values, request.special, request.conditions); !e.empty()) fault = "--set " + e;
+    if (std::string e = apply_setting(name, values, request.special, request.conditions); !e.empty())
+      fault = "--set " + e;
     // Values for more gearbox speeds than the record has would be set and never used.
     const std::size_t given = static_cast<std::size_t>(std::count(values.begin(), values.end(), ',')) + 1;
     const auto speeds = static_cast<std::size_t>(std::max<int>(request.data.NR, 0));
     if ((name == "NY" || name == "TR" || name == "ETA") && given > 1 && given > speeds)
       return "--set " + name + "=" + values + ": zadano " + std::to_string(given) + " hodnot, vozidlo ma " +
-             std::to_string(speeds) + " prevodu prevodovky (" + name + "(1) .. " + name + "(" +
-             std::to_string(speeds) + "))";
+             std::to_string(speeds) + " prevodu prevodovky (" + name + "(1) .. " + name + "(" + std::to_string(speeds) +
+             "))";
   }
   if (path_shares_) request.special.LAMD = *path_shares_;
   if (!fault.empty()) return fault;

@@ -147,8 +147,7 @@ bool is_setting_name(const std::string& name) {
   return false;
 }
 
-std::string apply_setting(const std::string& name, const std::string& text, SpecialRequirements& s,
-                          Conditions& c) {
+std::string apply_setting(const std::string& name, const std::string& text, SpecialRequirements& s, Conditions& c) {
   std::vector<float> values;
   for (const std::string& part : split(text, ',')) {
     float v = 0.0f;
@@ -157,9 +156,9 @@ std::string apply_setting(const std::string& name, const std::string& text, Spec
   }
   if (values.empty()) return name + ": chybi hodnota";
   auto at_most = [&](std::size_t n) {
-    return values.size() <= n ? std::string()
-                              : name + ": nejvyse " + std::to_string(n) + " hodnot, zadano " +
-                                    std::to_string(values.size());
+    return values.size() <= n
+               ? std::string()
+               : name + ": nejvyse " + std::to_string(n) + " hodnot, zadano " + std::to_string(values.size());
   };
   auto scalar = [&](float& target) {
     std::string e = at_most(1);
@@ -216,10 +215,15 @@ std::string apply_data(const std::string& typed_name, const std::string& text, B
   if (name == "NP" || name == "NZ" || name == "NC") {
     std::int16_t count = 0;
     if (parts.size() != 1 || !parse_code(parts[0], count)) return typed_name + ": pocet musi byt cele cislo";
-    const bool ok = name == "NP" ? count >= 1 && count <= kMaxRatios
+    const bool ok = name == "NP"   ? count >= 1 && count <= kMaxRatios
                     : name == "NC" ? count >= 0 && count <= 1
                                    : count >= 0 && count <= kMaxRatios;
-    if (!ok) return typed_name + " mimo povoleny rozsah (" + (name == "NP" ? "1 .. 20" : name == "NC" ? "0 .. 1" : "0 .. 20") + ")";
+    if (!ok)
+      return typed_name + " mimo povoleny rozsah (" +
+             (name == "NP"   ? "1 .. 20"
+              : name == "NC" ? "0 .. 1"
+                             : "0 .. 20") +
+             ")";
     (name == "NP" ? d.NP : name == "NZ" ? d.NZ : d.NC) = count;
     derive_ratio_count(d);
     return {};
@@ -232,15 +236,13 @@ std::string apply_data(const std::string& typed_name, const std::string& text, B
   }
   for (const DataItem& item : data_items()) {
     if (name != item.name) continue;
-    if (first + parts.size() > item.size)
-      return typed_name + ": nejvyse " + std::to_string(item.size) + " hodnot";
+    if (first + parts.size() > item.size) return typed_name + ": nejvyse " + std::to_string(item.size) + " hodnot";
     for (std::size_t k = 0; k < parts.size(); ++k) {
       float v = 0.0f;
       if (!parse_number(parts[k], v)) return typed_name + ": hodnota '" + parts[k] + "' " + not_a_number(parts[k]);
       const bool ok = item.bound == Bound::Positive ? v > 0.0f : item.bound == Bound::NonNegative ? v >= 0.0f : true;
       if (!ok) {
-        const std::string shown =
-            item.size > 1 ? name + "(" + std::to_string(first + k + 1) + ")" : std::string(name);
+        const std::string shown = item.size > 1 ? name + "(" + std::to_string(first + k + 1) + ")" : std::string(name);
         return shown + " mimo povoleny rozsah (" + (item.bound == Bound::Positive ? "> 0" : ">= 0") + ")";
       }
       item.ref(d, first + k) = v;

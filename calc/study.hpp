@@ -15,8 +15,8 @@
 
 #include "compute/component_life.hpp"
 #include "compute/computation.hpp"
-#include "compute/vehicle_rules.hpp"
 #include "compute/use_mix.hpp"
+#include "compute/vehicle_rules.hpp"
 #include "text_buffer.hpp"
 
 namespace vorta::calc {
@@ -34,10 +34,10 @@ struct Options {
   std::vector<std::string> conditions;  ///< -c: "11", "12/16" or "all"
   std::string aggregate = "gearbox";    ///< gearbox | auxiliary | axle | wheel
   std::optional<std::array<float, 2>> path_shares;
-  std::vector<std::string> settings;  ///< --set NAME=VALUE[,VALUE...]
-  std::vector<std::string> data;      ///< --data NAME=VALUE
-  std::vector<std::string> sweeps;    ///< --vary NAME=V1,V2,...
-  std::vector<std::string> mixes;     ///< --mix: "11:0.5,12:0.3,14:0.2", one computation each
+  std::vector<std::string> settings;          ///< --set NAME=VALUE[,VALUE...]
+  std::vector<std::string> data;              ///< --data NAME=VALUE
+  std::vector<std::string> sweeps;            ///< --vary NAME=V1,V2,...
+  std::vector<std::string> mixes;             ///< --mix: "11:0.5,12:0.3,14:0.2", one computation each
   std::vector<DeclaredComponent> components;  ///< from a job file
 };
 
@@ -50,10 +50,10 @@ struct PlannedUse {
 
 /// One computation of the study, ready to compute.
 struct Planned {
-  int n = 0;                      ///< 1-based number in the study
-  std::string vehicle_file;       ///< as named on the command line
-  std::string conditions_text;    ///< "11" or "12/16"
-  std::string aggregate;          ///< gearbox | auxiliary | axle | wheel
+  int n = 0;                    ///< 1-based number in the study
+  std::string vehicle_file;     ///< as named on the command line
+  std::string conditions_text;  ///< "11" or "12/16"
+  std::string aggregate;        ///< gearbox | auxiliary | axle | wheel
   /// The items set on the command line (--set, --data and this computation's --vary values),
   /// as NAME and the values typed.
   std::vector<std::pair<std::string, std::string>> settings, data;
@@ -93,7 +93,7 @@ struct ComponentResult {
 /// One computation done: its computation, or why the model refused it.
 struct Done {
   const Planned* planned = nullptr;
-  Computation computation;  ///< of a mix: its first use
+  Computation computation;        ///< of a mix: its first use
   std::vector<Computation> uses;  ///< of a mix: every use, the first included
   std::optional<MixedRuns> mix;
   std::vector<ComponentResult> components;

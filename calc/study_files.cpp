@@ -138,8 +138,10 @@ void StudyFiles::add_json(const std::string& name, std::string_view object) {
 
 void StudyFiles::add_csv(const std::string& folder, const Texts& texts) {
   const fs::path dir(folder);
-  for (const auto& [table, text] : {std::pair{CsvTable::Runs, &texts.runs}, {CsvTable::Stages, &texts.stages},
-                                    {CsvTable::Spectrum, &texts.spectrum}, {CsvTable::Components, &texts.components},
+  for (const auto& [table, text] : {std::pair{CsvTable::Runs, &texts.runs},
+                                    {CsvTable::Stages, &texts.stages},
+                                    {CsvTable::Spectrum, &texts.spectrum},
+                                    {CsvTable::Components, &texts.components},
                                     {CsvTable::ComponentStages, &texts.component_stages}})
     if (File* file = find((dir / csv_file_name(table)).string())) {
       file->write(text->view());
@@ -156,11 +158,11 @@ namespace {
 // Whether a file is one the program writes in place rather than replaces: a device, a pipe, or
 // its own standard output or error.
 bool written_in_place(const std::string& name) {
-  struct stat named{};
+  struct stat named {};
   if (::stat(name.c_str(), &named) != 0) return false;
   if (S_ISCHR(named.st_mode) || S_ISFIFO(named.st_mode) || !S_ISREG(named.st_mode)) return true;
   for (int output : {STDOUT_FILENO, STDERR_FILENO}) {
-    struct stat open_output{};
+    struct stat open_output {};
     if (::fstat(output, &open_output) == 0 && open_output.st_dev == named.st_dev && open_output.st_ino == named.st_ino)
       return true;
   }
@@ -206,8 +208,7 @@ void StudyFiles::write_classic(const std::string& name, std::string_view text, c
 }
 
 void StudyFiles::remove_temporaries(const ClassicNames& classic) {
-  if (classic && !lock_.id().empty())
-    classic([&](const std::string& name) { ::unlink(temporary_of(name).c_str()); });
+  if (classic && !lock_.id().empty()) classic([&](const std::string& name) { ::unlink(temporary_of(name).c_str()); });
 }
 
 std::string StudyFiles::commit(const ClassicNames& classic) {
@@ -221,7 +222,8 @@ std::string StudyFiles::commit(const ClassicNames& classic) {
     if (file->fault) fault = cannot_write(file->name, reason(file->fault));
   }
   if (fault.empty())
-    if (const int error = lock_.sync_all(); error != 0) fault = std::string(kProgram) + ": vystupy nelze ulozit na disk (" + std::strerror(error) + ")";
+    if (const int error = lock_.sync_all(); error != 0)
+      fault = std::string(kProgram) + ": vystupy nelze ulozit na disk (" + std::strerror(error) + ")";
   if (!fault.empty()) {
     abandon(classic);
     return fault;

@@ -32,7 +32,8 @@ std::string home_of(const LockedOutput& output) {
 }
 
 bool alnum(std::string_view text) {
-  return std::ranges::all_of(text, [](char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); });
+  return std::ranges::all_of(
+      text, [](char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); });
 }
 
 // The ID of an anchor's entry name, or empty.
@@ -87,8 +88,8 @@ bool live(const std::string& folder, const std::string& id) {
 
 // Removes, in a folder, the temporaries "NAME.tmpID" of a pattern's files whose study (other
 // than `own`) has gone.
-void remove_pattern_temporaries(const std::string& folder, const LockedOutput& pattern, const std::string& anchor_folder,
-                                const std::string& own) {
+void remove_pattern_temporaries(const std::string& folder, const LockedOutput& pattern,
+                                const std::string& anchor_folder, const std::string& own) {
   DIR* listing = ::opendir(folder.empty() ? "." : folder.c_str());
   if (listing == nullptr) return;
   while (const dirent* entry = ::readdir(listing)) {
@@ -157,8 +158,10 @@ std::string StudyLock::acquire(const std::vector<LockedOutput>& outputs) {
         if (::flock(fd, LOCK_EX | LOCK_NB) == 0) {
           // Left by a study that has gone: its temporaries and the anchor go.
           for (const LockedOutput& output : theirs)
-            if (output.pattern) remove_pattern_temporaries(folder, output, folder, id_);
-            else files::remove_stale_temporaries(output.canonical, kTemporaryMark);
+            if (output.pattern)
+              remove_pattern_temporaries(folder, output, folder, id_);
+            else
+              files::remove_stale_temporaries(output.canonical, kTemporaryMark);
           ::unlink(path.c_str());
           ::close(fd);
           continue;
@@ -181,11 +184,13 @@ std::string StudyLock::acquire(const std::vector<LockedOutput>& outputs) {
       if (anchor.fd < 0) {
         const int error = errno;
         release();
-        return std::string(kProgram) + ": " + folder + ": slozku nelze zamknout pro studii (" + std::strerror(error) + ")";
+        return std::string(kProgram) + ": " + folder + ": slozku nelze zamknout pro studii (" + std::strerror(error) +
+               ")";
       }
       ::flock(anchor.fd, LOCK_EX);
       std::string text;
-      for (const LockedOutput* output : mine) text += std::string(output->pattern ? "P " : "F ") + output->canonical + "\n";
+      for (const LockedOutput* output : mine)
+        text += std::string(output->pattern ? "P " : "F ") + output->canonical + "\n";
       if (::write(anchor.fd, text.data(), text.size()) != static_cast<ssize_t>(text.size())) {
         const int error = errno != 0 ? errno : EIO;
         ::close(anchor.fd);

@@ -3,9 +3,9 @@
 #include <unistd.h>
 
 #include <cmath>
-#include <cstdio>
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <sstream>
 #include <string>
@@ -16,8 +16,8 @@ namespace {
 
 std::int16_t read_record(const std::string& text, vorta::BasicData& data) {
   std::istringstream in(text);
-  std::int16_t status = vorta::parse_basic_data(
-      [&in](std::string& line) { return static_cast<bool>(std::getline(in, line)); }, data);
+  std::int16_t status =
+      vorta::parse_basic_data([&in](std::string& line) { return static_cast<bool>(std::getline(in, line)); }, data);
   return status != 0 ? status : vorta::check_basic_data(data);
 }
 

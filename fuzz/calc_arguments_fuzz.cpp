@@ -79,15 +79,14 @@ void read_path_shares(const std::string& text, Options& options) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  const std::vector<std::string> arguments =
-      split(std::string(reinterpret_cast<const char*>(data), size), '\n');
+  const std::vector<std::string> arguments = split(std::string(reinterpret_cast<const char*>(data), size), '\n');
   const fs::path& folder = vorta::fuzz::sample_folder();
   Options options;
   for (std::size_t k = 0; k < arguments.size(); ++k) {
     const std::string& option = arguments[k];
     const bool takes_value = option == "-c" || option == "--conditions" || option == "--mix" || option == "--set" ||
-                             option == "--data" || option == "--vary" || option == "-a" ||
-                             option == "--aggregate" || option == "--path-shares" || option == "--shard";
+                             option == "--data" || option == "--vary" || option == "-a" || option == "--aggregate" ||
+                             option == "--path-shares" || option == "--shard";
     if (option.empty()) continue;  // the end of the last line
     if (!takes_value) {
       // A vehicle: a file of the sample folder.

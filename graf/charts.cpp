@@ -173,8 +173,8 @@ std::string step_path(const Plot& plot, const Steps& s) {
 
 // Powers of ten throughout: 10^-2 ... 10^0 ... 10^9.
 std::string decade_label(int k) {
-  return "10<tspan baseline-shift=\"super\" font-size=\"10\">" + (k < 0 ? "\u2212" + std::to_string(-k) : std::to_string(k)) +
-         "</tspan>";
+  return "10<tspan baseline-shift=\"super\" font-size=\"10\">" +
+         (k < 0 ? "\u2212" + std::to_string(-k) : std::to_string(k)) + "</tspan>";
 }
 
 std::string torque_label(const Axes& axes, double m) {
@@ -279,8 +279,8 @@ void spectrum_chart(std::string& h, const ChartFrame& frame, const Axes& axes, c
     const std::string known = s.cut ? " (preruseno: chybi hodnoty pod " + torque_label(axes, *s.cut) + ")" : "";
     any_cut = any_cut || s.cut.has_value();
     h += "<path class=\"" + css + "\"" + key + (s.cut ? " data-cut=\"" + fixed(*s.cut, 3) + "\"" : "") + " d=\"" +
-         step_path(plot, s) + "\"" + stroke + dash + "><title>" + c->name + ": " +
-         (s.cut ? "nejmene " : "") + cycles_text(s.total()) + " cyklu" + known + "</title></path>\n";
+         step_path(plot, s) + "\"" + stroke + dash + "><title>" + c->name + ": " + (s.cut ? "nejmene " : "") +
+         cycles_text(s.total()) + " cyklu" + known + "</title></path>\n";
     if (s.cut && !s.steps.empty()) {
       // The mark where the curve breaks off: a cross and a word, on the curve itself.
       const double x = plot.x(s.total()), y = plot.y(*s.cut);
@@ -423,9 +423,9 @@ void grouped_utilization_chart(std::string& h, int run_number, const std::vector
       for (const auto& [left, value] :
            {std::pair{90.0, stage ? stage->TAU : Real()}, {660.0, stage ? stage->LAM : Real()}}) {
         if (value && *value > 0)
-          h += "<rect class=\"variant-bar\" data-variant=\"" + variants[k].letter + "\" x=\"" + at(left) +
-               "\" y=\"" + at(by) + "\" width=\"" + at(std::max(1.0, 440 * *value / most)) +
-               "\" height=\"8\" fill=\"" + colour(k) + "\"/>";
+          h += "<rect class=\"variant-bar\" data-variant=\"" + variants[k].letter + "\" x=\"" + at(left) + "\" y=\"" +
+               at(by) + "\" width=\"" + at(std::max(1.0, 440 * *value / most)) + "\" height=\"8\" fill=\"" + colour(k) +
+               "\"/>";
         h += "<text class=\"note\" x=\"" + at(left + 450) + "\" y=\"" + at(by + 8) + "\">" +
              (stage ? num(value, 3) : std::string("&ndash;")) + "</text>";
       }

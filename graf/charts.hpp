@@ -56,9 +56,9 @@ Curve total_curve(const ReductionRun& run, Reference reference, const Real& MM);
 
 /// Axes shared by the charts of a page, so that runs, stages and variants compare at a glance.
 struct Axes {
-  int lowest = 0;    ///< the cycle axis runs from 10^lowest ...
-  int highest = 1;   ///< ... to 10^highest
-  double top = 1.2;  ///< the torque axis runs from 0 to top
+  int lowest = 0;     ///< the cycle axis runs from 10^lowest ...
+  int highest = 1;    ///< ... to 10^highest
+  double top = 1.2;   ///< the torque axis runs from 0 to top
   double step = 0.1;  ///< torque grid step; every second is labelled
   Reference reference = Reference::ClutchShaft;
   std::string torque_caption, cycles_caption;
@@ -69,11 +69,11 @@ struct Axes {
 Axes axes_for(const std::vector<std::vector<Curve>>& groups, Reference reference);
 
 struct ChartFrame {
-  std::string css = "spectrum";      ///< the svg's class
-  std::string attributes;            ///< further attributes of the svg (data-run, ...)
+  std::string css = "spectrum";  ///< the svg's class
+  std::string attributes;        ///< further attributes of the svg (data-run, ...)
   double width = 1240, height = 610;
   bool legend = true;
-  std::string label;                 ///< aria-label
+  std::string label;  ///< aria-label
 };
 
 /// The exceedance curves on logarithmic cycle axes with their legend; a curve cut by missing

@@ -68,17 +68,19 @@ std::vector<ChangedItem> changed_inputs(const std::vector<Variant>& variants) {
   add("agregat", [](const ResultFile& f) { return field_text(f.input.aggregate_name); });
   add("podminky", [](const ResultFile& f) { return html_text(conditions_text(f)); });
   const std::vector<std::pair<const char*, Real InputData::*>> reals{
-      {"LC", &InputData::LC}, {"MM", &InputData::MM},   {"NM", &InputData::NM},   {"LW", &InputData::LW},
-      {"NL", &InputData::NL}, {"GP", &InputData::GP},   {"GN", &InputData::GN},   {"MS", &InputData::MS},
+      {"LC", &InputData::LC},   {"MM", &InputData::MM},   {"NM", &InputData::NM},   {"LW", &InputData::LW},
+      {"NL", &InputData::NL},   {"GP", &InputData::GP},   {"GN", &InputData::GN},   {"MS", &InputData::MS},
       {"DMD", &InputData::DMD}, {"UIK", &InputData::UIK}, {"DND", &InputData::DND}, {"UIR", &InputData::UIR},
-      {"RD", &InputData::RD}, {"GK", &InputData::GK},   {"FI", &InputData::FI}};
+      {"RD", &InputData::RD},   {"GK", &InputData::GK},   {"FI", &InputData::FI}};
   for (const auto& item : reals) {
     const auto member = item.second;
     add(item.first, [member](const ResultFile& f) { return value_text(f.input.*member); });
   }
-  const std::vector<std::pair<const char*, Whole InputData::*>> wholes{
-      {"NP", &InputData::NP}, {"NZ", &InputData::NZ}, {"NC", &InputData::NC}, {"NS", &InputData::NS},
-      {"EPSLC", &InputData::unloaded_switch}};
+  const std::vector<std::pair<const char*, Whole InputData::*>> wholes{{"NP", &InputData::NP},
+                                                                       {"NZ", &InputData::NZ},
+                                                                       {"NC", &InputData::NC},
+                                                                       {"NS", &InputData::NS},
+                                                                       {"EPSLC", &InputData::unloaded_switch}};
   for (const auto& item : wholes) {
     const auto member = item.second;
     add(item.first, [member](const ResultFile& f) { return value_text(f.input.*member); });
@@ -234,8 +236,8 @@ void difference_row(std::string& h, const std::string& name, const std::vector<s
                     int decimals) {
   h += "<tr><th>" + name + "</th>";
   for (std::size_t k = 0; k < values.size(); ++k) {
-    h += "<td>" + (values[k] ? (decimals < 0 ? grouped(*values[k]) : fixed(*values[k], decimals)) : "&ndash;") +
-         "</td>";
+    h +=
+        "<td>" + (values[k] ? (decimals < 0 ? grouped(*values[k]) : fixed(*values[k], decimals)) : "&ndash;") + "</td>";
     if (k > 0) h += values[k] && values[0] ? difference(*values[k], *values[0]) : "<td>&ndash;</td>";
   }
   h += "</tr>\n";

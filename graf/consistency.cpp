@@ -30,8 +30,8 @@ void join(std::string& list, const std::string& item) {
 // rounding to allow for.
 template <typename Value, typename Get>
 Check sum_check(const std::string& title, const std::string& total_name, const Value& total,
-                const std::vector<StageRow>& stages, const std::string& row_name, Get get, int decimals,
-                bool exact, bool magnitude) {
+                const std::vector<StageRow>& stages, const std::string& row_name, Get get, int decimals, bool exact,
+                bool magnitude) {
   Check check;
   check.title = title;
   check.decimals = decimals;
@@ -128,8 +128,8 @@ Check stage_cycles_check(const ReductionRun& run) {
     const double c = std::fabs(*stage.C);
     const double ratio = std::fabs(*stage.CYKLOVY);
     // C and the row's levels are whole numbers, CYKLOVY has three decimals.
-    const double tolerance = 0.5 * ratio + c * half_unit(3) + kLevels * half_unit(0) +
-                             single_precision(std::max(c * ratio, row), kLevels);
+    const double tolerance =
+        0.5 * ratio + c * half_unit(3) + kLevels * half_unit(0) + single_precision(std::max(c * ratio, row), kLevels);
     const double difference = std::fabs(c * ratio - row);
     if (difference > tolerance + kSlack) join(differing, stage_name(stage));
     if (difference / tolerance > worst) {
@@ -157,14 +157,18 @@ Check stage_cycles_check(const ReductionRun& run) {
 std::vector<Check> check_run(const ReductionRun& run) {
   const RunSummary& s = run.summary;
   std::vector<Check> checks;
-  checks.push_back(sum_check("TAUC = soucet TAU stupnu", "TAUC", s.TAUC, run.stages, "TAU",
-                             [](const StageRow& r) { return r.TAU; }, 3, false, false));
-  checks.push_back(sum_check("LAMC = soucet LAM stupnu", "LAMC", s.LAMC, run.stages, "LAM",
-                             [](const StageRow& r) { return r.LAM; }, 3, false, false));
-  checks.push_back(sum_check("NRAZC = soucet NRAZ stupnu", "NRAZC", s.NRAZC, run.stages, "NRAZ",
-                             [](const StageRow& r) { return r.NRAZ; }, 0, true, false));
-  checks.push_back(sum_check("CC = soucet C stupnu (zpetne stupne kladne)", "CC", s.CC, run.stages, "C",
-                             [](const StageRow& r) { return r.C; }, 0, false, true));
+  checks.push_back(sum_check(
+      "TAUC = soucet TAU stupnu", "TAUC", s.TAUC, run.stages, "TAU", [](const StageRow& r) { return r.TAU; }, 3, false,
+      false));
+  checks.push_back(sum_check(
+      "LAMC = soucet LAM stupnu", "LAMC", s.LAMC, run.stages, "LAM", [](const StageRow& r) { return r.LAM; }, 3, false,
+      false));
+  checks.push_back(sum_check(
+      "NRAZC = soucet NRAZ stupnu", "NRAZC", s.NRAZC, run.stages, "NRAZ", [](const StageRow& r) { return r.NRAZ; }, 0,
+      true, false));
+  checks.push_back(sum_check(
+      "CC = soucet C stupnu (zpetne stupne kladne)", "CC", s.CC, run.stages, "C", [](const StageRow& r) { return r.C; },
+      0, false, true));
   checks.push_back(total_row_check(run));
   checks.push_back(stage_cycles_check(run));
   return checks;
@@ -172,12 +176,9 @@ std::vector<Check> check_run(const ReductionRun& run) {
 
 const char* verdict_text(Verdict verdict) {
   switch (verdict) {
-    case Verdict::Agrees:
-      return "SOUHLASI";
-    case Verdict::Differs:
-      return "NESOUHLASI";
-    case Verdict::Unknown:
-      break;
+    case Verdict::Agrees: return "SOUHLASI";
+    case Verdict::Differs: return "NESOUHLASI";
+    case Verdict::Unknown: break;
   }
   return "NELZE OVERIT";
 }

@@ -4,8 +4,8 @@
 // Every value is compared as printed in the result file, so a sum of k rounded values may
 // miss the printed total by up to (k + 1) half units of the last printed digit. The program
 // stores and sums in single precision, so the tolerance also grows with the magnitude and the
-// number of terms: (k + 2) x 2^-24 of the larger of total and sum. Reverse stages count with their magnitude: behind the gearbox their
-// cycles carry a minus sign that only tells the direction of the torque.
+// number of terms: (k + 2) x 2^-24 of the larger of total and sum. Reverse stages count with their magnitude: behind
+// the gearbox their cycles carry a minus sign that only tells the direction of the torque.
 #pragma once
 
 #include <string>

@@ -79,7 +79,8 @@ std::string stages_csv(const ReductionRun& run, const ResultFile& file, const Cs
   const Cell cell{file, style};
   const char sep = style.separator;
   std::string out = context_header(sep) + "stupen";
-  for (size_t k = 0; k < 6; ++k) out += sep + ("MI" + std::to_string(k + 1) + " W=" + exponent(file.input.W[k]) + " [1]");
+  for (size_t k = 0; k < 6; ++k)
+    out += sep + ("MI" + std::to_string(k + 1) + " W=" + exponent(file.input.W[k]) + " [1]");
   for (const char* title : {"TAU [1]", "LAM [1]", "NY [1]", "DZETA [1]", "NRAZ [1]", "TR [s]", "ETA [1]", "PSI [1]",
                             "C [1]", "prevod v prevodovce [1]", "celkovy prevod [1]", "MOMENTOVY [1]", "CYKLOVY [1]"})
     out += sep + std::string(title);
@@ -128,7 +129,9 @@ bool write_file_replacing(const std::filesystem::path& path, std::string_view co
   if (!fault) fault = output.commit();
   switch (fault.cause) {
     case files::Cause::None: return true;
-    case files::Cause::IsInput: error = "soubor " + name + " by prepsal vstupni soubor " + input_names[fault.input]; break;
+    case files::Cause::IsInput:
+      error = "soubor " + name + " by prepsal vstupni soubor " + input_names[fault.input];
+      break;
     case files::Cause::NoReader: error = "soubor " + name + " nelze zapsat: rouru nikdo necte"; break;
     case files::Cause::NotAFile:
       error = "soubor " + name + " nelze zapsat: neni obycejny soubor, ale " + kind_name(fault.kind);
@@ -150,9 +153,9 @@ bool write_csv_files(const ResultFile& file, const std::string& prefix, const st
     for (std::size_t k = 0; k < runs->size(); ++k) {
       const ReductionRun& run = (*runs)[k];
       // The runs of a mix's uses are told apart by their place in the list.
-      const std::string n = runs == &file.mix_runs   ? "mix" + std::to_string(run.reduction_stage)
+      const std::string n = runs == &file.mix_runs  ? "mix" + std::to_string(run.reduction_stage)
                             : file.mix_runs.empty() ? "run" + std::to_string(run.reduction_stage)
-                                                     : "use" + std::to_string(k + 1);
+                                                    : "use" + std::to_string(k + 1);
       const auto spectrum = folder / (prefix + "spectrum_" + n + ".csv");
       const auto stages = folder / (prefix + "stages_" + n + ".csv");
       if (!write_file_replacing(spectrum, spectrum_csv(run, file, style), error)) return false;

@@ -14,8 +14,8 @@
 namespace vorta::graf {
 
 using vorta::csv_field;
-using vorta::CsvStyle;
 using vorta::csv_style;
+using vorta::CsvStyle;
 
 /// The cycle spectrum: one row per stage and torque level (stage, level, relative torque,
 /// cycles as in the file, reverse stages behind the gearbox negative), then the total "CEL.".

@@ -62,9 +62,12 @@ std::string parse_arguments(int argc, char** argv, Options& options) {
     } else if (arg == "-o" || arg == "--csv" || arg == "--csv-sep") {
       if (i + 1 >= argc || std::string_view(argv[i + 1]).empty()) return "za " + std::string(arg) + " chybi hodnota";
       const std::string value = argv[++i];
-      if (arg == "-o") options.page = value;
-      else if (arg == "--csv") options.csv_folder = value;
-      else options.csv_separator = value;
+      if (arg == "-o")
+        options.page = value;
+      else if (arg == "--csv")
+        options.csv_folder = value;
+      else
+        options.csv_separator = value;
     } else if (arg.size() > 1 && arg[0] == '-') {
       return "neznamy parametr " + std::string(arg);
     } else {
@@ -144,8 +147,8 @@ int main(int argc, char** argv) {
   const bool comparison = variants.size() > 1;
   if (options.page.empty()) {
     fs::path page = options.inputs.front();
-    options.page = comparison ? page.replace_filename(page.stem().string() + "-srovnani.html")
-                              : page.replace_extension(".html");
+    options.page =
+        comparison ? page.replace_filename(page.stem().string() + "-srovnani.html") : page.replace_extension(".html");
     if (replaces_an_input(options.page)) return 2;
   }
 

@@ -44,8 +44,8 @@ void torque_table(std::string& h, const ReductionRun& run, const InputData& in) 
     for (size_t k = 0; k < 6; ++k) h += "<td" + shade(s.MI[k], most[k]) + ">" + num(s.MI[k], 3) + "</td>";
     h += "<td>" + count(s.C) + "</td><td class=\"cbar\">";
     if (s.C && most_c > 0)
-      h += "<span class=\"cfill" + std::string(*s.C < 0 ? " reverse" : "") + "\" style=\"width:" +
-           fixed(100 * std::fabs(*s.C) / most_c, 1) + "%\"></span>";
+      h += "<span class=\"cfill" + std::string(*s.C < 0 ? " reverse" : "") +
+           "\" style=\"width:" + fixed(100 * std::fabs(*s.C) / most_c, 1) + "%\"></span>";
     h += "</td></tr>\n";
   }
   h += "</tbody>\n<tfoot><tr><th>CELE VOZIDLO</th>";
@@ -100,17 +100,17 @@ void stage_table(std::string& h, const ReductionRun& run) {
     h += "<tr><th>" + html_text(stage_name(s)) + "</th>";
     for (const Real& mi : s.MI) h += "<td>" + num(mi, 3) + "</td>";
     for (const Real& v : {s.TAU, s.LAM, s.NY, s.DZETA}) h += "<td>" + num(v, 3) + "</td>";
-    h += "<td>" + num(s.NRAZ) + "</td><td>" + num(s.TR, 2) + "</td><td>" + num(s.ETA, 2) + "</td><td>" +
-         num(s.PSI, 3) + "</td><td>" + count(s.C) + "</td><td>" + num(s.UIG, 3) + "</td><td>" + num(s.UC, 3) +
-         "</td><td>" + num(s.MOMENTOVY, 3) + "</td><td>" + num(s.CYKLOVY, 3) + "</td></tr>\n";
+    h += "<td>" + num(s.NRAZ) + "</td><td>" + num(s.TR, 2) + "</td><td>" + num(s.ETA, 2) + "</td><td>" + num(s.PSI, 3) +
+         "</td><td>" + count(s.C) + "</td><td>" + num(s.UIG, 3) + "</td><td>" + num(s.UC, 3) + "</td><td>" +
+         num(s.MOMENTOVY, 3) + "</td><td>" + num(s.CYKLOVY, 3) + "</td></tr>\n";
   }
   const RunSummary& t = run.summary;
   h += "</tbody>\n<tfoot><tr><th>CELKEM</th>";
   for (const Real& mis : t.MIS) h += "<td>" + num(mis, 3) + "</td>";
   h += "<td>" + num(t.TAUC, 3) + "</td><td>" + num(t.LAMC, 3) + "</td><td>" + num(t.NYC, 3) + "</td><td>" +
-       num(t.DZETC, 3) + "</td><td>" + num(t.NRAZC) + "</td><td>PDR " + num(t.PDR, 2) + "</td><td>" +
-       num(t.ETAC, 2) + "</td><td>EPSLC " + num(t.EPSLC, 3) + "</td><td>" + count(t.CC) +
-       "</td><td colspan=\"4\">rozsah prevodu " + num(t.ratio_range, 3) + "</td></tr></tfoot>\n</table>\n</details>\n";
+       num(t.DZETC, 3) + "</td><td>" + num(t.NRAZC) + "</td><td>PDR " + num(t.PDR, 2) + "</td><td>" + num(t.ETAC, 2) +
+       "</td><td>EPSLC " + num(t.EPSLC, 3) + "</td><td>" + count(t.CC) + "</td><td colspan=\"4\">rozsah prevodu " +
+       num(t.ratio_range, 3) + "</td></tr></tfoot>\n</table>\n</details>\n";
 
   h += "<details><summary>Spektrum v cyklech hridele spojky (tabulka)</summary>\n<table class=\"data wide small\">\n"
        "<thead><tr><th>M/MM</th>";
@@ -262,10 +262,10 @@ std::vector<RunView> run_views(const ResultFile& file) {
   }
   for (const ReductionRun& run : file.mix_runs) {
     const std::string r = std::to_string(run.reduction_stage);
-    views.push_back({&run, "mix" + r,
-                     "Smes pouziti" + std::string(run.NRED == 2 ? ", redukcni stupen " + r : "") + ": " +
-                         html_text(file.mix_text),
-                     "za " + lc_text(file) + " smesi pouziti"});
+    views.push_back(
+        {&run, "mix" + r,
+         "Smes pouziti" + std::string(run.NRED == 2 ? ", redukcni stupen " + r : "") + ": " + html_text(file.mix_text),
+         "za " + lc_text(file) + " smesi pouziti"});
   }
   return views;
 }
@@ -349,8 +349,8 @@ void run_section(std::string& h, const ResultFile& file, const RunView& view, co
   const std::string r = std::to_string(run.reduction_stage);
   const bool two = run.NRED == 2;
   h += "<section class=\"run\" id=\"" + view.id + "\" data-run=\"" + r + "\">\n<h2>" + view.title + "</h2>\n";
-  h += "<p class=\"hint\">" + std::to_string(run.stages.size()) + " prevodovych stupnu, druh redukce KRED = " +
-       num(run.KRED) + ", pocet redukci NRED = " + num(run.NRED);
+  h += "<p class=\"hint\">" + std::to_string(run.stages.size()) +
+       " prevodovych stupnu, druh redukce KRED = " + num(run.KRED) + ", pocet redukci NRED = " + num(run.NRED);
   if (two && run.reduction_stage >= 1 && run.reduction_stage <= 2)
     h += ", drahove vyuziti LAMD(" + r + ") = " + num(in.LAMD[static_cast<size_t>(run.reduction_stage - 1)], 3);
   h += ".</p>\n";
@@ -387,8 +387,8 @@ std::string significant(double v, int digits) {
 void components_section(std::string& h, const ResultFile& file) {
   if (file.components.empty()) return;
   h += "<section class=\"run\" id=\"soucasti\">\n<h2>Zivotnost soucasti</h2>\n<p class=\"hint\">Linearni "
-       "kumulace poskozeni (Palmgren-Miner) po hladinach zvolenych stupnu; poskozeni za " + lc_text(file) +
-       ", zivotnost = LC / poskozeni, v hodinach jizdy z casu jizdy.</p>\n";
+       "kumulace poskozeni (Palmgren-Miner) po hladinach zvolenych stupnu; poskozeni za " +
+       lc_text(file) + ", zivotnost = LC / poskozeni, v hodinach jizdy z casu jizdy.</p>\n";
   h += "<table class=\"data components\">\n<thead><tr><th>Soucast</th><th>Agregat</th><th>Pravidlo</th>"
        "<th>Podminky</th><th>Poskozeni za LC</th><th>Zivotnost [km]</th><th>Zivotnost [h]</th>"
        "<th>Rozhodujici stupen</th><th>Ekvivalentni moment [N.m]</th><th>Poskozeni po stupnich</th></tr></thead>\n"
@@ -405,8 +405,8 @@ void components_section(std::string& h, const ResultFile& file) {
     for (const auto& [label, damage] : c.damage_per_stage) {
       if (damage <= 0) continue;
       h += "<div class=\"dbar\"><span class=\"dlabel\">" + html_text(label) + "</span><span class=\"dfill" +
-           std::string(label == c.governing_stage ? " governing" : "") + "\" style=\"width:" +
-           fixed(most > 0 ? 100 * damage / most : 0, 1) + "%\"></span><span class=\"dnum\">" +
+           std::string(label == c.governing_stage ? " governing" : "") +
+           "\" style=\"width:" + fixed(most > 0 ? 100 * damage / most : 0, 1) + "%\"></span><span class=\"dnum\">" +
            fixed(c.damage > 0 ? 100 * damage / c.damage : 0, 1) + " %</span></div>";
     }
     h += "</td></tr>\n";
@@ -437,7 +437,9 @@ std::string render_page(const ResultFile& file, std::string_view source_name) {
 
   if (!file.missing.empty()) {
     h += "<div class=\"warning\" id=\"chybejici\"><h2>POZOR: v souboru chybi " + std::to_string(file.missing.size()) +
-         (file.missing.size() == 1 ? " hodnota" : file.missing.size() < 5 ? " hodnoty" : " hodnot") +
+         (file.missing.size() == 1  ? " hodnota"
+          : file.missing.size() < 5 ? " hodnoty"
+                                    : " hodnot") +
          "</h2>\n<p>Tato pole jsou vyplnena hvezdickami (hodnota se nevesla do sveho sloupce). Na strance jsou "
          "oznacena <span class=\"missing\">***</span>; krivky spektra konci tam, kde hodnoty chybi, a jsou oznaceny "
          "jako prerusene. Uplne hodnoty dava JSON programu vorta-calc.</p>\n<ul>\n";

@@ -27,9 +27,7 @@ const char* reference_class(Reference reference) {
   return reference == Reference::ClutchShaft ? "by-clutch" : "by-aggregate";
 }
 
-const char* reference_key(Reference reference) {
-  return reference == Reference::ClutchShaft ? "clutch" : "aggregate";
-}
+const char* reference_key(Reference reference) { return reference == Reference::ClutchShaft ? "clutch" : "aggregate"; }
 
 void reference_switch(std::string& h, const std::string& name, const std::vector<ReferenceChoice>& choices,
                       const std::function<void(Reference)>& content) {
@@ -37,9 +35,9 @@ void reference_switch(std::string& h, const std::string& name, const std::vector
   if (choices.size() > 1)
     for (std::size_t k = 0; k < choices.size(); ++k) {
       const std::string id = name + "-" + std::to_string(k);
-      h += "<input type=\"radio\" class=\"" + std::string(reference_class(choices[k].reference)) + "\" name=\"" +
-           name + "\" id=\"" + id + "\"" + (k == 0 ? " checked" : "") + "><label for=\"" + id + "\">" +
-           choices[k].label + "</label>\n";
+      h += "<input type=\"radio\" class=\"" + std::string(reference_class(choices[k].reference)) + "\" name=\"" + name +
+           "\" id=\"" + id + "\"" + (k == 0 ? " checked" : "") + "><label for=\"" + id + "\">" + choices[k].label +
+           "</label>\n";
     }
   for (const ReferenceChoice& choice : choices) {
     h += "<div class=\"" + std::string(reference_class(choice.reference)) + "\">\n";

@@ -16,8 +16,7 @@ std::string html_text(std::string_view cp1250);
 std::string field_text(std::string_view padded);
 
 /// What the page shows in place of a value the file holds as asterisks.
-inline constexpr const char* kMissing =
-    "<span class=\"missing\" title=\"hodnota se nevesla do sveho pole\">***</span>";
+inline constexpr const char* kMissing = "<span class=\"missing\" title=\"hodnota se nevesla do sveho pole\">***</span>";
 
 /// A value with a fixed count of decimals, or the mark of a missing one.
 std::string num(const Real& v, int decimals);

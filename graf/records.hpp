@@ -26,9 +26,9 @@ using records::Whole;
 
 /// One set of operating conditions (one per reduction stage when the two differ).
 struct ConditionSet {
-  char letter = ' ';  // 'S' road class, 'M' transport-use model
-  Whole code;         // 0 free model, 1..6 road class, 11..16 transport-use model
-  std::string name;   // 40 characters as written, beginning with a blank
+  char letter = ' ';        // 'S' road class, 'M' transport-use model
+  Whole code;               // 0 free model, 1..6 road class, 11..16 transport-use model
+  std::string name;         // 40 characters as written, beginning with a blank
   bool free_model = false;  // code 0: the class weights below were written after it
   std::array<Real, 6> BETA{}, GAMA{}, DELTA{};
 };
@@ -47,7 +47,7 @@ struct InputData {
   std::array<Real, 2> UID{}, LAMD{};
   Real DMD, UIK, DND, UIR, RD, GK, FI;
   Real LC;
-  Whole unloaded_switch;  // 1: the distance without engine traction is respected (EPSLC)
+  Whole unloaded_switch;    // 1: the distance without engine traction is respected (EPSLC)
   std::array<Real, 6> W{};  // Wohler-curve exponents of MI1 .. MI6
 };
 
@@ -60,10 +60,10 @@ struct StageRow {
   Real TAU, LAM, NY, DZETA;
   Whole NRAZ;
   Real TR, ETA, PSI, C;
-  Real UIG;        // gearbox ratio of the stage (splitter and auxiliary gearbox included)
-  Real UC;         // overall ratio engine to wheels
-  Real MOMENTOVY;  // torque ratio clutch shaft -> chosen aggregate
-  Real CYKLOVY;    // cycle ratio clutch shaft -> chosen aggregate
+  Real UIG;                            // gearbox ratio of the stage (splitter and auxiliary gearbox included)
+  Real UC;                             // overall ratio engine to wheels
+  Real MOMENTOVY;                      // torque ratio clutch shaft -> chosen aggregate
+  Real CYKLOVY;                        // cycle ratio clutch shaft -> chosen aggregate
   std::array<Real, kLevels> cycles{};  // clutch-shaft cycles per torque level
 };
 
@@ -117,10 +117,10 @@ struct ResultFile {
 
   // What a computation of vorta-calc's JSON adds; a result file leaves these empty.
   bool from_study = false;
-  int computation = 0;      // its number in the study
-  std::string source;       // the vehicle file of the study
-  std::string settings;     // what the study set or varied: "UIK=3.73"
-  std::string mix_text;     // "11: 50 %, 12: 30 %, 14: 20 %"
+  int computation = 0;   // its number in the study
+  std::string source;    // the vehicle file of the study
+  std::string settings;  // what the study set or varied: "UIK=3.73"
+  std::string mix_text;  // "11: 50 %, 12: 30 %, 14: 20 %"
   std::vector<ReductionRun> mix_runs;
   std::vector<ComponentLifeRow> components;  // per use, and for the mix (conditions "mix")
 };

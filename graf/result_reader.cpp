@@ -53,7 +53,8 @@ void read_part_one(RecordReader& reader, InputData& in, std::vector<MissingValue
     set.name = f.text(1);
     if (set.code == 0) {
       set.free_model = true;
-      const auto weights = reader.record(vorta::result_file::kFreeModel, "volny model prepravniho nasazeni " + std::to_string(k));
+      const auto weights =
+          reader.record(vorta::result_file::kFreeModel, "volny model prepravniho nasazeni " + std::to_string(k));
       Fields w{weights, missing, {}};
       w.reals(set.BETA, "BETA");
       w.reals(set.GAMA, "GAMA");
@@ -149,9 +150,8 @@ ReductionRun read_part_two(RecordReader& reader, int ordinal, std::vector<Missin
     run.stage_count = Fields{cells, missing, {}}.required("pocet stupnu" + of_run, 1, kMaxStages);
   }
   for (int i = 1; i <= run.stage_count; ++i) {
-    const auto cells =
-        reader.record(vorta::result_file::kStage, "radek vyuziti stupne " + std::to_string(i) + " z " +
-                                           std::to_string(run.stage_count) + of_run);
+    const auto cells = reader.record(vorta::result_file::kStage, "radek vyuziti stupne " + std::to_string(i) + " z " +
+                                                                     std::to_string(run.stage_count) + of_run);
     StageRow stage;
     stage.line = cells.at(0).line;
     Fields f{cells, missing, {}};
@@ -195,7 +195,8 @@ ReductionRun read_part_two(RecordReader& reader, int ordinal, std::vector<Missin
     for (int l = 0; l < kLevels; ++l) run.level_torques[static_cast<size_t>(l)] = f.real(level_name("M/MM", l + 1));
   }
   for (StageRow& stage : run.stages) {
-    const auto cells = reader.record(vorta::result_file::kStageCycles, "spektrum cyklu stupne " + stage_name(stage) + of_run);
+    const auto cells =
+        reader.record(vorta::result_file::kStageCycles, "spektrum cyklu stupne " + stage_name(stage) + of_run);
     Fields f{cells, missing, " stupne " + stage_name(stage)};
     const std::string label = f.text(4);
     if (label != stage.label)
@@ -227,7 +228,6 @@ ReductionRun read_part_two(RecordReader& reader, int ordinal, std::vector<Missin
   }
   return run;
 }
-
 
 }  // namespace
 
@@ -269,7 +269,8 @@ bool read_input_text(const std::filesystem::path& path, std::string& text, ReadE
   std::string reason;
   switch (fault.cause) {
     case files::InputCause::NotAFile:
-      reason = fault.kind == files::Kind::Folder ? "je to adresar" : "neni obycejny soubor, ale " + kind_name(fault.kind);
+      reason =
+          fault.kind == files::Kind::Folder ? "je to adresar" : "neni obycejny soubor, ale " + kind_name(fault.kind);
       break;
     case files::InputCause::TooLarge:
       reason = "soubor je vetsi nez " + std::to_string(fault.limit / (1024 * 1024)) +
@@ -291,8 +292,7 @@ ReadOutcome read_result_file(const std::filesystem::path& path) {
 }
 
 std::string describe(const MissingValue& missing) {
-  return "radek " + std::to_string(missing.line) + ", " + columns(missing.column, missing.width) + ": " +
-         missing.what;
+  return "radek " + std::to_string(missing.line) + ", " + columns(missing.column, missing.width) + ": " + missing.what;
 }
 
 }  // namespace vorta::graf

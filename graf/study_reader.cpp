@@ -213,9 +213,19 @@ ResultFile computation(const JsonPlace& r, const Json& j) {
   in.gearbox = own_text(v.text(vehicle, "PREVODOVKA"), kDesignationWidth);
   const std::string kind = utf8_to_cp1250(v.text(vehicle, "DRUH_MOTORU"));
   in.engine_kind = kind.empty() ? ' ' : kind[0];
-  for (auto [key, target] : {std::pair{"MM", &in.MM}, {"NM", &in.NM}, {"LW", &in.LW}, {"NL", &in.NL}, {"GP", &in.GP},
-                             {"GN", &in.GN}, {"MS", &in.MS}, {"DMD", &in.DMD}, {"UIK", &in.UIK}, {"DND", &in.DND},
-                             {"UIR", &in.UIR}, {"RD", &in.RD}, {"GK", &in.GK}})
+  for (auto [key, target] : {std::pair{"MM", &in.MM},
+                             {"NM", &in.NM},
+                             {"LW", &in.LW},
+                             {"NL", &in.NL},
+                             {"GP", &in.GP},
+                             {"GN", &in.GN},
+                             {"MS", &in.MS},
+                             {"DMD", &in.DMD},
+                             {"UIK", &in.UIK},
+                             {"DND", &in.DND},
+                             {"UIR", &in.UIR},
+                             {"RD", &in.RD},
+                             {"GK", &in.GK}})
     *target = v.number(vehicle, key);
   in.NS = v.whole(vehicle, "NS");
   in.NP = v.whole(vehicle, "NP");

@@ -7,14 +7,15 @@
 #include <string>
 #include <string_view>
 
-#include "format/charset.hpp"
 #include "console/console.hpp"
+#include "format/charset.hpp"
 #include "session/program_flow.hpp"
 
 namespace {
 
 constexpr std::string_view kUsage =
-    "VORTA " VORTA_VERSION " - smluvni vypocet vyuziti prevodovych stupnu a spekter zatizeni\n"
+    "VORTA " VORTA_VERSION
+    " - smluvni vypocet vyuziti prevodovych stupnu a spekter zatizeni\n"
     "\n"
     "Pouziti: vorta [--help | --version]\n"
     "\n"
@@ -22,7 +23,8 @@ constexpr std::string_view kUsage =
     "a na vse potrebne se pta; odpovedi mohou prijit i ze souboru (vorta < odpovedi.txt).\n"
     "Navod je v README.md, vzorova vozidla (soubory dat a odpovedi) ve slozce examples,\n"
     "oboji ve zdrojovem stromu programu:\n"
-    "  " VORTA_SOURCE_DIR "\n"
+    "  " VORTA_SOURCE_DIR
+    "\n"
     "\n"
     "  --help     tento navod\n"
     "  --version  verze programu\n";
@@ -60,7 +62,6 @@ int main(int argc, char** argv) {
   console.echo_answers = isatty(STDIN_FILENO) == 0;
   // The terminal's character set decides whether typed letters arrive as UTF-8; the locale
   // variables of the environment name it, and no locale is loaded to find out.
-  console.utf8_terminal =
-      vorta::utf8_locale(std::getenv("LC_ALL"), std::getenv("LC_CTYPE"), std::getenv("LANG"));
+  console.utf8_terminal = vorta::utf8_locale(std::getenv("LC_ALL"), std::getenv("LC_CTYPE"), std::getenv("LANG"));
   return vorta::run_program(console);
 }

@@ -3,25 +3,25 @@
 // numbers' shortest text is the one std::to_chars gives, written out without an exponent.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
-#include <algorithm>
 #include <map>
-#include <tuple>
 #include <sstream>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include <nlohmann/json.hpp>
 
 #include "computation_step.hpp"
 #include "computation_text.hpp"
-#include "planner.hpp"
 #include "number_text.hpp"
 #include "output_columns.hpp"
+#include "planner.hpp"
 #include "study.hpp"
 
 namespace {
@@ -79,7 +79,8 @@ TEST(ShortestText, AgreesWithToCharsAcrossTheFloats) {
   for (float v : {16777215.0f, 16777216.0f, 16777218.0f, 16777215.5f, 8388607.5f, 0.1f, 1e-5f, 1e-4f, 9.999999e-5f,
                   1e7f, 1.5e7f, 3.4156552e7f, 1e16f, 1.4e-45f, 1.17549435e-38f, 3.4028235e38f, 2926.5164f, 4.1174307f})
     for (float sign : {1.0f, -1.0f}) values.push_back(sign * v);
-  for (float v = 1e-10f; v < 1e10f; v *= 10.0f) values.insert(values.end(), {v, std::nextafter(v, 0.0f), std::nextafter(v, 1e30f)});
+  for (float v = 1e-10f; v < 1e10f; v *= 10.0f)
+    values.insert(values.end(), {v, std::nextafter(v, 0.0f), std::nextafter(v, 1e30f)});
   for (float v : values)
     for (char point : {'.', ','}) ASSERT_EQ(written(v, point), reference_text(v, point)) << "bits of " << v;
 }
@@ -146,7 +147,8 @@ Rendered render(const vorta::CsvStyle& style) {
   o.path_shares = std::array<float, 2>{0.7f, 0.3f};
   o.components = r.components;
   const Plan plan = plan_study(o);
-  for (std::size_t k = 0; k < plan.part.size(); ++k) r.planned.push_back(plan.part.computation(k, static_cast<int>(k) + 1));
+  for (std::size_t k = 0; k < plan.part.size(); ++k)
+    r.planned.push_back(plan.part.computation(k, static_cast<int>(k) + 1));
   for (const Planned& p : r.planned) {
     r.done.push_back(compute_planned(p));
     EXPECT_EQ(r.done.back().error, "");
@@ -264,7 +266,8 @@ TEST(OutputColumns, DecimalCommaChangesOnlyTheNumbers) {
     const Texts &x = a.done[k].texts, &y = b.done[k].texts;
     EXPECT_EQ(x.json.view(), y.json.view());
     for (const auto& [t, rows_x, rows_y] :
-         {std::tuple{CsvTable::Runs, x.runs.view(), y.runs.view()}, {CsvTable::Stages, x.stages.view(), y.stages.view()},
+         {std::tuple{CsvTable::Runs, x.runs.view(), y.runs.view()},
+          {CsvTable::Stages, x.stages.view(), y.stages.view()},
           {CsvTable::Spectrum, x.spectrum.view(), y.spectrum.view()},
           {CsvTable::Components, x.components.view(), y.components.view()},
           {CsvTable::ComponentStages, x.component_stages.view(), y.component_stages.view()}}) {

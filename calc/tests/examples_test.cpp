@@ -45,10 +45,10 @@ TEST(CalcExamples, ClassicFilesAreTheDialoguesAndTheJsonAgreesWithTheResultFile)
   for (const Example& example : kExamplesAnswered) {
     SCOPED_TRACE(example.name);
     fs::remove(dir / "VORTA.TXT");
-    const Outcome dialogue =
-        run_in(dir, std::string("'") + VORTA_BINARY + "' < " + example.name + ".answers");
+    const Outcome dialogue = run_in(dir, std::string("'") + VORTA_BINARY + "' < " + example.name + ".answers");
     ASSERT_EQ(dialogue.exit_code, 0) << dialogue.out;
-    const Outcome c = calc(dir, example.name + ".dat " + example.options + " --print calc-print.txt --result calc.txt --json calc.json");
+    const Outcome c = calc(
+        dir, example.name + ".dat " + example.options + " --print calc-print.txt --result calc.txt --json calc.json");
     ASSERT_EQ(c.exit_code, 0) << c.err;
     EXPECT_EQ(without_date(read_text(dir / "calc-print.txt")),
               without_date(read_text(dir / (example.name + "-tisk.txt"))));
@@ -98,7 +98,8 @@ TEST(CalcExamples, FreeModelJobWritesTheDialoguesFiles) {
   const fs::path dir = work_folder("free-model");
   const fs::path session = fs::path(VORTA_SESSIONS) / "free_model";
   fs::copy_file(session / "range.dat", dir / "range.dat");
-  const Outcome dialogue = run_in(dir, std::string("'") + VORTA_BINARY + "' < '" + (session / "answers").string() + "'");
+  const Outcome dialogue =
+      run_in(dir, std::string("'") + VORTA_BINARY + "' < '" + (session / "answers").string() + "'");
   ASSERT_EQ(dialogue.exit_code, 0) << dialogue.out;
   write_text(dir / "free.toml", R"toml([[computation]]
 vehicle = "range.dat"

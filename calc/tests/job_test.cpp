@@ -59,12 +59,14 @@ result = "bus-{n}.txt"
 )toml");
   Outcome c = calc(dir, "--job fields.toml");
   ASSERT_EQ(c.exit_code, 0) << c.err;
-  Outcome line = calc(dir, "terenni-6x6.dat -c 12/16 -a wheel --path-shares 0.7,0.3 --set LC=500 --set TR=2,3 "
-                           "--data 'UIG(3)=2.1' --data DRUH_MOTORU=Z --vary UIK=2.15,2.4 --vary FI=0.8,0.7 --json -");
+  Outcome line = calc(dir,
+                      "terenni-6x6.dat -c 12/16 -a wheel --path-shares 0.7,0.3 --set LC=500 --set TR=2,3 "
+                      "--data 'UIG(3)=2.1' --data DRUH_MOTORU=Z --vary UIK=2.15,2.4 --vary FI=0.8,0.7 --json -");
   ASSERT_EQ(line.exit_code, 0) << line.err;
   EXPECT_EQ(read_text(dir / "all.json"), line.out);
-  line = calc(dir, "autobus.dat -c 0 -c 13 --set LC=500 --set TR=3 --set BETA=1,1,1,1,1,1 --set GAMA=1,1,1,1,1,1 "
-                   "--set DELTA=0.5,0.5,0,0,0,0 --json -");
+  line = calc(dir,
+              "autobus.dat -c 0 -c 13 --set LC=500 --set TR=3 --set BETA=1,1,1,1,1,1 --set GAMA=1,1,1,1,1,1 "
+              "--set DELTA=0.5,0.5,0,0,0,0 --json -");
   ASSERT_EQ(line.exit_code, 0) << line.err;
   Json bus = Json::parse(read_text(dir / "bus.json")), expected = Json::parse(line.out);
   ASSERT_EQ(bus["computations"].size(), 2u);
@@ -100,7 +102,8 @@ TEST(CalcJob, BadJobsNameTheFileTheTableAndTheField) {
        "vorta-calc: bad.toml: [[computation]] 1: free_model.BETA: ocekavano 6 cisel, jedno na tridu\n"},
       {table + ok + "vary = { UIK = 4.1 }\n",
        "vorta-calc: bad.toml: [[computation]] 1: vary.UIK: ocekavan seznam hodnot [H1, H2, ...]\n"},
-      {table + ok + "path_shares = [0.7]\n", "vorta-calc: bad.toml: [[computation]] 1: path_shares: ocekavano [L1, L2]\n"},
+      {table + ok + "path_shares = [0.7]\n",
+       "vorta-calc: bad.toml: [[computation]] 1: path_shares: ocekavano [L1, L2]\n"},
       {table + "vehicle = \"autobus.dat\"\njson = \"out.json\"\nconditions = 13.5\n",
        "vorta-calc: bad.toml: [[computation]] 1: conditions: ocekavan kod (11), sada (\"12/16\"), \"all\" nebo jejich seznam\n"},
       {"[defaults]\naggregate = 1\n" + table + ok,
@@ -134,9 +137,11 @@ TEST(CalcJob, BadJobsNameTheFileTheTableAndTheField) {
   EXPECT_EQ(c.err, "vorta-calc: missing.toml: soubor nelze cist\n");
   c = calc(dir, "--job bad.toml -c 13");
   EXPECT_EQ(c.exit_code, 2);
-  EXPECT_EQ(c.err,
-            "vorta-calc: --job: vozidla, podminky, pozadavky a vystupy jsou v souboru ulohy; s --job lze pouzit jen -j a "
-            "--shard\n" + help);
+  EXPECT_EQ(
+      c.err,
+      "vorta-calc: --job: vozidla, podminky, pozadavky a vystupy jsou v souboru ulohy; s --job lze pouzit jen -j a "
+      "--shard\n" +
+          help);
   fs::remove_all(dir);
 }
 

@@ -49,7 +49,8 @@ TEST(CalcMix, SampleJobGivesTheMixAndTheComponentLives) {
     for (const Json& use : computation["components"])
       if (use["name"] == component["name"])
         for (const Json& set : mix["sets"])
-          if (set["conditions"] == use["conditions"]) damage += set["weight"].get<double>() * use["damage"].get<double>();
+          if (set["conditions"] == use["conditions"])
+            damage += set["weight"].get<double>() * use["damage"].get<double>();
     EXPECT_NEAR(component["damage"].get<double>(), damage, 1e-6 * damage);
     EXPECT_NEAR(component["life_km"].get<double>(), 100.0 / damage, 1e-5 * 100.0 / damage);
     double per_stage = 0.0, most = 0.0;
@@ -87,8 +88,9 @@ TEST(CalcMix, BadMixesAndComponentsAreRefusedWithTheirPlace) {
   const std::string computation =
       "[[computation]]\nvehicle = \"tahac-16s.dat\"\njson = \"out.json\"\n"
       "mix = [{ conditions = \"11\", weight = 0.5 }, { conditions = \"12\", weight = 0.5 }]\n";
-  const std::string pinion = "[[component]]\nname = \"pinion\"\naggregate = \"axle\"\nexponent = 6\ntorque_Nm = 18000\n"
-                             "cycles = 3e6\n";
+  const std::string pinion =
+      "[[component]]\nname = \"pinion\"\naggregate = \"axle\"\nexponent = 6\ntorque_Nm = 18000\n"
+      "cycles = 3e6\n";
   const std::vector<BadMix> cases = {
       {"args:tahac-16s.dat --mix 11:0.5,12:0.4 --json out.json",
        "vorta-calc: --mix 11:0.5,12:0.4: soucet podilu je 0.9, ma byt 1\n"},
@@ -114,7 +116,8 @@ TEST(CalcMix, BadMixesAndComponentsAreRefusedWithTheirPlace) {
       {computation + pinion + "knee_cycles = 1e6\nrule = \"original\"\n",
        "vorta-calc: job.toml: [[component]] 1 (pinion): knee_cycles: koleno 1e+06 cyklu lezi pred zadanym bodem krivky "
        "(cycles 3e+06): knee_cycles musi byt >= cycles\n"},
-      {computation + "[[component]]\nname = \"hub\"\naggregate = \"wheel\"\nexponent = 6\ntorque_Nm = 100\ncycles = 1e6\n",
+      {computation +
+           "[[component]]\nname = \"hub\"\naggregate = \"wheel\"\nexponent = 6\ntorque_Nm = 100\ncycles = 1e6\n",
        "vorta-calc: job.toml: [[component]] 1 (hub): aggregate: vozidlo tahac-16s.dat tento agregat nema (ma gearbox, "
        "auxiliary, axle)\n"},
       {computation + pinion + "stages = [\"L 4H\", \"S 9H\"]\n",

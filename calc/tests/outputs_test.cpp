@@ -48,10 +48,12 @@ TEST(CalcLongTrip, MillionKilometresComeOutInFullAndScaleWithTheTrip) {
   std::istringstream lines(spectrum);
   std::string header;
   std::getline(lines, header);
-  EXPECT_EQ(header,
-            "computation,vehicle_file,vehicle,conditions,aggregate,LC_km,settings,run,stage,label,level,relative_torque,"
-            "torque_Nm,cycles,percent,cycles_at_aggregate");
-  EXPECT_NE(spectrum.find("\n2,tahac-16s.dat,TAHAC 4X2 16S,11,gearbox,1000000,LC=1000000,1,1,S 4H,1,0.1,250,"), std::string::npos);
+  EXPECT_EQ(
+      header,
+      "computation,vehicle_file,vehicle,conditions,aggregate,LC_km,settings,run,stage,label,level,relative_torque,"
+      "torque_Nm,cycles,percent,cycles_at_aggregate");
+  EXPECT_NE(spectrum.find("\n2,tahac-16s.dat,TAHAC 4X2 16S,11,gearbox,1000000,LC=1000000,1,1,S 4H,1,0.1,250,"),
+            std::string::npos);
   fs::remove_all(dir);
 }
 
@@ -60,7 +62,9 @@ TEST(CalcLongTrip, MillionKilometresComeOutInFullAndScaleWithTheTrip) {
 TEST(CalcOutputs, DecimalCommaAndCzechNames) {
   const fs::path dir = work_folder("czech");
   std::string record = read_text(dir / "autobus.dat");
-  record.replace(0, 7, "\x8a""KODA \xc8");  // "ŠKODA Č" in code page 1250
+  record.replace(0, 7,
+                 "\x8a"
+                 "KODA \xc8");  // "ŠKODA Č" in code page 1250
   write_text(dir / "skoda.dat", record);
   const Outcome c = calc(dir, "skoda.dat -c 13 --json out.json --csv tables --decimal-comma");
   ASSERT_EQ(c.exit_code, 0) << c.err;
@@ -91,8 +95,8 @@ std::vector<std::string> temporaries_in(const fs::path& dir) {
 // outputs are still written; a study stopped by a signal removes its temporary files.
 TEST(CalcOutputs, ClosedPipeAndInterruptionLeaveNoTemporaryFiles) {
   const fs::path dir = work_folder("cut-off");
-  const std::string study = "'" + std::string(VORTA_CALC_BINARY) +
-                            "' tahac-16s.dat autobus.dat -c all --vary UIK=3.5,4,4.5,5";
+  const std::string study =
+      "'" + std::string(VORTA_CALC_BINARY) + "' tahac-16s.dat autobus.dat -c all --vary UIK=3.5,4,4.5,5";
   Outcome c = run_in(dir, "{ " + study + " --json - --csv tables 2> calc-err.txt; echo $? > rc.txt; } | head -c 10");
   EXPECT_EQ(read_text(dir / "rc.txt"), "2\n");
   EXPECT_EQ(read_text(dir / "calc-err.txt"), "vorta-calc: standardni vystup nelze zapsat (Broken pipe)\n");

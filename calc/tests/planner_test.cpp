@@ -38,8 +38,9 @@ TEST(CalcPlanner, TheKthComputationIsTheKthOfTheProduct) {
     std::size_t vehicle;
     std::string lc, uik, conditions;
   };
-  const std::vector<std::vector<std::string>> sets = {{"13", "1", "2", "3", "4", "11", "12", "13"},
-                                                      {"13", "1", "2", "3", "4", "5", "6", "11", "12", "13", "14", "15", "16"}};
+  const std::vector<std::vector<std::string>> sets = {
+      {"13", "1", "2", "3", "4", "11", "12", "13"},
+      {"13", "1", "2", "3", "4", "5", "6", "11", "12", "13", "14", "15", "16"}};
   std::vector<Expected> expected;
   for (std::size_t v = 0; v < 2; ++v)
     for (const char* lc : {"100", "250"})

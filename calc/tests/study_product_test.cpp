@@ -18,7 +18,8 @@ using Json = nlohmann::json;
 // which the model refuses one vehicle writes the others and ends with 1.
 TEST(CalcStudy, ProductOfSetsAndSweepsAndPartialFailure) {
   const fs::path dir = work_folder("study");
-  Outcome c = calc(dir, "autobus.dat -c 12 -c 13 --vary LC=50,100 --result 'r-{vehicle}-{conditions}-{n}.txt' --json -");
+  Outcome c =
+      calc(dir, "autobus.dat -c 12 -c 13 --vary LC=50,100 --result 'r-{vehicle}-{conditions}-{n}.txt' --json -");
   ASSERT_EQ(c.exit_code, 0) << c.err;
   const Json doc = Json::parse(c.out);
   ASSERT_EQ(doc["computations"].size(), 4u);
@@ -76,7 +77,8 @@ TEST(CalcParallel, TwoThreadsGiveTheOutputsOfOne) {
   for (const char* table : {"runs.csv", "stages.csv", "spectrum.csv"})
     EXPECT_EQ(read_text(dir / "two" / table), read_text(dir / "one" / table)) << table;
   for (int n = 1; n <= 12; ++n)
-    EXPECT_EQ(read_text(dir / ("two-" + std::to_string(n) + ".txt")), read_text(dir / ("one-" + std::to_string(n) + ".txt")));
+    EXPECT_EQ(read_text(dir / ("two-" + std::to_string(n) + ".txt")),
+              read_text(dir / ("one-" + std::to_string(n) + ".txt")));
   fs::remove_all(dir);
 }
 

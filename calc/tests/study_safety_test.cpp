@@ -123,7 +123,8 @@ TEST(CalcStudySafety, AStudyIsWrittenWholeOrNotAtAll) {
   EXPECT_EQ(full.exit_code, 2);
   // One line naming the output that went past the limit (which grows fastest is no matter).
   EXPECT_EQ(count(full.err, "\n"), 1u) << full.err;
-  EXPECT_TRUE(full.err.starts_with("vorta-calc: study.json: ") || full.err.starts_with("vorta-calc: tables/")) << full.err;
+  EXPECT_TRUE(full.err.starts_with("vorta-calc: study.json: ") || full.err.starts_with("vorta-calc: tables/"))
+      << full.err;
   EXPECT_TRUE(full.err.ends_with(": soubor nelze zapsat (" + std::string(std::strerror(EFBIG)) + ")\n")) << full.err;
   EXPECT_EQ(read_text(dir / "study.json"), "OLD JSON");
   EXPECT_EQ(read_text(dir / "tables/runs.csv"), "OLD RUNS");
@@ -141,8 +142,8 @@ TEST(CalcStudySafety, ASecondStudyStopsAndAKilledStudysTemporariesGo) {
   fs::create_directories(dir / "tisk");
   std::string lc = "100";
   for (int k = 101; k < 3100; ++k) lc += "," + std::to_string(k);
-  const std::string long_study = kCalc + " tahac-16s.dat -c 11 -c 12 --vary LC=" + lc +
-                                 " --json study.json --csv tables --print 'tisk/{n}.txt'";
+  const std::string long_study =
+      kCalc + " tahac-16s.dat -c 11 -c 12 --vary LC=" + lc + " --json study.json --csv tables --print 'tisk/{n}.txt'";
   auto started = [&] {
     for (int wait = 0; wait < 200; ++wait) {
       if (!leftovers(dir / "tisk").empty() && fs::exists(dir / "tisk/.") && leftovers(dir).size() > 3) return true;
@@ -151,7 +152,8 @@ TEST(CalcStudySafety, ASecondStudyStopsAndAKilledStudysTemporariesGo) {
     return false;
   };
   const fs::path first_exit = dir / "first.txt";
-  std::thread first([&] { write_text(first_exit, std::to_string(run_in(dir, long_study + " 2> first.err").exit_code)); });
+  std::thread first(
+      [&] { write_text(first_exit, std::to_string(run_in(dir, long_study + " 2> first.err").exit_code)); });
   ASSERT_TRUE(started());
   for (const std::string& other : {std::string("--json study.json"), std::string("--csv tables"),
                                    std::string("--print 'tisk/{n}.txt'"), std::string("--result tisk/5.txt")}) {
@@ -200,10 +202,13 @@ TEST(CalcStudySafety, ThreadsMemoryAndDescriptorsStayBounded) {
   for (int k = 1; k < 1000; ++k) lc += "," + std::to_string(100 + k);
   for (int k = 1; k < 100; ++k) uik += "," + std::to_string(3.0 + k * 0.01);
   fs::create_directories(dir / "tisk");
-  const long small = peak_kb(dir, kCalc + " tahac-16s.dat -c 11 --vary LC=100,101 --json out.json --csv t --print 'tisk/{n}.txt'", o);
+  const long small =
+      peak_kb(dir, kCalc + " tahac-16s.dat -c 11 --vary LC=100,101 --json out.json --csv t --print 'tisk/{n}.txt'", o);
   EXPECT_EQ(o.exit_code, 0);
-  const long large = peak_kb(dir, kCalc + " tahac-16s.dat -c 11 --vary LC=" + lc + " --vary UIK=" + uik +
-                                      " --shard 1/5000 --json out.json --csv t --print 'tisk/{n}.txt'", o);
+  const long large = peak_kb(dir,
+                             kCalc + " tahac-16s.dat -c 11 --vary LC=" + lc + " --vary UIK=" + uik +
+                                 " --shard 1/5000 --json out.json --csv t --print 'tisk/{n}.txt'",
+                             o);
   EXPECT_EQ(o.exit_code, 0) << o.err;
   if (kMemoryMeasurable) {
     EXPECT_LT(large, 32 * 1024);
@@ -211,8 +216,9 @@ TEST(CalcStudySafety, ThreadsMemoryAndDescriptorsStayBounded) {
   }
 
   // Many print files with few descriptors: each is closed once written.
-  const Outcome files = run_in(dir, "ulimit -n 40; " + kCalc + " tahac-16s.dat -c 11 --vary LC=" +
-                                         lc.substr(0, lc.find(",400,")) + " --print 'tisk/{n}.txt' --json out.json");
+  const Outcome files =
+      run_in(dir, "ulimit -n 40; " + kCalc + " tahac-16s.dat -c 11 --vary LC=" + lc.substr(0, lc.find(",400,")) +
+                      " --print 'tisk/{n}.txt' --json out.json");
   EXPECT_EQ(files.exit_code, 0) << files.err;
   EXPECT_TRUE(fs::exists(dir / "tisk/300.txt"));
   EXPECT_TRUE(leftovers(dir).empty());
@@ -223,8 +229,9 @@ TEST(CalcStudySafety, ThreadsMemoryAndDescriptorsStayBounded) {
 // and the messages that name what a file is and why it cannot be read.
 TEST(CalcStudySafety, BadInputsAreRefusedWithWhatAndWhy) {
   const fs::path dir = work_folder("inputs");
-  const std::string job_head = "[[computation]]\nvehicle = \"tahac-16s.dat\"\nconditions = [11, 12]\njson = \"out.json\"\n"
-                               "[[component]]\nname = \"pinion\"\naggregate = \"gearbox\"\n";
+  const std::string job_head =
+      "[[computation]]\nvehicle = \"tahac-16s.dat\"\nconditions = [11, 12]\njson = \"out.json\"\n"
+      "[[component]]\nname = \"pinion\"\naggregate = \"gearbox\"\n";
   const std::string sound = "exponent = 6\ntorque_Nm = 18000\ncycles = 3e6\n";
   fs::copy_file(dir / "autobus.dat", dir / "...dat");
   fs::create_directories(dir / "folder.dat");
@@ -244,17 +251,21 @@ TEST(CalcStudySafety, BadInputsAreRefusedWithWhatAndWhy) {
        "vorta-calc: job.toml: [[component]] 1 (pinion): cycles: mimo povoleny rozsah (1 .. 1e15)\n"},
       // A missing stage label is said once, not once per computation.
       {"[[computation]]\nvehicle = [\"tahac-16s.dat\", \"tahac-16s.dat\"]\nconditions = [11, 12, 13]\njson = \"out.json\"\n"
-       "[[component]]\nname = \"pinion\"\naggregate = \"gearbox\"\nstages = [\"X 9\"]\n" + sound, "", "ONCE"},
+       "[[component]]\nname = \"pinion\"\naggregate = \"gearbox\"\nstages = [\"X 9\"]\n" +
+           sound,
+       "", "ONCE"},
       {"", "'...dat' -c 13 --print 'out/{vehicle}/{n}.txt'",
        "vorta-calc: --print out/{vehicle}/{n}.txt: {vehicle} souboru ...dat by byl '..', coz neni jmeno souboru (zmenil "
        "by slozku); prejmenujte soubor vozidla\nvorta-calc: napoveda: vorta-calc --help\n"},
-      {"", "folder.dat -c 13 --json out.json", "vorta-calc: folder.dat: soubor zakladnich dat nelze cist (Is a directory)\n"},
+      {"", "folder.dat -c 13 --json out.json",
+       "vorta-calc: folder.dat: soubor zakladnich dat nelze cist (Is a directory)\n"},
       {"", "--job folder.dat", "vorta-calc: folder.dat: soubor ulohy nelze cist (Is a directory)\n"},
       {"", "fifo.dat -c 13 --json out.json",
        "vorta-calc: fifo.dat: soubor zakladnich dat nelze cist (neni obycejny soubor, ale roura)\n"},
       {"", "/dev/zero -c 13 --json out.json",
        "vorta-calc: /dev/zero: soubor zakladnich dat nelze cist (neni obycejny soubor, ale znakove zarizeni)\n"},
-      {"", "huge.dat -c 13 --json out.json", "vorta-calc: huge.dat: soubor zakladnich dat nelze cist (vetsi nez 64 KiB)\n"},
+      {"", "huge.dat -c 13 --json out.json",
+       "vorta-calc: huge.dat: soubor zakladnich dat nelze cist (vetsi nez 64 KiB)\n"},
       {"", "--job fifo.dat", "vorta-calc: fifo.dat: soubor ulohy nelze cist (neni obycejny soubor, ale roura)\n"},
       {"", "autobus.dat -c 13 --set LC=1e308 --json out.json",
        "vorta-calc: --set LC: hodnota '1e308' mimo rozsah cisel vypoctu (v absolutni hodnote 1.2e-38 .. 3.4e38, nebo 0)\n"},

@@ -33,8 +33,8 @@ Outcome run_job(const std::string& name, const std::string& toml) {
   fs::remove_all(dir);
   fs::create_directories(dir);
   std::ofstream(dir / name, std::ios::binary) << toml;
-  const std::string command = "cd '" + dir.string() + "' && '" + VORTA_CALC_BINARY + "' --job " + name +
-                              " > stdout.txt 2> stderr.txt";
+  const std::string command =
+      "cd '" + dir.string() + "' && '" + VORTA_CALC_BINARY + "' --job " + name + " > stdout.txt 2> stderr.txt";
   const int status = std::system(command.c_str());
   Outcome o;
   o.exit_code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;

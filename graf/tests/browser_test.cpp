@@ -9,10 +9,10 @@ namespace vorta::graf {
 namespace {
 
 namespace fs = std::filesystem;
+using testing::data_file;
 using testing::fresh_folder;
 using testing::read_text;
 using testing::run_command;
-using testing::data_file;
 using testing::shell_quoted;
 using testing::with_samples;
 
@@ -50,10 +50,10 @@ TEST(GrafPageInBrowser, EachRunHasItsSpectrumChartWithACurvePerStageAndTheTotal)
                         " -o " + shell_quoted(page.string()) + " > /dev/null"),
             0);
 
-  ASSERT_EQ(run_command(chromium(work / "profile-dom", "--dump-dom", page) + " > " +
-                        shell_quoted((work / "dom.html").string()) + " 2> " +
-                        shell_quoted((work / "chromium.log").string())),
-            0)
+  ASSERT_EQ(
+      run_command(chromium(work / "profile-dom", "--dump-dom", page) + " > " +
+                  shell_quoted((work / "dom.html").string()) + " 2> " + shell_quoted((work / "chromium.log").string())),
+      0)
       << read_text(work / "chromium.log");
   const std::string dom = read_text(work / "dom.html");
   ASSERT_NE(dom.find("</html>"), std::string::npos) << "no DOM came back";
@@ -76,11 +76,11 @@ TEST(GrafPageInBrowser, EachRunHasItsSpectrumChartWithACurvePerStageAndTheTotal)
 
   const fs::path screenshot = artifacts / "page.png";
   fs::remove(screenshot);
-  ASSERT_EQ(run_command(chromium(work / "profile-shot",
-                                 "--screenshot=" + shell_quoted(screenshot.string()) + " --window-size=1400,3000",
-                                 page) +
-                        " > /dev/null 2>&1"),
-            0);
+  ASSERT_EQ(
+      run_command(chromium(work / "profile-shot",
+                           "--screenshot=" + shell_quoted(screenshot.string()) + " --window-size=1400,3000", page) +
+                  " > /dev/null 2>&1"),
+      0);
   const std::string png = read_text(screenshot);
   EXPECT_GT(png.size(), 20000u);
   EXPECT_EQ(png.substr(0, 8), "\x89PNG\r\n\x1a\n");
@@ -129,11 +129,11 @@ TEST(GrafPageInBrowser, ComparisonOfThreeAxleRatiosShowsEveryVariant) {
 
   const fs::path screenshot = fs::path(VORTA_GRAF_ARTIFACTS) / "comparison.png";
   fs::remove(screenshot);
-  ASSERT_EQ(run_command(chromium(work / "profile-shot",
-                                 "--screenshot=" + shell_quoted(screenshot.string()) + " --window-size=1300,2300",
-                                 page) +
-                        " > /dev/null 2>&1"),
-            0);
+  ASSERT_EQ(
+      run_command(chromium(work / "profile-shot",
+                           "--screenshot=" + shell_quoted(screenshot.string()) + " --window-size=1300,2300", page) +
+                  " > /dev/null 2>&1"),
+      0);
   EXPECT_EQ(read_text(screenshot).substr(0, 8), "\x89PNG\r\n\x1a\n");
   fs::remove_all(work);
 }

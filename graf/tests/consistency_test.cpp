@@ -34,8 +34,8 @@ TEST(GrafConsistency, EveryRunOfEveryScenarioSessionAddsUp) {
       const std::vector<Check> checks = check_run(run);
       EXPECT_EQ(checks.size(), 6u);
       for (const Check& c : checks)
-        EXPECT_EQ(c.verdict, Verdict::Agrees) << path << " run " << run.reduction_stage << ": " << c.title << " "
-                                              << c.detail;
+        EXPECT_EQ(c.verdict, Verdict::Agrees)
+            << path << " run " << run.reduction_stage << ": " << c.title << " " << c.detail;
     }
   }
 }
@@ -43,9 +43,9 @@ TEST(GrafConsistency, EveryRunOfEveryScenarioSessionAddsUp) {
 struct Fault {
   const char* what;
   std::function<void(ReductionRun&)> change;
-  const char* check;     // the check that must notice
+  const char* check;  // the check that must notice
   Verdict verdict;
-  const char* detail;    // a piece of its detail
+  const char* detail;  // a piece of its detail
 };
 
 TEST(GrafConsistency, ALostShareOrCycleIsCaughtAndRoundingIsNot) {
@@ -53,8 +53,7 @@ TEST(GrafConsistency, ALostShareOrCycleIsCaughtAndRoundingIsNot) {
   const ReductionRun base = first_run(data_file("road_terrain"));
   const std::vector<Fault> faults{
       {"a time share lost", [](ReductionRun& r) { *r.stages[1].TAU -= 0.005; }, "TAUC", Verdict::Differs, ""},
-      {"a time share within rounding", [](ReductionRun& r) { *r.stages[1].TAU -= 0.004; }, "TAUC",
-       Verdict::Agrees, ""},
+      {"a time share within rounding", [](ReductionRun& r) { *r.stages[1].TAU -= 0.004; }, "TAUC", Verdict::Agrees, ""},
       {"a distance share added", [](ReductionRun& r) { *r.stages[0].LAM += 0.006; }, "LAMC", Verdict::Differs, ""},
       {"one shift more", [](ReductionRun& r) { *r.stages[0].NRAZ += 1; }, "NRAZC", Verdict::Differs, ""},
       {"cycles of a stage lost", [](ReductionRun& r) { *r.stages[2].C -= 10; }, "CC", Verdict::Differs, ""},
@@ -65,8 +64,7 @@ TEST(GrafConsistency, ALostShareOrCycleIsCaughtAndRoundingIsNot) {
       {"a stage row that lost cycles", [](ReductionRun& r) { *r.stages[0].cycles[8] -= 200; }, "C x CYKLOVY",
        Verdict::Differs, "stupne 7H"},
       {"a missing total", [](ReductionRun& r) { r.summary.TAUC.reset(); }, "TAUC", Verdict::Unknown, "chybi TAUC"},
-      {"a missing stage value", [](ReductionRun& r) { r.stages[3].C.reset(); }, "CC", Verdict::Unknown,
-       "chybi C 4H"},
+      {"a missing stage value", [](ReductionRun& r) { r.stages[3].C.reset(); }, "CC", Verdict::Unknown, "chybi C 4H"},
   };
   for (const Fault& f : faults) {
     SCOPED_TRACE(f.what);

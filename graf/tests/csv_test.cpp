@@ -7,8 +7,8 @@
 namespace vorta::graf {
 namespace {
 
-using testing::read_text;
 using testing::data_file;
+using testing::read_text;
 
 std::vector<std::string> records(const std::string& csv) {
   std::vector<std::string> out;
@@ -38,7 +38,8 @@ TEST(GrafCsv, SpectrumHasOneRecordPerStageAndLevelThenTheTotal) {
   const ResultFile file = parsed(data_file("free_model"));
   const std::vector<std::string> rows = records(spectrum_csv(file.runs.at(0), file));
   ASSERT_EQ(rows.size(), 1u + 18u * 24u);
-  EXPECT_EQ(rows[0], "vozidlo,LC [km],agregat,podminky,stupen,hladina,relativni moment M/MM [1],cykly hridele spojky [1]");
+  EXPECT_EQ(rows[0],
+            "vozidlo,LC [km],agregat,podminky,stupen,hladina,relativni moment M/MM [1],cykly hridele spojky [1]");
   EXPECT_EQ(after_context(rows[1]), "8H,1,0.10,4468");
   EXPECT_EQ(after_context(rows[24]), "8H,24,2.40,0");
   EXPECT_EQ(after_context(rows[16 * 24 + 1]), "-1D,1,0.10,-679");  // the reverse stage keeps its sign
@@ -53,13 +54,16 @@ TEST(GrafCsv, StagesHoldTheUtilizationRowWithUnits) {
   const ResultFile file = parsed(data_file("typical"));
   const std::vector<std::string> rows = records(stages_csv(file.runs.at(0), file));
   ASSERT_EQ(rows.size(), 15u);
-  EXPECT_EQ(rows[0],
-            "vozidlo,LC [km],agregat,podminky,stupen,MI1 W=2 [1],MI2 W=3 [1],MI3 W=3.3333 [1],MI4 W=6 [1],MI5 W=9 [1],MI6 W=10 [1],TAU [1],LAM [1],"
-            "NY [1],DZETA [1],NRAZ [1],TR [s],ETA [1],PSI [1],C [1],prevod v prevodovce [1],celkovy prevod [1],"
-            "MOMENTOVY [1],CYKLOVY [1]");
-  // S 6  0.919 0.932 0.936 0.953 0.966 0.970 0.839 0.892 0.768 1.429  73 1.50 0.90 0.034      64086.  1.000  3.700   1.000   1.000
-  EXPECT_EQ(after_context(rows[1]), "S 6,0.919,0.932,0.936,0.953,0.966,0.970,0.839,0.892,0.768,1.429,73,1.50,0.90,0.034,64086,1.000,"
-                     "3.700,1.000,1.000");
+  EXPECT_EQ(
+      rows[0],
+      "vozidlo,LC [km],agregat,podminky,stupen,MI1 W=2 [1],MI2 W=3 [1],MI3 W=3.3333 [1],MI4 W=6 [1],MI5 W=9 [1],MI6 W=10 [1],TAU [1],LAM [1],"
+      "NY [1],DZETA [1],NRAZ [1],TR [s],ETA [1],PSI [1],C [1],prevod v prevodovce [1],celkovy prevod [1],"
+      "MOMENTOVY [1],CYKLOVY [1]");
+  // S 6  0.919 0.932 0.936 0.953 0.966 0.970 0.839 0.892 0.768 1.429  73 1.50 0.90 0.034
+  // 64086.  1.000  3.700   1.000   1.000
+  EXPECT_EQ(after_context(rows[1]),
+            "S 6,0.919,0.932,0.936,0.953,0.966,0.970,0.839,0.892,0.768,1.429,73,1.50,0.90,0.034,64086,1.000,"
+            "3.700,1.000,1.000");
   EXPECT_EQ(after_context(rows[14]).substr(0, 4), "L-1,");
 }
 
@@ -69,8 +73,9 @@ TEST(GrafCsv, MissingValuesAreEmptyFields) {
   EXPECT_EQ(after_context(spectrum[8]), "2,8,0.80,");
   EXPECT_EQ(after_context(spectrum[10]), "2,10,1.00,9000000");
   const std::vector<std::string> stages = records(stages_csv(file.runs.at(0), file));
-  EXPECT_EQ(after_context(stages[1]), "2,14.512,15.020,15.101,15.730,16.110,16.240,0.700,0.750,0.620,,150,1.50,0.90,0.300,3300075,"
-                       "1.000,20.000,20.000,20.000");
+  EXPECT_EQ(after_context(stages[1]),
+            "2,14.512,15.020,15.101,15.730,16.110,16.240,0.700,0.750,0.620,,150,1.50,0.90,0.300,3300075,"
+            "1.000,20.000,20.000,20.000");
 }
 
 TEST(GrafCsv, FieldsAreQuotedOnlyWhereTheyMustBe) {
@@ -90,8 +95,9 @@ TEST(GrafCsv, SemicolonsAndDecimalCommasForCzechSpreadsheets) {
   ASSERT_EQ(csv_style("", true, style), "");
   EXPECT_EQ(style.separator, ';');
   const std::vector<std::string> rows = records(stages_csv(file.runs.at(0), file, style));
-  EXPECT_EQ(rows[1].substr(rows[1].find("S 6;")), "S 6;0,919;0,932;0,936;0,953;0,966;0,970;0,839;0,892;0,768;1,429;73;"
-                                                   "1,50;0,90;0,034;64086;1,000;3,700;1,000;1,000");
+  EXPECT_EQ(rows[1].substr(rows[1].find("S 6;")),
+            "S 6;0,919;0,932;0,936;0,953;0,966;0,970;0,839;0,892;0,768;1,429;73;"
+            "1,50;0,90;0,034;64086;1,000;3,700;1,000;1,000");
   EXPECT_EQ(csv_style(",", true, style), ",: s desetinnou carkou je oddelovac ; | nebo tab");
   EXPECT_EQ(csv_style("x", false, style), "x: povoleno , ; | nebo tab");
   ASSERT_EQ(csv_style("tab", false, style), "");
@@ -99,7 +105,8 @@ TEST(GrafCsv, SemicolonsAndDecimalCommasForCzechSpreadsheets) {
 }
 
 TEST(GrafCsv, FilesAreWrittenPerRunAndReplacedWhole) {
-  const auto folder = std::filesystem::temp_directory_path() / ("vorta-graf-csv-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()));
+  const auto folder = std::filesystem::temp_directory_path() /
+                      ("vorta-graf-csv-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()));
   std::filesystem::remove_all(folder);
   const ResultFile file = parsed(data_file("road_terrain"));
   std::vector<std::filesystem::path> written;

@@ -59,7 +59,9 @@ TEST(GrafPage, TextOfTheFileIsShownAsWritten) {
     std::string html;
   } cases[] = {
       {"TAHAC 4X2", "TAHAC 4X2"},
-      {"\xC8" "ESK\xDD \xE8\xED\xF2", "ČESKÝ číň"},
+      {"\xC8"
+       "ESK\xDD \xE8\xED\xF2",
+       "ČESKÝ číň"},
       {"A<B & \"C\" 'D'>", "A&lt;B &amp; &quot;C&quot; &#39;D&#39;&gt;"},
       {std::string("X\x01Y"), "X\xEF\xBF\xBDY"},
   };
@@ -113,7 +115,7 @@ TEST(GrafPage, SpectrumCurvesAreStepsOnALogarithmicCycleAxis) {
                  "H([0-9.]+) V([0-9.]+)\"")));
   auto v = [&](int i) { return std::stod(m[i].str()); };
   // From the top level down: along 0.3 MM to 1 cycle, down, along 0.2 MM to 10, down, to 100.
-  EXPECT_EQ(v(1), v(3));                      // one cycle lies at the start of the axis
+  EXPECT_EQ(v(1), v(3));                        // one cycle lies at the start of the axis
   EXPECT_NEAR(v(5) - v(3), v(7) - v(5), 0.15);  // a decade is a decade
   EXPECT_GT(v(5), v(3));
   EXPECT_NEAR(v(4) - v(2), v(6) - v(4), 0.15);  // levels evenly spaced downwards

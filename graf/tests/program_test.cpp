@@ -7,10 +7,10 @@ namespace vorta::graf {
 namespace {
 
 namespace fs = std::filesystem;
+using testing::data_file;
 using testing::fresh_folder;
 using testing::read_text;
 using testing::run_command;
-using testing::data_file;
 using testing::shell_quoted;
 using testing::write_text;
 
@@ -62,7 +62,8 @@ TEST(GrafProgram, WritesThePageAndTheCsvFilesWhereAsked) {
   EXPECT_EQ(ok.status, 0) << ok.err;
   EXPECT_EQ(names_in(folder / "out"), (std::vector<std::string>{"page.html"}));
   // The files take the name of the input, so that a second vehicle does not replace the first.
-  EXPECT_EQ(names_in(folder / "tables"), (std::vector<std::string>{"range_spectrum_run1.csv", "range_stages_run1.csv"}));
+  EXPECT_EQ(names_in(folder / "tables"),
+            (std::vector<std::string>{"range_spectrum_run1.csv", "range_stages_run1.csv"}));
   EXPECT_NE(ok.out.find("vorta-graf: CSV tables/range_stages_run1.csv"), std::string::npos);
   fs::remove_all(folder);
 }
@@ -103,7 +104,8 @@ TEST(GrafProgram, BadInputGivesAMessageAndLeavesTheOldPageWhole) {
        "cislo ma stat ve sloupcich 41-46\n"},
       {"an unknown option", "--pdf", 2, "vorta-graf: neznamy parametr --pdf\n"},
       {"no page name", "VORTA.TXT -o", 2, "vorta-graf: za -o chybi hodnota\n"},
-      {"one of several files missing", "a.txt short.txt", 1, "vorta-graf: a.txt: soubor a.txt nelze otevrit: soubor neexistuje\n"},
+      {"one of several files missing", "a.txt short.txt", 1,
+       "vorta-graf: a.txt: soubor a.txt nelze otevrit: soubor neexistuje\n"},
       {"the page over the result file", "short.html", 2,
        "vorta-graf: stranka short.html by prepsala vstupni soubor short.html\n"},
       {"a JSON document of another program", "other.json", 1,
@@ -120,8 +122,8 @@ TEST(GrafProgram, BadInputGivesAMessageAndLeavesTheOldPageWhole) {
     EXPECT_NE(o.err.find(c.message), std::string::npos) << o.err;
   }
   EXPECT_EQ(read_text(folder / "short.html"), "the old page");
-  EXPECT_EQ(names_in(folder), (std::vector<std::string>{"broken.json", "other.json", "partial.json", "short.html",
-                                                        "short.txt"}));
+  EXPECT_EQ(names_in(folder),
+            (std::vector<std::string>{"broken.json", "other.json", "partial.json", "short.html", "short.txt"}));
   fs::remove_all(folder);
 }
 
@@ -153,8 +155,9 @@ TEST(GrafProgram, ReadsRegularFilesOnlyAndNeverWaitsOnAnInput) {
       {"a pipe", "cat typical.txt | timeout 20 " + program + " /dev/stdin -o pipe.html", "ale roura"},
       {"a FIFO without a writer", "mkfifo idle && timeout 20 " + program + " idle -o idle.html", "ale roura"},
       {"a FIFO with a writer",
-       "mkfifo fed && { timeout 5 cat typical.txt > fed & } && timeout 20 " + program + " fed -o fed.html; s=$?; "
-       "cat fed > /dev/null; exit $s",
+       "mkfifo fed && { timeout 5 cat typical.txt > fed & } && timeout 20 " + program +
+           " fed -o fed.html; s=$?; "
+           "cat fed > /dev/null; exit $s",
        "ale roura"},
       {"an endless device", "timeout 20 " + program + " /dev/zero -o zero.html", "ale znakove zarizeni"},
   };

@@ -10,9 +10,9 @@
 namespace vorta::graf {
 namespace {
 
+using testing::data_file;
 using testing::kData;
 using testing::read_text;
-using testing::data_file;
 using testing::scenario_results;
 
 std::vector<std::string> lines_of(const std::string& text) {
@@ -131,7 +131,8 @@ TEST(ResultReader, TakesEveryFieldFromItsColumns) {
   EXPECT_EQ(run.KRED, 1);
   EXPECT_EQ(run.NRED, 1);
   EXPECT_EQ(run.first_line, 17);
-  // S 6  0.919 0.932 0.936 0.953 0.966 0.970 0.839 0.892 0.768 1.429  73 1.50 0.90 0.034      64086.  1.000  3.700   1.000   1.000
+  // S 6  0.919 0.932 0.936 0.953 0.966 0.970 0.839 0.892 0.768 1.429  73 1.50 0.90 0.034
+  // 64086.  1.000  3.700   1.000   1.000
   const StageRow& first = run.stages[0];
   EXPECT_EQ(first.label, "S 6 ");
   EXPECT_EQ(stage_name(first), "S 6");
@@ -269,8 +270,7 @@ TEST(ResultReader, ATruncatedFileFailsAtTheLineWhereItEnds) {
     else if (kept == 17)
       EXPECT_NE(outcome.error.message.find("soubor konci po vstupnich datech"), std::string::npos);
     else
-      EXPECT_NE(outcome.error.message.find("soubor konci predcasne"), std::string::npos)
-          << outcome.error.message;
+      EXPECT_NE(outcome.error.message.find("soubor konci predcasne"), std::string::npos) << outcome.error.message;
   }
 
   // Cut inside a line: the numbers that are left are too few for the record.
@@ -297,7 +297,8 @@ TEST(ResultReader, AMalformedRecordNamesItsLineAndColumns) {
   const std::vector<Malformation> cases{
       {"a letter in a number", 19, [](std::string& s) { s[8] = 'x'; },
        "radek vyuziti stupne 1 z 14 (vysledky 1): sloupce 5-10 \" 0.9x9\" neni cislo ve tvaru F6.3"},
-      {"a record moved one column", 20, [](std::string& s) { s.insert(s.begin(), ' '); }, "radek vyuziti stupne 2 z 14"},
+      {"a record moved one column", 20, [](std::string& s) { s.insert(s.begin(), ' '); },
+       "radek vyuziti stupne 2 z 14"},
       {"decimals missing", 8, [](std::string& s) { s.replace(0, 9, "  7500.0 "); }, "neni cislo ve tvaru F9.2"},
       {"not a result file", 2, [](std::string& s) { s = "   na vystupu: PREVODOVKY"; },
        "jmeno agregatu: sloupce 4-18 maji obsahovat \"na vstupu do : \""},

@@ -132,8 +132,7 @@ TEST(GrafStudy, AMixAndComponentLivesAreDrawn) {
     EXPECT_NE(page.find("<section class=\"run\" id=\"" + std::string(id) + "\""), std::string::npos) << id;
   EXPECT_EQ(read_text(folder / "err.txt"), "");
   EXPECT_NE(page.find("Kumulativni pocet cyklu hridele spojky za LC = 100 km smesi pouziti"), std::string::npos);
-  EXPECT_NE(page.find("Kumulativni pocet cyklu na vstupu do ROZVODOVKY za LC = 100 km pouziti 14"),
-            std::string::npos);
+  EXPECT_NE(page.find("Kumulativni pocet cyklu na vstupu do ROZVODOVKY za LC = 100 km pouziti 14"), std::string::npos);
   // Four components under each use and under the mix, the governing stage marked.
   EXPECT_EQ(occurrences(page, "<tr data-component="), 12u);
   EXPECT_EQ(occurrences(page, "<tr class=\"mix\" data-component="), 4u);
@@ -193,7 +192,8 @@ TEST(GrafStudy, DamagedDocumentsGiveAMessage) {
             0);
   const std::string text = read_text(folder / "t.json");
   ASSERT_TRUE(parse_study_text(text).ok);
-  for (std::size_t cut = 0; cut < text.size(); cut += 211) EXPECT_FALSE(parse_study_text(text.substr(0, cut)).ok) << cut;
+  for (std::size_t cut = 0; cut < text.size(); cut += 211)
+    EXPECT_FALSE(parse_study_text(text.substr(0, cut)).ok) << cut;
   // Each value in turn replaced by one of another kind.
   std::size_t damaged = 0;
   for (std::size_t at = text.find(": "); at != std::string::npos && damaged < 150; at = text.find(": ", at + 1)) {

@@ -48,7 +48,8 @@ ComponentLife component_life(const Component& component, std::span<const RunResu
       const double momentovy = at.MOMENTOVY[i], cyklovy = at.CYKLOVY[i];
       if (momentovy > 0.0 && cyklovy != 0.0) {
         for (int L = 1; L <= kLevels; ++L) {
-          const double n = std::fabs(run.cycles[static_cast<std::size_t>(I)][static_cast<std::size_t>(L - 1)]) / std::fabs(cyklovy);
+          const double n =
+              std::fabs(run.cycles[static_cast<std::size_t>(I)][static_cast<std::size_t>(L - 1)]) / std::fabs(cyklovy);
           if (n == 0.0) continue;
           const double torque = L / 10.0 * MM * momentovy;
           damage += n / allowed_cycles(component, torque);
@@ -74,7 +75,8 @@ ComponentLife component_life(const Component& component, std::span<const RunResu
     life.life_km = LC / life.damage;
     life.life_h = trip_h / life.damage;
   }
-  if (cycles_sum > 0.0) life.equivalent_torque_Nm = reference * std::pow(power_sum / cycles_sum, 1.0 / component.exponent);
+  if (cycles_sum > 0.0)
+    life.equivalent_torque_Nm = reference * std::pow(power_sum / cycles_sum, 1.0 / component.exponent);
   return life;
 }
 

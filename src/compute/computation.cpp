@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <utility>
 
-#include "compute/vehicle_rules.hpp"
 #include "compute/stage_list.hpp"
 #include "compute/utilization.hpp"
+#include "compute/vehicle_rules.hpp"
 
 namespace vorta {
 

@@ -35,31 +35,31 @@ using StageValues = std::array<float, kMaxStages>;
 /// The special requirements on the spectra. Their defaults depend on the vehicle
 /// (set_special_defaults); the dialogue may change every item within its range.
 struct SpecialRequirements {
-  float LC = 100.0f;                   ///< trip distance [km]
-  std::array<float, 2> LAMD{};         ///< path shares of the two reduction stages [1]; 0 0 = not given
-  float ZPAT = 1.0f;                   ///< relative path share of reverse [1]
-  float PLIZ = 1.0f;                   ///< relative path share of the creeper [1]
-  StageValues NY{};                    ///< engine-speed utilization per stage [1]; 0 = computed
-  StageValues TR{};                    ///< shift time per stage [s]
-  StageValues ETA{};                   ///< efficiency engine to wheels per stage [1]
-  float FI = 0.8f;                     ///< adhesion coefficient [1]
-  std::array<float, kExponents> W{};   ///< Wohler-curve exponents
-  std::int16_t respect_unloaded = 1;   ///< EPSLC switch: 1 leaves the distance without traction out
+  float LC = 100.0f;                  ///< trip distance [km]
+  std::array<float, 2> LAMD{};        ///< path shares of the two reduction stages [1]; 0 0 = not given
+  float ZPAT = 1.0f;                  ///< relative path share of reverse [1]
+  float PLIZ = 1.0f;                  ///< relative path share of the creeper [1]
+  StageValues NY{};                   ///< engine-speed utilization per stage [1]; 0 = computed
+  StageValues TR{};                   ///< shift time per stage [s]
+  StageValues ETA{};                  ///< efficiency engine to wheels per stage [1]
+  float FI = 0.8f;                    ///< adhesion coefficient [1]
+  std::array<float, kExponents> W{};  ///< Wohler-curve exponents
+  std::int16_t respect_unloaded = 1;  ///< EPSLC switch: 1 leaves the distance without traction out
 };
 
 /// Operating conditions: the condition code per reduction stage (0 free model, 1..6 road
 /// class, 11..16 transport-use model) and the free model's figures per road class.
 struct Conditions {
-  std::array<std::int16_t, 2> S{};                 ///< condition code per reduction stage
-  std::array<float, kRoadClasses> BETA{};          ///< free model: loaded share of the class distance [1]
-  std::array<float, kRoadClasses> GAMA{};          ///< free model: used share of the payload [1]
-  std::array<float, kRoadClasses> DELTA{};         ///< free model: share of the whole distance in the class [1]
+  std::array<std::int16_t, 2> S{};          ///< condition code per reduction stage
+  std::array<float, kRoadClasses> BETA{};   ///< free model: loaded share of the class distance [1]
+  std::array<float, kRoadClasses> GAMA{};   ///< free model: used share of the payload [1]
+  std::array<float, kRoadClasses> DELTA{};  ///< free model: share of the whole distance in the class [1]
 };
 
 /// The aggregates at whose input results can be given; the first name is the clutch, never
 /// offered. The flags of a request follow the other four in this order.
-inline constexpr std::array<const char*, 5> kAggregateNames{"SPOJKY", "PREVODOVKY", "PRIDAVNE PREVODOVKY",
-                                                            "ROZVODOVKY", "REDUKCE V KOLECH"};
+inline constexpr std::array<const char*, 5> kAggregateNames{"SPOJKY", "PREVODOVKY", "PRIDAVNE PREVODOVKY", "ROZVODOVKY",
+                                                            "REDUKCE V KOLECH"};
 inline constexpr int kAggregateNameWidth = 24;
 inline constexpr int kConditionNameWidth = 40;
 
@@ -68,10 +68,10 @@ inline constexpr int kConditionNameWidth = 40;
 using AggregateFlags = std::array<std::int16_t, 4>;
 
 struct Request {
-  BasicData data;                ///< the basic data record as entered or read from its file
-  SpecialRequirements special;   ///< with the path shares LAMD of a road-terrain reduction
-  Conditions conditions;         ///< condition code per reduction stage, free-model figures
-  AggregateFlags aggregate{};    ///< where the results are referred to
+  BasicData data;               ///< the basic data record as entered or read from its file
+  SpecialRequirements special;  ///< with the path shares LAMD of a road-terrain reduction
+  Conditions conditions;        ///< condition code per reduction stage, free-model figures
+  AggregateFlags aggregate{};   ///< where the results are referred to
 };
 
 // ============================== what was computed ========================================
@@ -89,12 +89,12 @@ enum : std::int16_t {
 /// then the creeper, then the reverse stages. Its ratios and counts are those of the record
 /// the computation returns.
 struct StageList {
-  StageLabels labels;                                  ///< 4 characters per stage
-  std::array<std::int16_t, kMaxStages> IRD{};          ///< auxiliary-gearbox stage in the ratio, 0 none
-  std::int16_t KRED = kNoReduction;                    ///< reduction kind
-  std::int16_t NRED = 1;                               ///< reduction runs, 1 or 2
-  std::array<float, 2> UZ{};                           ///< ratio behind the gearbox per run
-  std::array<std::array<float, 2>, kMaxStages> UC{};   ///< overall ratio engine to wheels, per run
+  StageLabels labels;                                 ///< 4 characters per stage
+  std::array<std::int16_t, kMaxStages> IRD{};         ///< auxiliary-gearbox stage in the ratio, 0 none
+  std::int16_t KRED = kNoReduction;                   ///< reduction kind
+  std::int16_t NRED = 1;                              ///< reduction runs, 1 or 2
+  std::array<float, 2> UZ{};                          ///< ratio behind the gearbox per run
+  std::array<std::array<float, 2>, kMaxStages> UC{};  ///< overall ratio engine to wheels, per run
 };
 
 /// Path shares of a road-terrain reduction that the list builder needs and the request does
@@ -110,24 +110,24 @@ using SpectrumTable = std::array<std::array<float, kLevels>, kMaxStages + 1>;
 
 /// The results of one reduction run.
 struct RunResults {
-  int run = 1;             ///< reduction run r, 1 or 2
-  bool computed = false;   ///< false for a road-terrain run with a path share of 0
+  int run = 1;            ///< reduction run r, 1 or 2
+  bool computed = false;  ///< false for a road-terrain run with a path share of 0
   /// The default engine-speed utilization of a stage came out at 0 or below: the gear spread
   /// lies outside the model's range and the run was not finished.
   bool spread_out_of_range = false;
-  bool reported = false;   ///< computed, and its tables and result-file part are written
-  std::int16_t NR = 0;     ///< stages of the run
-  StageLabels labels;      ///< stage labels; a road-terrain run marks its range H or D
+  bool reported = false;  ///< computed, and its tables and result-file part are written
+  std::int16_t NR = 0;    ///< stages of the run
+  StageLabels labels;     ///< stage labels; a road-terrain run marks its range H or D
 
-  StageValues CYKLOVY{};    ///< engine revolutions per revolution at the aggregate input
-  StageValues MOMENTOVY{};  ///< torque ratio engine to aggregate input, power shares included
-  StageValues PSI{};        ///< specific tractive force
-  StageValues TAU{};        ///< time utilization [1], rounded to three decimals
-  StageValues LAM{};        ///< distance utilization [1], rounded to three decimals
-  StageValues NYR{};        ///< engine-speed utilization at the aggregate input, relative to NL
-  StageValues RAZ{};        ///< shifts per 100 km (real)
+  StageValues CYKLOVY{};                        ///< engine revolutions per revolution at the aggregate input
+  StageValues MOMENTOVY{};                      ///< torque ratio engine to aggregate input, power shares included
+  StageValues PSI{};                            ///< specific tractive force
+  StageValues TAU{};                            ///< time utilization [1], rounded to three decimals
+  StageValues LAM{};                            ///< distance utilization [1], rounded to three decimals
+  StageValues NYR{};                            ///< engine-speed utilization at the aggregate input, relative to NL
+  StageValues RAZ{};                            ///< shifts per 100 km (real)
   std::array<std::int16_t, kMaxStages> NRAZ{};  ///< shifts per 100 km, rounded
-  StageValues DZETA{};      ///< shock factor at the aggregate input, relative to MM
+  StageValues DZETA{};                          ///< shock factor at the aggregate input, relative to MM
 
   SpectrumTable cycles{};   ///< n(I, L): engine revolutions per stage and level, row 0 totals
   SpectrumTable percent{};  ///< p(I, L): percent of each stage's cycles, row 0 totals
@@ -135,9 +135,9 @@ struct RunResults {
   StageValues NCYC{};  ///< cycles of a stage in engine revolutions
   StageValues C{};     ///< cycles at the aggregate input (negative for reverse behind the gearbox)
   std::array<std::array<float, kExponents>, kMaxStages> MI{};  ///< relative equivalent torques per stage
-  std::array<float, kExponents> MIS{};  ///< relative equivalent torques of the whole run
-  float CC = 0.0f;  ///< cycles of all stages at the aggregate input
-  float NT = 0.0f;  ///< cycles of all stages in engine revolutions
+  std::array<float, kExponents> MIS{};                         ///< relative equivalent torques of the whole run
+  float CC = 0.0f;                                             ///< cycles of all stages at the aggregate input
+  float NT = 0.0f;                                             ///< cycles of all stages in engine revolutions
 
   // Run sums.
   float STAUF = 0.0f, SLAMF = 0.0f;  ///< forward time and distance

@@ -56,10 +56,19 @@ bool known_code(std::int16_t code) { return (code >= 0 && code <= 6) || (code >=
 
 bool code_admitted(std::int16_t code, float P) {
   switch (code) {
-    case 0: case 1: case 2: case 3: case 11: case 12: return true;
-    case 4: case 13: return P > 17.5f;
-    case 5: case 14: case 15: return P > 35.0f;
-    case 6: case 16: return P > 70.0f;
+    case 0:
+    case 1:
+    case 2:
+    case 3:
+    case 11:
+    case 12: return true;
+    case 4:
+    case 13: return P > 17.5f;
+    case 5:
+    case 14:
+    case 15: return P > 35.0f;
+    case 6:
+    case 16: return P > 70.0f;
     default: return false;
   }
 }

@@ -6,8 +6,8 @@
 #include <limits>
 #include <vector>
 
-#include "compute/vehicle_rules.hpp"
 #include "compute/stored_real.hpp"
+#include "compute/vehicle_rules.hpp"
 
 namespace vorta {
 
@@ -71,8 +71,7 @@ double power_mean_by_logarithms(const std::vector<WeightedTorque>& terms, double
 
 void add_terms(std::vector<WeightedTorque>& terms, const std::array<float, kLevels>& row, double momentovy,
                double cyklovy) {
-  for (int L = 1; L <= kLevels; ++L)
-    terms.push_back({L / 10.0 * momentovy, row[static_cast<size_t>(L - 1)] / cyklovy});
+  for (int L = 1; L <= kLevels; ++L) terms.push_back({L / 10.0 * momentovy, row[static_cast<size_t>(L - 1)] / cyklovy});
 }
 
 bool usable(double sum) { return std::isfinite(sum) && sum > 0.0; }

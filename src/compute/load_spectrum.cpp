@@ -146,7 +146,6 @@ void normalise_spectrum(SpectrumTable& n, int NP, int NR) {
     for (float& c : n[static_cast<size_t>(I)]) c = stored(c * factor);
 }
 
-
 void percent_spectrum(RunResults& run) {
   const double loaded = 100.0 * (1.0 - run.EPSLC);
   const int rows = std::clamp<int>(run.NR, 0, kMaxStages);

@@ -19,12 +19,12 @@ inline constexpr std::array<double, 6> kShiftBaseMany{7.6, 7.6, 16.4, 36.5, 36.5
 inline constexpr std::array<double, 6> kModelBeta{1.0, 1.0, 0.5, 0.5, 0.5, 0.5};
 inline constexpr std::array<double, 6> kModelGama{0.7, 0.7, 1.0, 1.0, 1.0, 1.0};
 inline constexpr std::array<std::array<double, 6>, 6> kModelDelta{{
-    {0.6, 0.4, 0.0, 0.0, 0.0, 0.0},      // 11 long-distance operation
-    {0.45, 0.45, 0.1, 0.0, 0.0, 0.0},    // 12 short and medium distance
-    {0.25, 0.25, 0.3, 0.2, 0.0, 0.0},    // 13 light mixed operation
-    {0.15, 0.15, 0.28, 0.28, 0.14, 0.0}, // 14 heavy mixed and special operation
-    {0.0, 0.0, 0.4, 0.4, 0.2, 0.0},      // 15 terrain transport
-    {0.0, 0.0, 0.0, 0.4, 0.4, 0.2},      // 16 heavy terrain transport
+    {0.6, 0.4, 0.0, 0.0, 0.0, 0.0},       // 11 long-distance operation
+    {0.45, 0.45, 0.1, 0.0, 0.0, 0.0},     // 12 short and medium distance
+    {0.25, 0.25, 0.3, 0.2, 0.0, 0.0},     // 13 light mixed operation
+    {0.15, 0.15, 0.28, 0.28, 0.14, 0.0},  // 14 heavy mixed and special operation
+    {0.0, 0.0, 0.4, 0.4, 0.2, 0.0},       // 15 terrain transport
+    {0.0, 0.0, 0.0, 0.4, 0.4, 0.2},       // 16 heavy terrain transport
 }};
 
 /// Steady-traction exceedance curves by level L = 1..10 (index L - 1):

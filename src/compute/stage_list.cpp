@@ -252,8 +252,7 @@ StageListOutcome build_stage_list(BasicData& d, SpecialRequirements& s, StageLis
     l.UZ[0] = stored(static_cast<double>(uid1) * d.UIK * d.UIR);
     l.UZ[1] = stored(std::fabs(static_cast<double>(uid2)) * d.UIK * d.UIR);
   } else {
-    l.UZ[0] = l.KRED == kNoReduction ? stored(static_cast<double>(uid1) * d.UIK * d.UIR)
-                                     : product(d.UIK, d.UIR);
+    l.UZ[0] = l.KRED == kNoReduction ? stored(static_cast<double>(uid1) * d.UIK * d.UIR) : product(d.UIK, d.UIR);
     s.LAMD = {1.0f, 0.0f};
   }
   for (auto& uc : l.UC) uc = {0.0f, 0.0f};

@@ -11,8 +11,8 @@
 namespace vorta {
 
 struct StageListOutcome {
-  std::int16_t KOD = kOk;  ///< kOk, kRatiosNotRising, kTooManyStages or kUnusableStageList
-  std::vector<std::string> notices;    ///< texts for the terminal, each beginning with a blank
+  std::int16_t KOD = kOk;            ///< kOk, kRatiosNotRising, kTooManyStages or kUnusableStageList
+  std::vector<std::string> notices;  ///< texts for the terminal, each beginning with a blank
   SharesPrompt prompt = SharesPrompt::None;
 };
 

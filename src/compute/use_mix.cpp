@@ -51,8 +51,8 @@ RunResults mix_run(std::span<const MixedUse> uses, std::span<const RunResults* c
       psi += t * run.PSI[i];
       dzeta = largest(dzeta, run.DZETA[i]);
       for (std::size_t L = 0; L < kLevels; ++L)
-        m.cycles[static_cast<std::size_t>(I)][L] =
-            stored(m.cycles[static_cast<std::size_t>(I)][L] + w * std::fabs(run.cycles[static_cast<std::size_t>(I)][L]));
+        m.cycles[static_cast<std::size_t>(I)][L] = stored(m.cycles[static_cast<std::size_t>(I)][L] +
+                                                          w * std::fabs(run.cycles[static_cast<std::size_t>(I)][L]));
     }
     m.TAU[i] = stored(tau);
     m.LAM[i] = stored(lam);

@@ -4,13 +4,13 @@
 #include <cmath>
 #include <limits>
 
+#include "compute/condition_catalogue.hpp"
 #include "compute/equivalent_torques.hpp"
 #include "compute/load_spectrum.hpp"
 #include "compute/model_tables.hpp"
-#include "compute/condition_catalogue.hpp"
-#include "compute/vehicle_rules.hpp"
 #include "compute/stored_real.hpp"
 #include "compute/trip_values.hpp"
+#include "compute/vehicle_rules.hpp"
 
 namespace vorta {
 

@@ -34,14 +34,14 @@ void set_special_defaults(SpecialRequirements& special, const BasicData& data);
 
 // Ranges that entry refuses; the dialogue asks again, a front end without one refuses the
 // request. The items not named here take any value.
-bool trip_length_valid(float LC);           ///< LC >= 0
-bool share_valid(float share);              ///< 0..1: a path share LAMD, BETA, DELTA
-bool relative_share_valid(float share);     ///< ZPAT, PLIZ >= 0
-bool engine_speed_valid(float NY);          ///< NY >= 0 (0: computed)
-bool shift_time_valid(float TR);            ///< TR >= 0
-bool efficiency_valid(float ETA);           ///< ETA > 0
-bool adhesion_valid(float FI);              ///< FI >= 0
-bool payload_use_valid(float GAMA);         ///< GAMA >= 0
+bool trip_length_valid(float LC);        ///< LC >= 0
+bool share_valid(float share);           ///< 0..1: a path share LAMD, BETA, DELTA
+bool relative_share_valid(float share);  ///< ZPAT, PLIZ >= 0
+bool engine_speed_valid(float NY);       ///< NY >= 0 (0: computed)
+bool shift_time_valid(float TR);         ///< TR >= 0
+bool efficiency_valid(float ETA);        ///< ETA > 0
+bool adhesion_valid(float FI);           ///< FI >= 0
+bool payload_use_valid(float GAMA);      ///< GAMA >= 0
 /// W > 0; a request with another exponent is refused with kWohlerSlope.
 bool wohler_exponent_valid(float W);
 

@@ -14,8 +14,10 @@ namespace {
 
 constexpr auto kOneQuestion = "/ '$VORTA? PROVOZNI PODMINKY             (0,1-' I1 ',11-' I2 ') : ' $"_layout;
 constexpr auto kBlankLine = "' '"_layout;
-constexpr auto kStageQuestion = "'$VORTA? PROVOZNI PODMINKY PRO ' I1 '. RED. STUPEN (1-' I1 ',11-' I2 ')' ' : ' $"_layout;
-constexpr auto kNotAdmitted = "' VORTA: SPATNE ZADANE PROVOZNI PODMINKY' / '        PRO DANOU HMOTNOST A VYKON VOZIDLA !'"_layout;
+constexpr auto kStageQuestion =
+    "'$VORTA? PROVOZNI PODMINKY PRO ' I1 '. RED. STUPEN (1-' I1 ',11-' I2 ')' ' : ' $"_layout;
+constexpr auto kNotAdmitted =
+    "' VORTA: SPATNE ZADANE PROVOZNI PODMINKY' / '        PRO DANOU HMOTNOST A VYKON VOZIDLA !'"_layout;
 constexpr auto kSpecificMass = "'        P= ' F5.1 ' [kg/kW]'"_layout;
 constexpr auto kNoFreeModel =
     "/ ' VORTA: pri zadanem vyuziti redukcnich stupnu nelze' / ' pouzit volny model prepravniho nasazeni'"_layout;
@@ -37,14 +39,18 @@ bool free_model(Console& console, float P, Conditions& c) {
     for (int i = 1; i <= 6; ++i) {
       if (!class_admitted(i, P)) continue;
       auto k = static_cast<size_t>(i - 1);
-      if (!ask_numbers_until(console, kBeta, [&] { return Values{i, i}; }, {c.BETA[k]},
-                             in_range(kLoadedShareRange, c.BETA[k], i)))
+      if (!ask_numbers_until(
+              console, kBeta,
+              [&] {
+                return Values{i, i};
+              },
+              {c.BETA[k]}, in_range(kLoadedShareRange, c.BETA[k], i)))
         return false;
-      if (!ask_numbers_until(console, kGama, [&] { return Values{i}; }, {c.GAMA[k]},
-                             in_range(kPayloadUseRange, c.GAMA[k], i)))
+      if (!ask_numbers_until(
+              console, kGama, [&] { return Values{i}; }, {c.GAMA[k]}, in_range(kPayloadUseRange, c.GAMA[k], i)))
         return false;
-      if (!ask_numbers_until(console, kDelta, [&] { return Values{i}; }, {c.DELTA[k]},
-                             in_range(kClassShareRange, c.DELTA[k], i)))
+      if (!ask_numbers_until(
+              console, kDelta, [&] { return Values{i}; }, {c.DELTA[k]}, in_range(kClassShareRange, c.DELTA[k], i)))
         return false;
       sum += c.DELTA[k];
     }
@@ -87,7 +93,8 @@ std::int16_t ask_operating_conditions(Console& console, const BasicData& data, c
     }
     if (answer == Answer::Refused) continue;
     if (!known_code(code)) {
-      write_refusal(console, {questions == 1 ? "S" : "S(" + std::to_string(r) + ")", admitted_codes_text(P, questions)});
+      write_refusal(console,
+                    {questions == 1 ? "S" : "S(" + std::to_string(r) + ")", admitted_codes_text(P, questions)});
       continue;
     }
     if (!code_admitted(code, P)) {

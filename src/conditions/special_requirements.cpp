@@ -9,7 +9,8 @@ namespace vorta {
 namespace {
 
 constexpr auto kQuestion = "/ '$VORTA? ZVLASTNI POZADAVKY NA SPEKTRA     (A/N)'' /N/ ? ' $"_layout;
-constexpr auto kIntro = "/ / '$Odpoved \"/\" ponecha puvodni hodnotu (radek),' / ' zadana hodnota ji prepise:' /"_layout;
+constexpr auto kIntro =
+    "/ / '$Odpoved \"/\" ponecha puvodni hodnotu (radek),' / ' zadana hodnota ji prepise:' /"_layout;
 constexpr auto kLC = "'$celkova ujeta draha           /Lc =' F8.1 '/ [km] :' $"_layout;
 constexpr auto kLAMD = "'$drahove vyuziti red. stupnu' '   /LAMD(1)=' F5.3 ' LAMD(2)=' F5.3 '/ [1]  :' $"_layout;
 constexpr auto kLAMDSum = "/ ' VORTA: SOUCET VYUZITI RED.STUPNU NENI ROVEN 1' /"_layout;
@@ -52,20 +53,26 @@ Walk walk(Console& console, const BasicData& d, const StageLabels& labels, Speci
   }
   if (d.UID[1] != 0.0f) {
     for (;;) {
-      if (!ask_numbers_until(console, kLAMD, [&] { return Values{s.LAMD[0], s.LAMD[1]}; }, {s.LAMD[0], s.LAMD[1]},
-                             [&]() -> std::optional<Refusal> {
-                               for (int k : {0, 1})
-                                 if (!kPathShareRange.admits(s.LAMD[static_cast<size_t>(k)]))
-                                   return Refusal{std::string("LAMD(") + char('1' + k) + ")", kPathShareRange.text};
-                               return std::nullopt;
-                             }))
+      if (!ask_numbers_until(
+              console, kLAMD,
+              [&] {
+                return Values{s.LAMD[0], s.LAMD[1]};
+              },
+              {s.LAMD[0], s.LAMD[1]},
+              [&]() -> std::optional<Refusal> {
+                for (int k : {0, 1})
+                  if (!kPathShareRange.admits(s.LAMD[static_cast<size_t>(k)]))
+                    return Refusal{std::string("LAMD(") + char('1' + k) + ")", kPathShareRange.text};
+                return std::nullopt;
+              }))
         return Walk::Ended;
       if (path_shares_acceptable(s.LAMD)) break;
       console.write(kTerminal, kLAMDSum);
     }
   }
   auto one = [&](const Layout& prompt, float& value, const ValueRange& range) {
-    return ask_numbers_until(console, prompt, [&] { return Values{value}; }, {value}, range_check(range, value, range.item));
+    return ask_numbers_until(
+        console, prompt, [&] { return Values{value}; }, {value}, range_check(range, value, range.item));
   };
   if (d.NZ != 0 && !one(kZPAT, s.ZPAT, kReverseShareRange)) return Walk::Ended;
   if (d.NC != 0 && !one(kPLIZ, s.PLIZ, kCreeperShareRange)) return Walk::Ended;
@@ -73,9 +80,12 @@ Walk walk(Console& console, const BasicData& d, const StageLabels& labels, Speci
     for (int i = 0; i < d.NR && i < kMaxStages; ++i) {
       const std::string& label = labels[static_cast<size_t>(i)];
       float& value = values[static_cast<size_t>(i)];
-      if (!ask_numbers_until(console, prompt,
-                             [&] { return Values{std::string(1, label[1]), std::string(1, label[2]), value}; },
-                             {value}, range_check(range, value, stage_item(range.item, label))))
+      if (!ask_numbers_until(
+              console, prompt,
+              [&] {
+                return Values{std::string(1, label[1]), std::string(1, label[2]), value};
+              },
+              {value}, range_check(range, value, stage_item(range.item, label))))
         return false;
     }
     return true;

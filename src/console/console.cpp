@@ -11,8 +11,8 @@
 #include <istream>
 #include <ostream>
 
-#include "format/charset.hpp"
 #include "console/program_stop.hpp"
+#include "format/charset.hpp"
 
 namespace vorta {
 
@@ -274,7 +274,7 @@ std::string Console::path_of(std::string_view name) const {
 bool Console::file_exists(std::string_view name) const {
   std::string path = path_of(name);
   if (path.empty()) return false;
-  struct stat info{};
+  struct stat info {};
   return ::stat(path.c_str(), &info) == 0;
 }
 
@@ -322,7 +322,7 @@ bool Console::open_existing(std::int16_t channel, std::string_view name) {
   std::string path = path_of(name);
   // Only a regular file holds basic data. It is opened without waiting, so that a pipe put
   // in its place since cannot hold the program either.
-  struct stat info{};
+  struct stat info {};
   if (::stat(path.c_str(), &info) != 0) file_fault(path, errno);
   int fd = -1;
   if (S_ISREG(info.st_mode)) {
@@ -374,8 +374,8 @@ void Console::close(std::int16_t channel) {
 int Console::write_out(std::int16_t channel) {
   Channel* slot = channel_slot(channel);
   if (slot == nullptr || !slot->output.is_open()) return 0;
-  const files::Fault fault = slot->held_fault != 0 ? files::Fault{files::Cause::System, slot->held_fault}
-                                                   : slot->output.flush();
+  const files::Fault fault =
+      slot->held_fault != 0 ? files::Fault{files::Cause::System, slot->held_fault} : slot->output.flush();
   if (!fault) return 0;
   slot->output.abandon();
   *slot = Channel{};

@@ -16,9 +16,9 @@
 #include <string>
 #include <string_view>
 
+#include "files/output_file.hpp"
 #include "format/layout.hpp"
 #include "format/record_sink.hpp"
-#include "files/output_file.hpp"
 #include "status_codes.hpp"
 
 namespace vorta {
@@ -152,7 +152,7 @@ class Console final : public RecordSink {
   std::string keyboard_buffer_;
   std::size_t keyboard_next_ = 0;
   std::string screen_buffer_;
-  int screen_error_ = 0;             ///< the first error of the screen, 0 while it works
+  int screen_error_ = 0;              ///< the first error of the screen, 0 while it works
   bool screen_fault_raised_ = false;  ///< the program has been stopped for it
   bool cursor_at_line_start_ = true;
   long long bytes_written_ = 0;

@@ -9,9 +9,9 @@ namespace vorta {
 
 /// Exit statuses of the program.
 enum ExitStatus : int {
-  kExitNormal = 0,       ///< stop text "7777": the user ended at the menu
-  kExitEndOfInput = 1,   ///< stop text "51": the keyboard input ended at a menu or output question
-  kExitFileFault = 2,    ///< a file could not be created, opened, read or written, or the screen written
+  kExitNormal = 0,      ///< stop text "7777": the user ended at the menu
+  kExitEndOfInput = 1,  ///< stop text "51": the keyboard input ended at a menu or output question
+  kExitFileFault = 2,   ///< a file could not be created, opened, read or written, or the screen written
 };
 
 struct ProgramStop {

@@ -22,9 +22,13 @@ InputFault not_a_file(mode_t mode) {
   return {InputCause::NotAFile, kind == Kind::Folder ? EISDIR : EINVAL, kind, 0, 0};
 }
 
-InputFault too_large(std::uint64_t size, std::uint64_t limit) { return {InputCause::TooLarge, EFBIG, Kind::Regular, size, limit}; }
+InputFault too_large(std::uint64_t size, std::uint64_t limit) {
+  return {InputCause::TooLarge, EFBIG, Kind::Regular, size, limit};
+}
 
-std::uint64_t size_of(const struct stat& info) { return info.st_size > 0 ? static_cast<std::uint64_t>(info.st_size) : 0; }
+std::uint64_t size_of(const struct stat& info) {
+  return info.st_size > 0 ? static_cast<std::uint64_t>(info.st_size) : 0;
+}
 
 // Closes the descriptor when the reading ends, however it ends.
 struct Descriptor {
@@ -39,7 +43,7 @@ struct Descriptor {
 InputFault read_input_file(const std::string& path, std::uint64_t limit, std::string& text) {
   text.clear();
   // The kind is looked at before the file is opened: opening a device can act on it.
-  struct stat info{};
+  struct stat info {};
   if (::stat(path.c_str(), &info) != 0) return system_fault(failure());
   if (!S_ISREG(info.st_mode)) return not_a_file(info.st_mode);
   if (size_of(info) > limit) return too_large(size_of(info), limit);

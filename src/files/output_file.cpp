@@ -153,7 +153,7 @@ Kind kind_of(mode_t mode) {
 
 std::string link_target(std::string path) {
   for (int hops = 0; hops < 40; ++hops) {
-    struct stat info{};
+    struct stat info {};
     if (::lstat(path.c_str(), &info) != 0 || !S_ISLNK(info.st_mode)) break;
     std::string target(PATH_MAX, '\0');
     const ssize_t length = ::readlink(path.c_str(), target.data(), target.size());
@@ -174,8 +174,8 @@ void remove_stale_temporaries(const std::string& target, std::string_view mark) 
     const std::string temp = folder + entry->d_name;
     const int fd = ::open(temp.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0) continue;
-    struct stat opened{};
-    struct stat named{};
+    struct stat opened {};
+    struct stat named {};
     // A file whose lock can be taken has no writer left.
     if (::fstat(fd, &opened) == 0 && S_ISREG(opened.st_mode) && ::flock(fd, LOCK_EX | LOCK_NB) == 0 &&
         ::lstat(temp.c_str(), &named) == 0 && same_file(opened, named))
@@ -215,14 +215,14 @@ Fault OutputFile::open(const std::string& path, const OutputOptions& options) {
   temporary_.clear();
   durable_ = options.durable;
   sync_ = options.sync ? options.sync : std::function<int(int)>(::fsync);
-  struct stat info{};
+  struct stat info {};
   const bool exists = ::stat(path.c_str(), &info) == 0;
   const int stat_error = exists ? 0 : failure();
   kind_ = exists ? kind_of(info.st_mode) : Kind::Missing;
   for (std::size_t k = 0; k < options.inputs.size(); ++k) {
-    struct stat input{};
+    struct stat input {};
     const bool input_exists = ::stat(options.inputs[k].c_str(), &input) == 0;
-    const bool same = exists && input_exists    ? same_file(info, input)
+    const bool same = exists && input_exists   ? same_file(info, input)
                       : exists || input_exists ? false
                                                : resolved(path) == resolved(options.inputs[k]);
     if (same) return {Cause::IsInput, EEXIST, kind_, k};
@@ -243,7 +243,7 @@ Fault OutputFile::open_in_place(const std::string& path, Kind kind) {
   const int fd = ::open(path.c_str(), O_WRONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
   if (fd < 0 && errno == ENXIO && kind == Kind::Fifo) return {Cause::NoReader, ENXIO, kind, 0};
   if (fd < 0) return {Cause::System, failure(), kind, 0};
-  struct stat info{};
+  struct stat info {};
   if (::fstat(fd, &info) != 0 || !(S_ISCHR(info.st_mode) || S_ISFIFO(info.st_mode))) {
     const Kind now = kind_of(info.st_mode);
     ::close(fd);
@@ -271,12 +271,12 @@ bool OutputFile::join(const struct stat& named) {
     return true;
   };
   for (int output : {STDOUT_FILENO, STDERR_FILENO}) {
-    struct stat open_output{};
+    struct stat open_output {};
     if (::fstat(output, &open_output) == 0 && same_file(named, open_output)) return take(output, true);
   }
   const std::lock_guard lock(open_temporaries_mutex);
   for (int held : open_temporaries) {
-    struct stat open_temporary{};
+    struct stat open_temporary {};
     if (::fstat(held, &open_temporary) == 0 && same_file(named, open_temporary)) return take(held, false);
   }
   return false;
@@ -300,8 +300,8 @@ Fault OutputFile::open_replacing(const std::string& path, std::string_view mark)
       return {Cause::System, error, kind_, 0};
     }
     // Another writer may have taken the new file for a stale one before it was locked.
-    struct stat named{};
-    struct stat opened{};
+    struct stat named {};
+    struct stat opened {};
     if (::stat(temp.c_str(), &named) == 0 && ::fstat(fd, &opened) == 0 && same_file(named, opened)) {
       ::fchmod(fd, new_file_mode());
       fd_ = fd;

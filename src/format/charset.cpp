@@ -108,8 +108,8 @@ std::string utf8_to_cp1250(std::string_view text) {
     }
     // A whole sequence stands for one character, even when it is an overlong form, a surrogate
     // or beyond Unicode: one "?" for it.
-    const bool valid = code_point >= kShortest[n] && code_point <= 0x10FFFF &&
-                       (code_point < 0xD800 || code_point > 0xDFFF);
+    const bool valid =
+        code_point >= kShortest[n] && code_point <= 0x10FFFF && (code_point < 0xD800 || code_point > 0xDFFF);
     out += valid ? cp1250_byte(code_point) : '?';
     i += n;
   }

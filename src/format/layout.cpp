@@ -117,8 +117,11 @@ bool scaled_magnitude(double value, int decimals, Wide& result) {
   exponent += zeros;
   // Most fields: the product and its rounding fit in 64 bits.
   if (decimals < kSmallPowerCount && exponent > -64 &&
-      static_cast<int>(std::bit_width(mantissa)) + kSmallPowerBits[static_cast<std::size_t>(decimals)] + std::max(exponent, 0) <= 64) {
-    const std::uint64_t product = mantissa * static_cast<std::uint64_t>(kPowersOfTen[static_cast<std::size_t>(decimals)]);
+      static_cast<int>(std::bit_width(mantissa)) + kSmallPowerBits[static_cast<std::size_t>(decimals)] +
+              std::max(exponent, 0) <=
+          64) {
+    const std::uint64_t product =
+        mantissa * static_cast<std::uint64_t>(kPowersOfTen[static_cast<std::size_t>(decimals)]);
     if (exponent >= 0) {
       result = product << exponent;
       return true;
@@ -351,8 +354,7 @@ void render(Layout layout, std::span<const Value> values, RenderedText& out) {
         else
           p = fill(p, p + item.width, '*');
         break;
-      default:
-        break;
+      default: break;
     }
   }
   out.line_ends.push_back(static_cast<std::size_t>(p - begin));

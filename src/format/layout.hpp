@@ -132,7 +132,8 @@ struct Measure {
 template <std::size_t ItemCount, std::size_t CharCount>
 constexpr std::size_t longest_text(const CompiledLayout<ItemCount, CharCount>& layout) {
   std::size_t length = 1;
-  for (const LayoutItem& item : layout.items) length += item.kind == LayoutItem::Kind::Slash ? 1 : static_cast<std::size_t>(item.width);
+  for (const LayoutItem& item : layout.items)
+    length += item.kind == LayoutItem::Kind::Slash ? 1 : static_cast<std::size_t>(item.width);
   return length;
 }
 
@@ -253,8 +254,7 @@ class Reader {
             for (int k = 0; k < count; ++k) sink_.item(LayoutItem::Kind::Real, w, d);
           break;
         }
-        default:
-          layout_fault::unknown_item();
+        default: layout_fault::unknown_item();
       }
       if (pos_ < s_.size() && s_[pos_] != ' ' && s_[pos_] != ')' && s_[pos_] != '\'' && s_[pos_] != '/' &&
           s_[pos_] != '$')

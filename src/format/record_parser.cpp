@@ -117,8 +117,7 @@ std::vector<Cell> RecordReader::record(const Layout& layout, const std::string& 
   const auto items = layout.items();
   size_t i = 0;
   while (i <= items.size()) {
-    if (next >= lines.size())
-      throw Failure{static_cast<int>(next) + 1, "soubor konci predcasne, chybi " + what};
+    if (next >= lines.size()) throw Failure{static_cast<int>(next) + 1, "soubor konci predcasne, chybi " + what};
     const int line = static_cast<int>(next) + 1;
     const std::string_view text = lines[next++];
     size_t col = 0;
@@ -130,12 +129,8 @@ std::vector<Cell> RecordReader::record(const Layout& layout, const std::string& 
       field.resize(width, ' ');
       const int first = static_cast<int>(col) + 1;
       switch (item.kind) {
-        case Item::Literal:
-          check_literal(layout.text(item), field, first, line, what);
-          break;
-        case Item::Text:
-          cells.push_back({Kind::Text, line, first, item.width, field, {}, {}});
-          break;
+        case Item::Literal: check_literal(layout.text(item), field, first, line, what); break;
+        case Item::Text: cells.push_back({Kind::Text, line, first, item.width, field, {}, {}}); break;
         case Item::Integer:
         case Item::Real: {
           if (present.size() < width)
@@ -144,8 +139,8 @@ std::vector<Cell> RecordReader::record(const Layout& layout, const std::string& 
                                     std::to_string(first + item.width - 1)};
           const Kind kind = item.kind == Item::Integer ? Kind::Integer : Kind::Real;
           Cell cell{kind, line, first, item.width, field, {}, {}};
-          const bool ok = kind == Kind::Integer ? parse_integer(field, cell.whole)
-                                                : parse_real(field, item.decimals, cell.real);
+          const bool ok =
+              kind == Kind::Integer ? parse_integer(field, cell.whole) : parse_real(field, item.decimals, cell.real);
           if (!ok) {
             std::string form(1, kind == Kind::Integer ? 'I' : 'F');
             form += std::to_string(item.width);
@@ -156,14 +151,13 @@ std::vector<Cell> RecordReader::record(const Layout& layout, const std::string& 
           cells.push_back(std::move(cell));
           break;
         }
-        case Item::Slash:
-          break;
+        case Item::Slash: break;
       }
       col += width;
     }
     if (col < text.size() && !blank(text.substr(col)))
-      throw Failure{line, what + ": za sloupcem " + std::to_string(col) + " je navic text " +
-                              in_quotes(text.substr(col))};
+      throw Failure{line,
+                    what + ": za sloupcem " + std::to_string(col) + " je navic text " + in_quotes(text.substr(col))};
     ++i;  // past the '/' (or the end of the layout)
   }
   return cells;
@@ -186,9 +180,8 @@ Whole Fields::whole(const std::string& name) {
 int Fields::required(const std::string& name, int low, int high) {
   const Cell& cell = take();
   if (!cell.whole || *cell.whole < low || *cell.whole > high)
-    throw Failure{cell.line, name + " (" + columns(cell.column, cell.width) + ") musi byt " +
-                                 std::to_string(low) + " az " + std::to_string(high) + ", je " +
-                                 in_quotes(cell.text)};
+    throw Failure{cell.line, name + " (" + columns(cell.column, cell.width) + ") musi byt " + std::to_string(low) +
+                                 " az " + std::to_string(high) + ", je " + in_quotes(cell.text)};
   return *cell.whole;
 }
 

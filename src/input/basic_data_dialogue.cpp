@@ -42,8 +42,7 @@ std::optional<std::string> read_back_fault(const std::string& text, const BasicD
 
 }  // namespace
 
-std::int16_t read_basic_data_file(Console& console, std::int16_t in_channel, std::string& file_name,
-                                  BasicData& data) {
+std::int16_t read_basic_data_file(Console& console, std::int16_t in_channel, std::string& file_name, BasicData& data) {
   console.close(in_channel);
   for (;;) {
     console.write(kTerminal, kReadNamePrompt);
@@ -95,10 +94,9 @@ std::int16_t save_basic_data(Console& console, std::int16_t out_channel, std::in
     return kSaveNotReadBack;
   }
   std::string written;
-  const std::optional<std::string> fault =
-      console.writes_in_place(out_channel) ? std::nullopt
-      : console.read_back(out_channel, written) ? read_back_fault(written, data)
-                                                : std::optional<std::string>("?");
+  const std::optional<std::string> fault = console.writes_in_place(out_channel)      ? std::nullopt
+                                           : console.read_back(out_channel, written) ? read_back_fault(written, data)
+                                                                                     : std::optional<std::string>("?");
   if (fault) {
     console.close_and_delete(out_channel);
     console.notice("VORTA? DATA NEULOZENA: ZPETNE PRECTENY SOUBOR NESOUHLASI (" + *fault + ")");

@@ -13,8 +13,7 @@ namespace vorta {
 /// Asks for a file name and reads the record from it on channel `in_channel`. Returns 0, 30
 /// (the file ended too early), 40 (an unreadable value), the status of a failed check (2, 8,
 /// 12, 13), or kNameDialogueEnded.
-std::int16_t read_basic_data_file(Console& console, std::int16_t in_channel, std::string& file_name,
-                                  BasicData& data);
+std::int16_t read_basic_data_file(Console& console, std::int16_t in_channel, std::string& file_name, BasicData& data);
 
 /// Asks for a file name and saves the record on channel `out_channel`; the file still open on
 /// `in_channel` from reading is closed before it is replaced. What was written is read back

@@ -15,13 +15,13 @@
 namespace vorta {
 
 // --- the records of the basic data file, in the order of the file ----------------------------
-inline constexpr auto kDesignationLine = "20A1"_layout;       // VOZIDLO, MOTOR, PREVODOVKA
-inline constexpr auto kEngineKindLine = "X1 A1"_layout;       // DRUH MOTORU
+inline constexpr auto kDesignationLine = "20A1"_layout;         // VOZIDLO, MOTOR, PREVODOVKA
+inline constexpr auto kEngineKindLine = "X1 A1"_layout;         // DRUH MOTORU
 inline constexpr auto kEngineLine = "4F9.2 2F9.0 F9.2"_layout;  // MM NM LW NL GP GN MS
-inline constexpr auto kSplitterLine = "3F8.3"_layout;         // UIS(1..3)
-inline constexpr auto kCountsLine = "3I3"_layout;             // NP NZ NC
-inline constexpr auto kRatioLine = "F8.3"_layout;             // UIG(i), one ratio per line
-inline constexpr auto kAxleLine = "7F8.3 F9.0"_layout;        // UID(1..2) DMD UIK DND UIR RD GK
+inline constexpr auto kSplitterLine = "3F8.3"_layout;           // UIS(1..3)
+inline constexpr auto kCountsLine = "3I3"_layout;               // NP NZ NC
+inline constexpr auto kRatioLine = "F8.3"_layout;               // UIG(i), one ratio per line
+inline constexpr auto kAxleLine = "7F8.3 F9.0"_layout;          // UID(1..2) DMD UIK DND UIR RD GK
 
 /// The data item k (0 the first) of a compiled layout; asking for one it lacks stops the build.
 template <class Compiled>
@@ -52,7 +52,7 @@ inline constexpr EntryLimit kGP{Sign::Positive, data_item(kEngineLine, 4)};
 inline constexpr EntryLimit kGN{Sign::NotNegative, data_item(kEngineLine, 5)};
 inline constexpr EntryLimit kMS{Sign::NotNegative, data_item(kEngineLine, 6)};
 inline constexpr EntryLimit kUIS{Sign::NotNegative, data_item(kSplitterLine, 0)};  ///< each of the three
-inline constexpr EntryLimit kUIG{Sign::Any, data_item(kRatioLine, 0)};  ///< reverse ratios may be negative
+inline constexpr EntryLimit kUIG{Sign::Any, data_item(kRatioLine, 0)};             ///< reverse ratios may be negative
 inline constexpr EntryLimit kUID1{Sign::NotNegative, data_item(kAxleLine, 0)};
 inline constexpr EntryLimit kUID2{Sign::Any, data_item(kAxleLine, 1)};  ///< negative: the Fuller kind
 inline constexpr EntryLimit kDMD{Sign::NotNegative, data_item(kAxleLine, 2)};

@@ -44,7 +44,8 @@ constexpr auto kCreateRD = "' RD  - DYNAMICKY POLOMER HNACICH KOL            [m]
 constexpr auto kCreateGK = "' GK  - ZATIZENI HNACICH KOL                    [kg] : ' $"_layout;
 
 // --- correction ----------------------------------------------------------------------------
-constexpr auto kCorrectIntro = "/ / '$Odpoved \"/\" ponecha puvodni hodnotu (radek),' / ' zadana hodnota ji prepise:' /"_layout;
+constexpr auto kCorrectIntro =
+    "/ / '$Odpoved \"/\" ponecha puvodni hodnotu (radek),' / ' zadana hodnota ji prepise:' /"_layout;
 constexpr auto kCorrectRuler = "/ X39 '1.................20'"_layout;
 constexpr auto kCorrectVehicle = "'$VOZIDLO    : /' 20A1 '/ : ' $"_layout;
 constexpr auto kCorrectEngine = "'$MOTOR      : /' 20A1 '/ : ' $"_layout;
@@ -57,7 +58,8 @@ constexpr auto kCorrectNL = "'$NL - OTACKY MOTORU PRI MAX. VYKONU         [1/min
 constexpr auto kCorrectGP = "'$GP - POHOTOVOSTNI HMOTNOST VOZIDLA (SOUPRAVY) [kg] : /' F7.0 '/ : ' $"_layout;
 constexpr auto kCorrectGN = "'$GN - NOSNOST VOZIDLA (SOUPRAVY)               [kg] : /' F7.0 '/ : ' $"_layout;
 constexpr auto kCorrectMS = "'$MS - PROKLUZOVY MOMENT SPOJKY                [N.m] : /' F7.2 '/ : ' $"_layout;
-constexpr auto kCorrectUIS = "'$UIS(IS) - PREVODOVE POMERY V DELICI (SPLITU)' / X11 '(3R)' X13 '/' 3F7.3 '/ : ' $"_layout;
+constexpr auto kCorrectUIS =
+    "'$UIS(IS) - PREVODOVE POMERY V DELICI (SPLITU)' / X11 '(3R)' X13 '/' 3F7.3 '/ : ' $"_layout;
 constexpr auto kCorrectNP = "'$NP - POCET PREV.STUPNU VPRED     1<=x<=20          : ' '     /' I2 '/ : ' $"_layout;
 constexpr auto kCorrectNZ = "'$NZ - POCET PREV.STUPNU VZAD      0<=x<=2           : ' '     /' I2 '/ : ' $"_layout;
 constexpr auto kCorrectNC = "'$NC - POCET PLIZIVYCH STUPNU      0<=x<=1           : ' '     /' I2 '/ : ' $"_layout;
@@ -66,7 +68,8 @@ constexpr auto kCorrectUIG = "'$UIG(' I2 ') - PREVODOVY POMER V PREVODOVCE      
 constexpr auto kCorrectUIGC = "'$UIG(C1) - PREVODOVY POMER PLIZIVEHO STUPNE         : /' F7.3 '/ : ' $"_layout;
 constexpr auto kAfreshUIG = "'$UIG(' I2 ') - PREVODOVY POMER V PREVODOVCE        ' '(1R)' X12 ' : ' $"_layout;
 constexpr auto kAfreshUIGC = "'$UIG(C1)  - PREVODOVY POMER PLIZIVEHO STUPNE' X20 ': ' $"_layout;
-constexpr auto kCorrectUID = "'$UID(IP) - PREVODOVE POMERY V PRID. PREVODOVCE' / X11 '(2R)' X13 X7 '/' 2F7.3 '/ : ' $"_layout;
+constexpr auto kCorrectUID =
+    "'$UID(IP) - PREVODOVE POMERY V PRID. PREVODOVCE' / X11 '(2R)' X13 X7 '/' 2F7.3 '/ : ' $"_layout;
 constexpr auto kCorrectDMD =
     "'$DMD - PODIL VYKONU VE VETVI ZA MEZINAPRAVOVYM' / '       DIFERENCIALEM                            [1] : /' "
     "F7.3 '/ : ' $"_layout;
@@ -187,8 +190,9 @@ std::int16_t create_basic_data(Console& console, BasicData& d) {
 
   for (int i = 1; i <= d.NP; ++i) {
     float& ratio = d.UIG[static_cast<size_t>(i - 1)];
-    if (!ask_numbers_until(console, kCreateUIG, [&] { return Values{forward_speed(d, i)}; }, {ratio},
-                           entry_check(entry::kUIG, ratio, ratio_item(std::to_string(forward_speed(d, i))))))
+    if (!ask_numbers_until(
+            console, kCreateUIG, [&] { return Values{forward_speed(d, i)}; }, {ratio},
+            entry_check(entry::kUIG, ratio, ratio_item(std::to_string(forward_speed(d, i))))))
       return kEndOfInput;
   }
   if (d.NC == 1) {
@@ -197,8 +201,9 @@ std::int16_t create_basic_data(Console& console, BasicData& d) {
   }
   for (int j = 1; j <= d.NZ; ++j) {
     float& ratio = d.UIG[static_cast<size_t>(d.NP + d.NC + j - 1)];
-    if (!ask_numbers_until(console, kCreateUIG, [&] { return Values{reverse_speed(d, j)}; }, {ratio},
-                           entry_check(entry::kUIG, ratio, ratio_item(std::to_string(reverse_speed(d, j))))))
+    if (!ask_numbers_until(
+            console, kCreateUIG, [&] { return Values{reverse_speed(d, j)}; }, {ratio},
+            entry_check(entry::kUIG, ratio, ratio_item(std::to_string(reverse_speed(d, j))))))
       return kEndOfInput;
   }
 
@@ -261,8 +266,12 @@ void correct_basic_data(Console& console, BasicData& d) {
 
   const std::int16_t old_NP = d.NP, old_NZ = d.NZ, old_NC = d.NC;
   for (;;) {
-    if (!ask(kCorrectUIS, {d.UIS[0], d.UIS[1], d.UIS[2]}, [&] { return Values{d.UIS[0], d.UIS[1], d.UIS[2]}; },
-             splitter_check(d)))
+    if (!ask(
+            kCorrectUIS, {d.UIS[0], d.UIS[1], d.UIS[2]},
+            [&] {
+              return Values{d.UIS[0], d.UIS[1], d.UIS[2]};
+            },
+            splitter_check(d)))
       return;
     derive_splitter_count(d);
     auto count = [](const std::int16_t& v) { return [&v] { return Values{v}; }; };
@@ -281,8 +290,15 @@ void correct_basic_data(Console& console, BasicData& d) {
     if (position >= static_cast<size_t>(kMaxRatios)) return true;
     float& ratio = d.UIG[position];
     Check check = entry_check(entry::kUIG, ratio, ratio_item(std::to_string(speed)));
-    if (same) return ask(kCorrectUIG, {ratio}, [&] { return Values{speed, ratio}; }, check);
-    return ask(kAfreshUIG, {ratio}, [&] { return Values{speed}; }, check);
+    if (same)
+      return ask(
+          kCorrectUIG, {ratio},
+          [&] {
+            return Values{speed, ratio};
+          },
+          check);
+    return ask(
+        kAfreshUIG, {ratio}, [&] { return Values{speed}; }, check);
   };
   for (int i = 1; i <= d.NP; ++i)
     if (!ask_ratio(static_cast<size_t>(i - 1), forward_speed(d, i))) return;
@@ -295,7 +311,13 @@ void correct_basic_data(Console& console, BasicData& d) {
   for (int j = 1; j <= d.NZ; ++j)
     if (!ask_ratio(static_cast<size_t>(std::max(d.NP + d.NC + j - 1, 0)), reverse_speed(d, j))) return;
 
-  if (!ask(kCorrectUID, {d.UID[0], d.UID[1]}, [&] { return Values{d.UID[0], d.UID[1]}; }, auxiliary_check(d))) return;
+  if (!ask(
+          kCorrectUID, {d.UID[0], d.UID[1]},
+          [&] {
+            return Values{d.UID[0], d.UID[1]};
+          },
+          auxiliary_check(d)))
+    return;
   if (!ask(kCorrectDMD, {d.DMD}, one(d.DMD), entry_check(entry::kDMD, d.DMD, "DMD"))) return;
   if (!ask(kCorrectUIK, {d.UIK}, one(d.UIK), entry_check(entry::kUIK, d.UIK, "UIK"))) return;
   if (!ask(kCorrectDND, {d.DND}, one(d.DND), entry_check(entry::kDND, d.DND, "DND"))) return;

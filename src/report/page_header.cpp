@@ -5,8 +5,8 @@
 #include <string_view>
 
 #include "compute/condition_catalogue.hpp"
-#include "compute/vehicle_rules.hpp"
 #include "compute/stage_list.hpp"
+#include "compute/vehicle_rules.hpp"
 #include "format/free_form.hpp"
 #include "report/report_common.hpp"
 
@@ -15,9 +15,11 @@ namespace vorta {
 namespace {
 
 // Page header.
-constexpr auto kHeaderTop = "' ' / X3 2( I2 '-' ) I4 X4 A30 X8 'STR.' I4 / X3 'SMLUVNI VYPOCET VYUZITI PREVODOVYCH STUPNU A SPEKTER' ' ZATIZENI'"_layout;
+constexpr auto kHeaderTop =
+    "' ' / X3 2( I2 '-' ) I4 X4 A30 X8 'STR.' I4 / X3 'SMLUVNI VYPOCET VYUZITI PREVODOVYCH STUPNU A SPEKTER' ' ZATIZENI'"_layout;
 constexpr auto kAggregate = "X3 'na vstupu do : ' A24 / X3 45( '-' ) 16( '-' ) / ' '"_layout;
-constexpr auto kFreeModel = "X3 'PROVOZNI PODMINKY: Volny model prepravniho nasazeni' / X3 'IS=                                  1      2      3      4      5      6' / X3 'POMERNA DRAHA S NAKLADEM        :' 6F7.3 / X3 'VYUZITI NOSNOSTI                :' 6F7.3 / X3 'DRAHOVE VYUZITI V PODMINKACH IS :' 6F7.3"_layout;
+constexpr auto kFreeModel =
+    "X3 'PROVOZNI PODMINKY: Volny model prepravniho nasazeni' / X3 'IS=                                  1      2      3      4      5      6' / X3 'POMERNA DRAHA S NAKLADEM        :' 6F7.3 / X3 'VYUZITI NOSNOSTI                :' 6F7.3 / X3 'DRAHOVE VYUZITI V PODMINKACH IS :' 6F7.3"_layout;
 constexpr auto kOneConditionSet = "X3 'PROVOZNI PODMINKY: ' A1 ' = ' I2 X4 A40"_layout;
 constexpr auto kConditionSetOfStage = "X3 'PROVOZNI PODMINKY PRO ' I1 '. REDUKCI: ' A1 ' = ' I2 X4 A40"_layout;
 constexpr auto kVehicle = "/ X3 'VOZIDLO : ' 20A1"_layout;
@@ -31,16 +33,21 @@ constexpr auto kSparkIgnition = "X3 'DRUH MOTORU: zazehovy'"_layout;
 constexpr auto kMaxTorque = "X3 'MAX. MOMENT MOTORU' X9 'MM=' F9.2 ' [NM] /' F8.2 ' [1/MIN]'"_layout;
 constexpr auto kMaxPower = "X3 'MAX. VYKON MOTORU' X10 'LW=' F9.2 ' [KW] /' F8.2 ' [1/MIN]'"_layout;
 constexpr auto kClutch = "/ X3 'SPOJKA' / X3 '------' / X3 'PROKLUZOVY MOMENT SPOJKY' X3 'MS=' F9.2 ' [NM]'"_layout;
-constexpr auto kGearbox = "/ X3 'PREVODOVKA: ' 20A1 / X3 '----------' / X3 'CELKOVY POCET PREVODOVYCH STUPNU VPRED:    NP=' I2 '*' I2"_layout;
+constexpr auto kGearbox =
+    "/ X3 'PREVODOVKA: ' 20A1 / X3 '----------' / X3 'CELKOVY POCET PREVODOVYCH STUPNU VPRED:    NP=' I2 '*' I2"_layout;
 constexpr auto kReverseSpeeds = "X3 'CELKOVY POCET PREVODOVYCH STUPNU VZAD:' X5 'NZ=' I2 '*' I2 '  ZPAT=' F4.2"_layout;
 constexpr auto kCreeperSpeeds = "X3 'CELKOVY POCET PLIZIVYCH STUPNU:' X12 'NC=' I2 '*' I2 '  PLIZ=' F4.2"_layout;
-constexpr auto kSplitter = "/ X3 'PULICI REDUKCE' '     UIS1=' F6.3 X4 'UIS2=' F6.3 X4 'UIS3=' F6.3 / / X3 'ZAKLADNI PREVODOVKA'"_layout;
+constexpr auto kSplitter =
+    "/ X3 'PULICI REDUKCE' '     UIS1=' F6.3 X4 'UIS2=' F6.3 X4 'UIS3=' F6.3 / / X3 'ZAKLADNI PREVODOVKA'"_layout;
 constexpr auto kStageLabels = "X3 '    I :  ' 12( X2 4A1 X2 )"_layout;
 constexpr auto kStageRatios = "X3 'UIG(I):' 20F8.3"_layout;
-constexpr auto kAuxiliaryGearbox = "/ / X3 'PRIDAVNA PREVODOVKA' / X3 3( '------' ) '-' / X5 'UID(1)=' F6.3 X5 'LAMD(1)=' F6.3 / X5 'UID(2)=' F6.3 X5 'LAMD(2)=' F6.3 / / X3 'MEZINAPRAVOVY DIFERENCIAL' X7 'DMD=' F5.3"_layout;
-constexpr auto kAxle = "/ X3 'NAPRAVA' / X3 '-------' / X3 'PREVODOVY POMER V ROZVODOVCE    UIK=' F6.3 / X3 'NAPRAVOVY DIFERENCIAL' X11 'DND=' F6.3"_layout;
+constexpr auto kAuxiliaryGearbox =
+    "/ / X3 'PRIDAVNA PREVODOVKA' / X3 3( '------' ) '-' / X5 'UID(1)=' F6.3 X5 'LAMD(1)=' F6.3 / X5 'UID(2)=' F6.3 X5 'LAMD(2)=' F6.3 / / X3 'MEZINAPRAVOVY DIFERENCIAL' X7 'DMD=' F5.3"_layout;
+constexpr auto kAxle =
+    "/ X3 'NAPRAVA' / X3 '-------' / X3 'PREVODOVY POMER V ROZVODOVCE    UIK=' F6.3 / X3 'NAPRAVOVY DIFERENCIAL' X11 'DND=' F6.3"_layout;
 constexpr auto kWheelReduction = "/ '   KOLO:' X2 'REDUKCE V KOLECH' X9 'UIR=' F6.3"_layout;
-constexpr auto kWheels = "X10 'DYNAMICKY POLOMER PNEU' X3 'RD =' F6.3 ' [M]' / X10 'ZATIZENI HNACICH KOL' X5 'GK =' F7.0 '[KG]' / X10 'ADHEZE' X19 'FI =' F6.3 /"_layout;
+constexpr auto kWheels =
+    "X10 'DYNAMICKY POLOMER PNEU' X3 'RD =' F6.3 ' [M]' / X10 'ZATIZENI HNACICH KOL' X5 'GK =' F7.0 '[KG]' / X10 'ADHEZE' X19 'FI =' F6.3 /"_layout;
 
 constexpr int kTitleWidth = 30;
 constexpr std::string_view kTitle = "TALMERO";
@@ -56,8 +63,7 @@ void write_conditions(RecordSink& sink, std::int16_t channel, const Request& req
     if (S[0] == 0) {
       sink.write(channel, kFreeModel, report::free_model_values(request));
     } else {
-      sink.write(channel, kOneConditionSet,
-                    {std::string(1, condition_letter(S[0])), S[0], condition_name(S[0], P)});
+      sink.write(channel, kOneConditionSet, {std::string(1, condition_letter(S[0])), S[0], condition_name(S[0], P)});
     }
     return;
   }
@@ -65,7 +71,8 @@ void write_conditions(RecordSink& sink, std::int16_t channel, const Request& req
   for (int k = 1; k <= 2; ++k) {
     if (condition_filter != 0 && condition_filter != k) continue;
     const std::int16_t code = S[static_cast<size_t>(k - 1)];
-    sink.write(channel, kConditionSetOfStage, {k, std::string(1, condition_letter(code)), code, condition_name(code, P)});
+    sink.write(channel, kConditionSetOfStage,
+               {k, std::string(1, condition_letter(code)), code, condition_name(code, P)});
   }
 }
 

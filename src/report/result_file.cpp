@@ -43,8 +43,7 @@ void write_result_part_one(RecordSink& sink, std::int16_t channel, const Request
   write_designation(sink, channel, d.VOZIDLO);
   write_designation(sink, channel, d.MOTOR);
   write_designation(sink, channel, d.PREVODOVKA);
-  sink.write(channel, kEngineAndMasses,
-                {d.GP, d.GN, d.MM, d.NM, d.LW, d.NL, d.MS, std::string(1, d.DRUH_MOTORU)});
+  sink.write(channel, kEngineAndMasses, {d.GP, d.GN, d.MM, d.NM, d.LW, d.NL, d.MS, std::string(1, d.DRUH_MOTORU)});
   sink.write(channel, kCounts, {d.NP, d.NZ, d.NC, kLevels, d.NS});
 
   Values ratios;
@@ -105,8 +104,7 @@ void write_result_part_two(RecordSink& sink, std::int16_t channel, const Computa
   for (float n : run.cycles[0]) totals.emplace_back(n);
   sink.write(channel, kTotalCycles, totals);
 
-  sink.write(channel, kTrip,
-                {run.time_s, run.time_s / 60.0f, run.time_s / 3600.0f, run.distance_km, run.speed_kmh});
+  sink.write(channel, kTrip, {run.time_s, run.time_s / 60.0f, run.time_s / 3600.0f, run.distance_km, run.speed_kmh});
 }
 
 }  // namespace vorta

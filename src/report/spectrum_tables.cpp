@@ -8,15 +8,18 @@ namespace {
 
 constexpr auto kEngine = "X3 'MM =' F8.2 ' [N.m]      NL=' F7.1 ' [ot/min]'"_layout;
 constexpr auto kEngineAndRun = "X3 'MM =' F8.2 ' [N.m]      NL=' F7.1 ' [ot/min]' X136 'REDUKCNI STUPEN: ' I1"_layout;
-constexpr auto kPercentHead = "/ ' MOMENTOVE SPEKTRUM ZATIZENI NA HRIDELI SPOJKY [%]' / X1 199( '-' ) / X1 '!  M:!' 24( I5 X2 ) '!   PREVOD K AGREGATU   !' / X1 '!    !' 24( F6.2 X1 ) '! MOMENTOVY !  CYKLOVY  !' / X1 '!====!' 168( '=' ) '!===========!===========!'"_layout;
+constexpr auto kPercentHead =
+    "/ ' MOMENTOVE SPEKTRUM ZATIZENI NA HRIDELI SPOJKY [%]' / X1 199( '-' ) / X1 '!  M:!' 24( I5 X2 ) '!   PREVOD K AGREGATU   !' / X1 '!    !' 24( F6.2 X1 ) '! MOMENTOVY !  CYKLOVY  !' / X1 '!====!' 168( '=' ) '!===========!===========!'"_layout;
 constexpr auto kPercentRow = "X1 '!' 4A1 '!' 24( F6.2 X1 ) '!' F8.3 '   !' F8.3 '   !'"_layout;
 constexpr auto kPercentRule = "X1 '!====!' 168( '=' ) '!===========!===========!'"_layout;
 constexpr auto kPercentTotal = "X1 '!CEL.!' 24( F6.2 X1 ) '!  NEZATIZENO:' F6.2 ' %  !' / X1 199( '-' )"_layout;
-constexpr auto kCyclesHead = "/ ' MOMENTOVE SPEKTRUM ZATIZENI NA HRIDELI SPOJKY [cykly]' / X1 199( '-' ) / X1 '!  M:!' 24( I6 X2 ) '!' / X1 '!    !' 24( F7.2 X1 ) '!' / X1 '!====!' 192( '=' ) '!'"_layout;
+constexpr auto kCyclesHead =
+    "/ ' MOMENTOVE SPEKTRUM ZATIZENI NA HRIDELI SPOJKY [cykly]' / X1 199( '-' ) / X1 '!  M:!' 24( I6 X2 ) '!' / X1 '!    !' 24( F7.2 X1 ) '!' / X1 '!====!' 192( '=' ) '!'"_layout;
 constexpr auto kCyclesRow = "X1 '!' 4A1 '!' 24( F8.0 ) '!'"_layout;
 constexpr auto kCyclesRule = "X1 '!====!' 192( '=' ) '!'"_layout;
 constexpr auto kCyclesTotal = "X1 '!CEL.!' 24( F8.0 ) '!' / X1 199( '-' )"_layout;
-constexpr auto kTrip = "/ X3 'CAS JIZDY:' F10.1 ' [s], ' F8.2 ' [min],  ' F6.2 ' [hod]         UJETA DRAHA:' F8.0 ' [km]         ' 'PRUMERNA RYCHLOST:' F6.1 ' [km/h] '"_layout;
+constexpr auto kTrip =
+    "/ X3 'CAS JIZDY:' F10.1 ' [s], ' F8.2 ' [min],  ' F6.2 ' [hod]         UJETA DRAHA:' F8.0 ' [km]         ' 'PRUMERNA RYCHLOST:' F6.1 ' [km/h] '"_layout;
 
 // The level numbers and their relative torques, for the head of either table.
 Values level_head() {
@@ -71,8 +74,7 @@ void write_spectrum_tables(RecordSink& sink, std::int16_t channel, const Computa
   sink.write(channel, kCyclesRule);
   sink.write(channel, kCyclesTotal, totals_row(run.cycles));
 
-  sink.write(channel, kTrip,
-                {run.time_s, run.time_s / 60.0f, run.time_s / 3600.0f, run.distance_km, run.speed_kmh});
+  sink.write(channel, kTrip, {run.time_s, run.time_s / 60.0f, run.time_s / 3600.0f, run.distance_km, run.speed_kmh});
 }
 
 }  // namespace vorta

@@ -6,7 +6,8 @@ namespace vorta {
 
 namespace {
 
-constexpr auto kCombinedTotals = "/ / X3 'CELKOVY CAS, DRAHA A RYCHLOST JIZDY' / X3 '==================================' / X3 'CAS JIZDY:' F10.1 ' [s], ' F8.2 ' [min],  ' F6.2 ' [hod]         UJETA DRAHA:' F8.0 ' [km]         ' 'PRUMERNA RYCHLOST:' F6.1 ' [km/h] '"_layout;
+constexpr auto kCombinedTotals =
+    "/ / X3 'CELKOVY CAS, DRAHA A RYCHLOST JIZDY' / X3 '==================================' / X3 'CAS JIZDY:' F10.1 ' [s], ' F8.2 ' [min],  ' F6.2 ' [hod]         UJETA DRAHA:' F8.0 ' [km]         ' 'PRUMERNA RYCHLOST:' F6.1 ' [km/h] '"_layout;
 
 }  // namespace
 

@@ -10,13 +10,20 @@ constexpr auto kTitle = "/ X3 'VYUZITI PREVODOVYCH STUPNU' X81 '       POCET STU
 constexpr auto kEngine = "X3 'MM =' F8.2 ' [N.m]      NL=' F7.1 ' [ot/min]'"_layout;
 constexpr auto kEngineAndRun = "X3 'MM =' F8.2 ' [N.m]      NL=' F7.1 ' [ot/min]' X68 'REDUKCNI STUPEN: ' I2"_layout;
 constexpr auto kRule = "X1 134( '-' )"_layout;
-constexpr auto kColumnTitles = "' !    !' X5 'MOMENTOVE VYUZITI   (k MM)' X6 '!' X6 'VYUZITI' X6 '!RAZOVY !POC.RAZ! DOBA ! UCIN-!MER.HN.! POCET CYKLU ! PREVOD ! PREVOD !' / ' ! PR.!' 37( '-' ) '!' 19( '-' ) '! SOUC. ! 100KM ! RAZ. ! NOST ! SILA  ! TAHU MOTORU !   V    !' ' CELKOVY!'"_layout;
-constexpr auto kWohlerExponents = "' ! ST.!' 6F6.3 ' !  CAS. DRAH. OTAC. !' '-------!' '-------!' 2( '------!' ) '-------!-------------! PREVO- !' X8 '!'"_layout;
-constexpr auto kColumnNames = "' !    !  MI1   MI2   MI3   MI4   MI5' '   MI6  !  TAU   LAM   NY   ! DZETA !  NRAZ !  TR  !  ETA !' '  PSI  !      C      ! DOVCE  !        !'"_layout;
-constexpr auto kDoubleRule = "' !====!' 37( '=' ) '!' 19( '=' ) '!' '=======!' '=======!' 2( '======!' ) '=======!=============!========!========!'"_layout;
-constexpr auto kStageRow = "' !' 4A1 '!' 6F6.3 ' !' 3F6.3 ' !' F6.3 ' ! ' I4 '  !' 2( F5.2 ' !' ) F6.3 ' !' F12.0 ' !' F7.3 ' !' F7.3 ' !'"_layout;
-constexpr auto kSummaryTitles = "' !    !    POMERNE EKVIVALENTNI MOMENTY     !' '  TAUC  LAMC  NYC  ! DZETC ! NRAZC !  PDR ! ETAC ! EPSLC !     CC      !' '  ROZSAH PREVODU ' '!'"_layout;
-constexpr auto kSummaryRow = "' !    !' 6F6.3 ' !' 3F6.3 ' !' F6.3 ' ! ' I4 '  !' F5.2 ' !' F5.2 ' !' F6.3 ' !' F12.0 ' !' X5 F7.3 X5 '!'"_layout;
+constexpr auto kColumnTitles =
+    "' !    !' X5 'MOMENTOVE VYUZITI   (k MM)' X6 '!' X6 'VYUZITI' X6 '!RAZOVY !POC.RAZ! DOBA ! UCIN-!MER.HN.! POCET CYKLU ! PREVOD ! PREVOD !' / ' ! PR.!' 37( '-' ) '!' 19( '-' ) '! SOUC. ! 100KM ! RAZ. ! NOST ! SILA  ! TAHU MOTORU !   V    !' ' CELKOVY!'"_layout;
+constexpr auto kWohlerExponents =
+    "' ! ST.!' 6F6.3 ' !  CAS. DRAH. OTAC. !' '-------!' '-------!' 2( '------!' ) '-------!-------------! PREVO- !' X8 '!'"_layout;
+constexpr auto kColumnNames =
+    "' !    !  MI1   MI2   MI3   MI4   MI5' '   MI6  !  TAU   LAM   NY   ! DZETA !  NRAZ !  TR  !  ETA !' '  PSI  !      C      ! DOVCE  !        !'"_layout;
+constexpr auto kDoubleRule =
+    "' !====!' 37( '=' ) '!' 19( '=' ) '!' '=======!' '=======!' 2( '======!' ) '=======!=============!========!========!'"_layout;
+constexpr auto kStageRow =
+    "' !' 4A1 '!' 6F6.3 ' !' 3F6.3 ' !' F6.3 ' ! ' I4 '  !' 2( F5.2 ' !' ) F6.3 ' !' F12.0 ' !' F7.3 ' !' F7.3 ' !'"_layout;
+constexpr auto kSummaryTitles =
+    "' !    !    POMERNE EKVIVALENTNI MOMENTY     !' '  TAUC  LAMC  NYC  ! DZETC ! NRAZC !  PDR ! ETAC ! EPSLC !     CC      !' '  ROZSAH PREVODU ' '!'"_layout;
+constexpr auto kSummaryRow =
+    "' !    !' 6F6.3 ' !' 3F6.3 ' !' F6.3 ' ! ' I4 '  !' F5.2 ' !' F5.2 ' !' F6.3 ' !' F12.0 ' !' X5 F7.3 X5 '!'"_layout;
 
 }  // namespace
 

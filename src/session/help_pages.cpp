@@ -8,6 +8,8 @@ namespace {
 // line control of the terminal, so the text is shown indented by 4, 6, 9 or 14 columns,
 // deeper for the details of an item. Lines are at most 79 columns wide on the screen.
 
+// The pages keep one line of the screen a line of the source: clang-format would realign them.
+// clang-format off
 // Group 1: where the basic data come from and what every field of the record means.
 constexpr auto kHelpPage1 =
     R"(/ )"
@@ -253,6 +255,7 @@ constexpr auto kHelpPage4 =
     R"(X7 'podminky, zakladni data a zvlastni pozadavky; pro kazdy redukcni' / )"
     R"(X7 'stupen tabulka vyuziti, spektrum v cyklech a hodnoty jizdy. Soubor' / )"
     R"(X7 'se pise vzdy od zacatku, obsahuje tedy vzdy posledni vypocet.')"_layout;
+// clang-format on
 
 }  // namespace
 

@@ -81,9 +81,7 @@ void main_menu(Console& console, State& state) {
     if (answer != Answer::Answered) continue;
     Next next = Next::Menu;
     switch (choice) {
-      case 0:
-        state.KOD = kEndOfProgram;
-        return;
+      case 0: state.KOD = kEndOfProgram; return;
       case 1:
         if (create_basic_data(console, state.data) != kOk) {
           state.KOD = kEndOfInput;
@@ -113,8 +111,7 @@ void main_menu(Console& console, State& state) {
           return;
         }
         continue;
-      default:
-        continue;
+      default: continue;
     }
     if (next == Next::Compute) {
       state.KOD = kOk;

@@ -6,8 +6,8 @@
 #include <cstdint>
 #include <string>
 
-#include "console/console.hpp"
 #include "compute/computation.hpp"
+#include "console/console.hpp"
 
 namespace vorta {
 

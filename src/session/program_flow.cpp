@@ -1,18 +1,18 @@
 #include "session/program_flow.hpp"
 
 #include "compute/computation.hpp"
-#include "compute/vehicle_rules.hpp"
 #include "compute/stage_list.hpp"
+#include "compute/vehicle_rules.hpp"
 #include "conditions/operating_conditions.hpp"
 #include "conditions/reduction_path.hpp"
 #include "conditions/special_requirements.hpp"
 #include "console/program_stop.hpp"
 #include "input/messages.hpp"
 #include "report/computation_reports.hpp"
-#include "session/output_selection.hpp"
 #include "report/page_header.hpp"
 #include "report/result_file.hpp"
 #include "session/main_menu.hpp"
+#include "session/output_selection.hpp"
 
 namespace vorta {
 

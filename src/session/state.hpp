@@ -14,7 +14,7 @@ namespace vorta {
 struct State {
   std::int16_t KOD = kOk;  ///< input status of the last dialogue
 
-  BasicData data;  ///< the basic data record
+  BasicData data;                                ///< the basic data record
   std::string file_name = std::string(34, ' ');  ///< name field shared by reading and saving
 
   SpecialRequirements special;  ///< special requirements, back to their defaults every run

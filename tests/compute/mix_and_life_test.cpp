@@ -10,8 +10,8 @@
 
 #include "compute/component_life.hpp"
 #include "compute/computation.hpp"
-#include "compute/vehicle_rules.hpp"
 #include "compute/use_mix.hpp"
+#include "compute/vehicle_rules.hpp"
 #include "input/basic_data_file.hpp"
 #include "support/session_driver.hpp"
 
@@ -27,9 +27,9 @@ Request tractor(std::int16_t code, std::size_t aggregate, float LC = 100.0f) {
       testing::read_file(fs::path(VORTA_TEST_DATA).parent_path().parent_path() / "examples" / "tahac-16s.dat");
   std::istringstream file(text);
   Request request;
-  EXPECT_EQ(parse_basic_data([&](std::string& line) { return static_cast<bool>(std::getline(file, line)); },
-                             request.data),
-            kOk);
+  EXPECT_EQ(
+      parse_basic_data([&](std::string& line) { return static_cast<bool>(std::getline(file, line)); }, request.data),
+      kOk);
   set_special_defaults(request.special, request.data);
   request.special.LC = LC;
   request.conditions.S = {code, code};
@@ -82,7 +82,8 @@ TEST(UseMix, SpectraAndTripsAreLinearInTheWeights) {
     const RunResults &ra = a.runs[0], &rb = b.runs[0];
     for (int I = 0; I <= m.NR; ++I)
       for (std::size_t L = 0; L < kLevels; ++L) {
-        const double expected = w * ra.cycles[static_cast<std::size_t>(I)][L] + (1.0 - w) * rb.cycles[static_cast<std::size_t>(I)][L];
+        const double expected =
+            w * ra.cycles[static_cast<std::size_t>(I)][L] + (1.0 - w) * rb.cycles[static_cast<std::size_t>(I)][L];
         EXPECT_NEAR(m.cycles[static_cast<std::size_t>(I)][L], expected, 1e-5 * std::fabs(expected) + 1e-3);
       }
     expect_near_relative(m.CC, w * ra.CC + (1.0 - w) * rb.CC, 1e-6, "CC");
@@ -114,7 +115,8 @@ TEST(UseMix, EquivalentTorquesComeFromTheMixedSpectrum) {
   // mix has 500 of each, so MI for W = 3 is ((500 x 1 + 500 x 8) / 1000)^(1/3) = 4.5^(1/3).
   // Averaging the uses' MI (1 and 2) would give 1.5 instead.
   for (const auto& [momentovy, cyklovy] : {std::pair{1.0f, 1.0f}, {0.5f, 2.0f}}) {
-    const Computation a = one_level_use(10, 1000.0f, momentovy, cyklovy), b = one_level_use(20, 1000.0f, momentovy, cyklovy);
+    const Computation a = one_level_use(10, 1000.0f, momentovy, cyklovy),
+                      b = one_level_use(20, 1000.0f, momentovy, cyklovy);
     const MixedUse uses[] = {{&a, 0.5}, {&b, 0.5}};
     const MixedRuns mixed = mix_uses(uses, true);
     ASSERT_EQ(mixed.fault, MixFault::None);
@@ -122,8 +124,8 @@ TEST(UseMix, EquivalentTorquesComeFromTheMixedSpectrum) {
     EXPECT_FLOAT_EQ(m.NCYC[0], 1000.0f);
     EXPECT_FLOAT_EQ(m.C[0], 1000.0f / cyklovy);
     EXPECT_FLOAT_EQ(m.CC, 1000.0f / cyklovy);
-    EXPECT_FLOAT_EQ(m.MI[0][0], 1.5f * momentovy);                                      // W = 1
-    EXPECT_FLOAT_EQ(m.MI[0][1], static_cast<float>(std::cbrt(4.5) * momentovy));        // W = 3
+    EXPECT_FLOAT_EQ(m.MI[0][0], 1.5f * momentovy);                                         // W = 1
+    EXPECT_FLOAT_EQ(m.MI[0][1], static_cast<float>(std::cbrt(4.5) * momentovy));           // W = 3
     EXPECT_FLOAT_EQ(m.MI[0][2], static_cast<float>(std::pow(32.5, 1.0 / 6) * momentovy));  // W = 6
     EXPECT_FLOAT_EQ(m.MIS[1], m.MI[0][1]);
     EXPECT_FLOAT_EQ(m.percent[1][9], 50.0f);
@@ -197,7 +199,7 @@ TEST(ComponentLife, KneeRulesOnASpectrumStraddlingTheKnee) {
     double damage, life_km;
   } cases[] = {
       {DamageRule::Elementary, 0.0041015625, 24380.952},  // 1/1024 + 1/320
-      {DamageRule::Haibach, 0.00327686583, 30516.965},     // N(1000) = 10^8 x (1592.43 / 1000)^9
+      {DamageRule::Haibach, 0.00327686583, 30516.965},    // N(1000) = 10^8 x (1592.43 / 1000)^9
       {DamageRule::Original, 0.003125, 32000.0},          // nothing below the knee
   };
   for (const Case& c : cases) {
@@ -235,8 +237,8 @@ TEST(ComponentLife, LifeInKilometresDoesNotDependOnTheTrip) {
 
 TEST(ComponentLife, NoCyclesNoDamage) {
   const std::vector<RunResults> runs{two_level_stage(0.0, 0.0)};
-  const ComponentLife life =
-      component_life({"idle", {}, 5.0, 4000.0, 1.0e6, std::nullopt, DamageRule::Elementary}, runs, runs, 1000.0f, 100.0f, 2.0);
+  const ComponentLife life = component_life({"idle", {}, 5.0, 4000.0, 1.0e6, std::nullopt, DamageRule::Elementary},
+                                            runs, runs, 1000.0f, 100.0f, 2.0);
   EXPECT_EQ(life.damage, 0.0);
   EXPECT_FALSE(life.life_km.has_value());
   EXPECT_EQ(life.governing_stage, "");

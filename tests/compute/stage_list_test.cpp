@@ -51,8 +51,7 @@ TEST(StageList, TwoRatioSplitter) {
   EXPECT_EQ(b.d.NR, 14);
   EXPECT_EQ(b.d.NP, 12);
   EXPECT_EQ(b.d.NZ, 2);
-  EXPECT_EQ(b.labels(),
-            "S 6 |L 6 |S 5 |L 5 |S 4 |L 4 |S 3 |L 3 |S 2 |L 2 |S 1 |L 1 |S-1 |L-1 ");
+  EXPECT_EQ(b.labels(), "S 6 |L 6 |S 5 |L 5 |S 4 |L 4 |S 3 |L 3 |S 2 |L 2 |S 1 |L 1 |S-1 |L-1 ");
   EXPECT_FLOAT_EQ(b.d.UIG[1], 1.2f);
   EXPECT_FLOAT_EQ(b.d.UIG[13], 6.0f);
   EXPECT_FLOAT_EQ(b.s.TR[13], 7.0f);  // the reverse stage's own special requirements travel with it
@@ -69,8 +68,7 @@ TEST(StageList, RangeGroup) {
   EXPECT_EQ(b.l.KRED, kRangeGroup);
   EXPECT_EQ(b.d.NP, 16);
   EXPECT_EQ(b.d.NR, 17);
-  EXPECT_EQ(b.labels(),
-            "  8H|  7H|  6H|  5H|  4H|  3H|  2H|  1H|  8D|  7D|  6D|  5D|  4D|  3D|  2D|  1D| -1D");
+  EXPECT_EQ(b.labels(), "  8H|  7H|  6H|  5H|  4H|  3H|  2H|  1H|  8D|  7D|  6D|  5D|  4D|  3D|  2D|  1D| -1D");
   EXPECT_FLOAT_EQ(b.d.UIG[8], 3.5f);
   EXPECT_EQ(b.l.IRD[7], 1);
   EXPECT_EQ(b.l.IRD[16], 2);
@@ -83,20 +81,18 @@ TEST(StageList, HalfStepSplitter) {
   ASSERT_EQ(b.out.KOD, 0);
   EXPECT_EQ(b.l.KRED, kHalfStep);
   EXPECT_EQ(b.d.NP, 16);
-  EXPECT_EQ(b.labels(),
-            "  8H|  8D|  7H|  7D|  6H|  6D|  5H|  5D|  4H|  4D|  3H|  3D|  2H|  2D|  1H|  1D| -1D");
+  EXPECT_EQ(b.labels(), "  8H|  8D|  7H|  7D|  6H|  6D|  5H|  5D|  4H|  4D|  3H|  3D|  2H|  2D|  1H|  1D| -1D");
   EXPECT_FLOAT_EQ(b.d.UIG[16], 3.3f * 1.13f);
   EXPECT_EQ(b.out.notices.back(), " VORTA: pulici redukce (split)");
 }
 
 TEST(StageList, FullerKind) {
   // No splitter: the extra notice; every speed gets a low-range stage.
-  Built plain =
-      build(gearbox_vehicle({.forward = {1, 1.4f, 2, 2.8f}, .reverse = {3.5f}, .auxiliary = {1.0f, -3.0f}}));
+  Built plain = build(gearbox_vehicle({.forward = {1, 1.4f, 2, 2.8f}, .reverse = {3.5f}, .auxiliary = {1.0f, -3.0f}}));
   ASSERT_EQ(plain.out.KOD, 0);
   EXPECT_EQ(plain.l.KRED, kFuller);
-  EXPECT_EQ(plain.out.notices, (std::vector<std::string>{" VORTA: redukce typu Fuller",
-                                                         " *** POZOR: redukce typu Fuller nema split"}));
+  EXPECT_EQ(plain.out.notices,
+            (std::vector<std::string>{" VORTA: redukce typu Fuller", " *** POZOR: redukce typu Fuller nema split"}));
   EXPECT_EQ(plain.labels(), "  4H|  3H|  2H|  1H|L 4D|L 3D|L 2D|L 1D|L-1D");
   // With a two-ratio splitter the split stages form the high range.
   Built split = build(gearbox_vehicle(
@@ -143,8 +139,8 @@ TEST(StageList, FaultsOfTheList) {
        gearbox_vehicle({.forward = {1, 2, 3}, .reverse = {4, 5}, .splitter = {1, 1.1f, 0}}), 10},
       {"splitter ratios not rising",
        gearbox_vehicle({.forward = {1, 2, 3}, .reverse = {4}, .splitter = {1.2f, 1.0f, 0}}), 9},
-      {"UIS(3) without UIS(2)",
-       gearbox_vehicle({.forward = {1, 2, 3}, .reverse = {4}, .splitter = {1.0f, 0, 1.2f}}), 9},
+      {"UIS(3) without UIS(2)", gearbox_vehicle({.forward = {1, 2, 3}, .reverse = {4}, .splitter = {1.0f, 0, 1.2f}}),
+       9},
       {"gear ratios not rising", gearbox_vehicle({.forward = {1, 3, 2}, .reverse = {4}}), 9},
       {"reverse ratios falling", gearbox_vehicle({.forward = {1, 2, 3}, .reverse = {5, 4}}), 9},
       {"range group past 20 places",

@@ -59,7 +59,8 @@ void expect_invariants(const RunResults& run, float share, const char* what) {
   EXPECT_NEAR(row_sum(run.percent[0]), 100.0 * (1.0 - run.EPSLC), 1e-3) << what;
   EXPECT_NEAR(row_sum(run.cycles[0]), stage_sum, stage_sum * 1e-5) << what;
   EXPECT_NEAR(run.NT, stage_sum, stage_sum * 1e-5) << what;
-  for (float v : {run.NYC, run.ETAC, run.DZETC, run.time_h, run.speed_kmh, run.CC}) EXPECT_TRUE(std::isfinite(v)) << what;
+  for (float v : {run.NYC, run.ETAC, run.DZETC, run.time_h, run.speed_kmh, run.CC})
+    EXPECT_TRUE(std::isfinite(v)) << what;
 }
 
 TEST(Utilization, LongDistanceTractorAtTheGearboxInput) {

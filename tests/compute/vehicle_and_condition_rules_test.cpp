@@ -37,29 +37,54 @@ TEST(RequestRules, ABrokenRuleIsNamedWithItsRange) {
     const char* problems;
   } cases[] = {
       {"negative trip", [](Request& r) { r.special.LC = -1; }, "LC [>= 0]"},
-      {"shares not summing to 1", [](Request& r) { r.special.LAMD = {0.5f, 0.4f}; },
+      {"shares not summing to 1",
+       [](Request& r) {
+         r.special.LAMD = {0.5f, 0.4f};
+       },
        "LAMD [0 0, nebo LAMD(1) + LAMD(2) = 1]"},
-      {"a share above 1", [](Request& r) { r.special.LAMD = {1.5f, -0.5f}; },
+      {"a share above 1",
+       [](Request& r) {
+         r.special.LAMD = {1.5f, -0.5f};
+       },
        "LAMD(1) [0 .. 1] LAMD(2) [0 .. 1] LAMD [0 0, nebo LAMD(1) + LAMD(2) = 1]"},
       {"efficiency of the third stage", [](Request& r) { r.special.ETA[2] = 0; }, "ETA(3) [> 0]"},
       {"stages beyond the record are not asked", [](Request& r) { r.special.ETA[6] = 0; }, ""},
       {"a Wohler exponent", [](Request& r) { r.special.W[2] = 0; }, "W(3) [> 0]"},
       {"the switch", [](Request& r) { r.special.respect_unloaded = 2; }, "EPSLC [0 nebo 1]"},
-      {"an unknown code", [](Request& r) { r.conditions.S = {7, 7}; }, "S(1) [0, 1 .. 6, 11 .. 16]"},
-      {"a code the specific mass does not admit", [](Request& r) {
+      {"an unknown code",
+       [](Request& r) {
+         r.conditions.S = {7, 7};
+       },
+       "S(1) [0, 1 .. 6, 11 .. 16]"},
+      {"a code the specific mass does not admit",
+       [](Request& r) {
          r.data.LW = 1000;  // P = 40
          r.conditions.S = {16, 16};
-       }, "S(1) [0, 1 .. 5, 11 .. 15]"},
-      {"free model summing to 0.9", [](Request& r) {
+       },
+       "S(1) [0, 1 .. 5, 11 .. 15]"},
+      {"free model summing to 0.9",
+       [](Request& r) {
          r.conditions.S = {0, 0};
          r.conditions.BETA = {1, 1, 1, 1, 1, 1};
          r.conditions.GAMA = {1, 1, 1, 1, 1, 1};
          r.conditions.DELTA = {0.5f, 0.4f, 0, 0, 0, 0};
-       }, "DELTA [soucet 1]"},
-      {"no aggregate", [](Request& r) { r.aggregate = {0, 0, 0, 0}; }, "agregat [jeden z agregatu vozidla]"},
-      {"an aggregate the vehicle lacks", [](Request& r) { r.aggregate = {0, 0, 0, 1}; },
+       },
+       "DELTA [soucet 1]"},
+      {"no aggregate",
+       [](Request& r) {
+         r.aggregate = {0, 0, 0, 0};
+       },
        "agregat [jeden z agregatu vozidla]"},
-      {"two aggregates", [](Request& r) { r.aggregate = {1, 0, 1, 0}; }, "agregat [jeden z agregatu vozidla]"},
+      {"an aggregate the vehicle lacks",
+       [](Request& r) {
+         r.aggregate = {0, 0, 0, 1};
+       },
+       "agregat [jeden z agregatu vozidla]"},
+      {"two aggregates",
+       [](Request& r) {
+         r.aggregate = {1, 0, 1, 0};
+       },
+       "agregat [jeden z agregatu vozidla]"},
   };
   for (const Case& c : cases) {
     Request r = truck();

@@ -24,9 +24,9 @@ Request city_bus_on_hilly_road() {
       testing::read_file(fs::path(VORTA_TEST_DATA).parent_path().parent_path() / "examples" / "autobus.dat");
   std::istringstream file(text);
   Request request;
-  EXPECT_EQ(parse_basic_data([&](std::string& line) { return static_cast<bool>(std::getline(file, line)); },
-                             request.data),
-            kOk);
+  EXPECT_EQ(
+      parse_basic_data([&](std::string& line) { return static_cast<bool>(std::getline(file, line)); }, request.data),
+      kOk);
   EXPECT_EQ(check_basic_data(request.data), kOk);
   set_special_defaults(request.special, request.data);
   request.conditions.S = {2, 2};
@@ -49,8 +49,8 @@ TEST(WorkedExample, CityBusOnAHillyRoadAtTheGearboxInput) {
   // I is the stage of the list (1 the fastest, label 6; 7 the reverse), as in the method.
   struct Figure {
     const char* what;
-    double value;     // as the entry point gives it
-    double expected;  // as the method derives it
+    double value;      // as the entry point gives it
+    double expected;   // as the method derives it
     double tolerance;  // half a unit of the last digit quoted
   } figures[] = {
       {"PSI(1)", run.PSI[0], 0.061542, 5e-7},

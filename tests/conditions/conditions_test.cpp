@@ -8,9 +8,9 @@
 #include "compute/request_check.hpp"
 #include "compute/vehicle_rules.hpp"
 #include "conditions/operating_conditions.hpp"
-#include "console/console.hpp"
 #include "conditions/reduction_path.hpp"
 #include "conditions/special_requirements.hpp"
+#include "console/console.hpp"
 
 namespace vorta {
 namespace {
@@ -43,16 +43,16 @@ TEST(OperatingConditions, AdmissionBySpecificMass) {
     const char* admitted;
     const char* refused;
   } cases[] = {
-      {17.5f, "0 1 2 3 11 12", "4 13 5 14 15 6 16"},
-      {17.6f, "0 1 2 3 4 11 12 13", "5 14 15 6 16"},
-      {35.0f, "0 1 2 3 4 11 12 13", "5 14 15 6 16"},
-      {70.0f, "0 1 2 3 4 5 11 12 13 14 15", "6 16"},
+      {17.5f, "0 1 2 3 11 12", "4 13 5 14 15 6 16"},  {17.6f, "0 1 2 3 4 11 12 13", "5 14 15 6 16"},
+      {35.0f, "0 1 2 3 4 11 12 13", "5 14 15 6 16"},  {70.0f, "0 1 2 3 4 5 11 12 13 14 15", "6 16"},
       {70.1f, "0 1 2 3 4 5 6 11 12 13 14 15 16", ""},
   };
   for (const auto& c : cases) {
     std::istringstream admitted(c.admitted), refused(c.refused);
-    for (int code; admitted >> code;) EXPECT_TRUE(code_admitted(static_cast<std::int16_t>(code), c.P)) << c.P << " " << code;
-    for (int code; refused >> code;) EXPECT_FALSE(code_admitted(static_cast<std::int16_t>(code), c.P)) << c.P << " " << code;
+    for (int code; admitted >> code;)
+      EXPECT_TRUE(code_admitted(static_cast<std::int16_t>(code), c.P)) << c.P << " " << code;
+    for (int code; refused >> code;)
+      EXPECT_FALSE(code_admitted(static_cast<std::int16_t>(code), c.P)) << c.P << " " << code;
   }
   EXPECT_EQ(admission_for(17.5f).highest_model, 12);
   EXPECT_EQ(admission_for(35.0f).highest_class, 4);
@@ -74,8 +74,9 @@ TEST(OperatingConditions, IgnoredAndRefusedCodesAskAgain) {
 
 TEST(OperatingConditions, FreeModelSumMustBeOne) {
   // P 20: classes 1 to 4 are asked. 0.5 + 0.3 + 0.1 gives the sum message with 0.9.
-  Keyboard k("0\n1 0.7 0.5\n0.7\n0.5\n1\n0.7\n0.3\n0.5\n1\n0.1\n0.5\n1\n0\n"
-             "/\n/\n/\n/\n/\n/\n/\n/\n0.2\n/\n/\n/\n");
+  Keyboard k(
+      "0\n1 0.7 0.5\n0.7\n0.5\n1\n0.7\n0.3\n0.5\n1\n0.1\n0.5\n1\n0\n"
+      "/\n/\n/\n/\n/\n/\n/\n/\n0.2\n/\n/\n/\n");
   Conditions c;
   c.DELTA[5] = 0.7f;  // a class not asked for this vehicle counts for nothing
   EXPECT_EQ(ask_operating_conditions(k.console, of_specific_mass(20.0f), {0, 0}, c), 0);
@@ -103,7 +104,10 @@ TEST(OperatingConditions, TwoReductionStages) {
       {{0.4f, 0.6f}, "0\n2\n5\n", {2, 5}, 3},  // code 0 refused with two stages
       {{0.0f, 1.0f}, "3\n", {3, 3}, 1},        // only the second stage is asked
       {{1.0f, 0.0f}, "4\n", {4, 4}, 1},        // only the first, copied
-      {{0.0f, 0.0f}, "0\n1\n1\n1\n/\n/\n/\n/\n/\n/\n/\n/\n/\n/\n/\n/\n", {0, 0}, 0},  // no shares: one question, the free model allowed
+      {{0.0f, 0.0f},
+       "0\n1\n1\n1\n/\n/\n/\n/\n/\n/\n/\n/\n/\n/\n/\n/\n",
+       {0, 0},
+       0},  // no shares: one question, the free model allowed
   };
   for (const auto& c : cases) {
     Keyboard k(c.typed);
@@ -120,8 +124,8 @@ TEST(OperatingConditions, TwoReductionStages) {
 }
 
 TEST(OperatingConditions, ConditionNames) {
-  EXPECT_EQ(condition_name_index(4, 34.9f), 8);   // " Mesto"
-  EXPECT_EQ(condition_name_index(4, 35.0f), 4);   // " Lehky teren"
+  EXPECT_EQ(condition_name_index(4, 34.9f), 8);  // " Mesto"
+  EXPECT_EQ(condition_name_index(4, 35.0f), 4);  // " Lehky teren"
   EXPECT_EQ(condition_name_index(3, 20.0f), 7);
   EXPECT_EQ(condition_name_index(13, 20.0f), 10);
   EXPECT_EQ(condition_name_index(0, 50.0f), 9);
@@ -185,8 +189,9 @@ TEST(SpecialRequirements, WalkRepeatAndExponents) {
   BasicData d = vehicle(8000, 4000, 'V', 3, 0, 0, {1.0f, 1.5f});
   // Walk: LC 250; LAMD 0.5+0.4 refused, then 0 0 (no road-terrain use) accepted; NY, TR, ETA by
   // "/", FI; an unreadable exponent starts the exponents again; switch N; repeat once with "/".
-  std::string walk = "A\n250\n0.5 0.4\n0 0\n0.5\n/\n/\n/\n/\n/\n/\n/\n/\n0.7\n2.5\nx\n/\n/\n/\n/\n/\n/\nN\nA\n"
-                     "/\n/\n/\n/\n/\n/\n/\n/\n/\n/\n/\n/\n/\n/\n/\n/\n/\n/\nX\n\n";
+  std::string walk =
+      "A\n250\n0.5 0.4\n0 0\n0.5\n/\n/\n/\n/\n/\n/\n/\n/\n0.7\n2.5\nx\n/\n/\n/\n/\n/\n/\nN\nA\n"
+      "/\n/\n/\n/\n/\n/\n/\n/\n/\n/\n/\n/\n/\n/\n/\n/\n/\n/\nX\n\n";
   Keyboard k(walk);
   SpecialRequirements s;
   ASSERT_EQ(ask_special_requirements(k.console, d, labels_for(3), s), 0) << k.out.str();
@@ -205,8 +210,10 @@ TEST(SpecialRequirements, WalkRepeatAndExponents) {
             std::string::npos)
       << out;
   EXPECT_NE(out.find("otackove vyuziti             /NY( 3) =0.000/  [1] :0.5\n"), std::string::npos) << out;
-  EXPECT_NE(out.find("exponent W-krivky            /W( 2) = 3.0000/    :x\nexponent W-krivky            /W( 1) = 2.5000/    :"),
-            std::string::npos)
+  EXPECT_NE(
+      out.find(
+          "exponent W-krivky            /W( 2) = 3.0000/    :x\nexponent W-krivky            /W( 1) = 2.5000/    :"),
+      std::string::npos)
       << out;
   EXPECT_NE(out.find("respektovat drahu nezatizeneho hnaciho ustroji (A/N)' /A/ ? N\n"), std::string::npos);
   EXPECT_EQ(out.find("ZPAT"), std::string::npos);  // no reverse, no creeper
@@ -215,7 +222,13 @@ TEST(SpecialRequirements, WalkRepeatAndExponents) {
 
 TEST(SpecialRequirements, NonPositiveExponentGivesStatus11AndRangesAskAgain) {
   BasicData d = vehicle(8000, 4000, 'V', 2, 0, 1);
-  Keyboard k("A\n-5\n100\n-1\n/\n" "/\n/\n/\n" "/\n/\n/\n" "/\n0\n/\n/\n" "/\n" "0\n/\n/\n/\n/\n/\n");
+  Keyboard k(
+      "A\n-5\n100\n-1\n/\n"
+      "/\n/\n/\n"
+      "/\n/\n/\n"
+      "/\n0\n/\n/\n"
+      "/\n"
+      "0\n/\n/\n/\n/\n/\n");
   SpecialRequirements s;
   EXPECT_EQ(ask_special_requirements(k.console, d, labels_for(3), s), 11) << k.out.str();
   EXPECT_FLOAT_EQ(s.ZPAT, 1.0f);
@@ -239,11 +252,16 @@ TEST(Refusals, NameTheItemAndItsRange) {
       {"special requirements",
        [](Console& console) {
          SpecialRequirements s;
-         EXPECT_EQ(ask_special_requirements(console, vehicle(8000, 4000, 'V', 2, 1, 1, {1.0f, 2.0f}), labels_for(4), s), 0);
+         EXPECT_EQ(ask_special_requirements(console, vehicle(8000, 4000, 'V', 2, 1, 1, {1.0f, 2.0f}), labels_for(4), s),
+                   0);
        },
        "A\n-1\n100\n1.5 0\n0.4 0.6\n-1\n/\n-0.5\n/\n"  // LC, LAMD, ZPAT, PLIZ
-       "-1\n/\n/\n/\n/\n" "/\n-2\n/\n/\n/\n" "0\n/\n/\n/\n/\n"  // NY, TR, ETA of four stages
-       "-1\n/\n" "/\n/\n/\n/\n/\n/\n" "\nN\n",               // FI, exponents, switch, no repeat
+       "-1\n/\n/\n/\n/\n"
+       "/\n-2\n/\n/\n/\n"
+       "0\n/\n/\n/\n/\n"  // NY, TR, ETA of four stages
+       "-1\n/\n"
+       "/\n/\n/\n/\n/\n/\n"
+       "\nN\n",  // FI, exponents, switch, no repeat
        {"VORTA? NEPRIPUSTNA HODNOTA LC (PRIPUSTNE >= 0)", "VORTA? NEPRIPUSTNA HODNOTA LAMD(1) (PRIPUSTNE 0 .. 1)",
         "VORTA? NEPRIPUSTNA HODNOTA ZPAT (PRIPUSTNE >= 0)", "VORTA? NEPRIPUSTNA HODNOTA PLIZ (PRIPUSTNE >= 0)",
         "VORTA? NEPRIPUSTNA HODNOTA NY(4) (PRIPUSTNE >= 0)", "VORTA? NEPRIPUSTNA HODNOTA TR(3) (PRIPUSTNE >= 0)",
@@ -254,14 +272,16 @@ TEST(Refusals, NameTheItemAndItsRange) {
          EXPECT_EQ(ask_operating_conditions(console, of_specific_mass(10.0f), {0, 0}, c), 0);
        },
        "7\n0\n1.5\n1\n-1\n0.7\n2\n1\n0\n0\n0\n0\n0\n0\n",
-       {"VORTA? NEPRIPUSTNA HODNOTA S (PRIPUSTNE 0, 1 .. 3, 11 .. 12)", "VORTA? NEPRIPUSTNA HODNOTA BETA(1) (PRIPUSTNE 0 .. 1)",
-        "VORTA? NEPRIPUSTNA HODNOTA GAMA(1) (PRIPUSTNE >= 0)", "VORTA? NEPRIPUSTNA HODNOTA DELTA(1) (PRIPUSTNE 0 .. 1)"}},
+       {"VORTA? NEPRIPUSTNA HODNOTA S (PRIPUSTNE 0, 1 .. 3, 11 .. 12)",
+        "VORTA? NEPRIPUSTNA HODNOTA BETA(1) (PRIPUSTNE 0 .. 1)", "VORTA? NEPRIPUSTNA HODNOTA GAMA(1) (PRIPUSTNE >= 0)",
+        "VORTA? NEPRIPUSTNA HODNOTA DELTA(1) (PRIPUSTNE 0 .. 1)"}},
       {"an unknown code per reduction stage",
        [](Console& console) {
          Conditions c;
          EXPECT_EQ(ask_operating_conditions(console, of_specific_mass(40.0f, {1.0f, 2.0f}), {0.5f, 0.5f}, c), 0);
        },
-       "2\n17\n5\n", {"VORTA? NEPRIPUSTNA HODNOTA S(2) (PRIPUSTNE 1 .. 5, 11 .. 15)"}},
+       "2\n17\n5\n",
+       {"VORTA? NEPRIPUSTNA HODNOTA S(2) (PRIPUSTNE 1 .. 5, 11 .. 15)"}},
   };
   for (const Case& c : cases) {
     Keyboard k(c.typed);
@@ -303,9 +323,9 @@ BasicData five_speed(std::array<float, 2> uid, std::array<float, 3> uis = {0, 0,
 
 TEST(RoadTerrainShares, PromptedOnlyWhenTheRowsOverlap) {
   EXPECT_TRUE(road_terrain_shares_needed(five_speed({1, 2}), {0, 0}));
-  EXPECT_FALSE(road_terrain_shares_needed(five_speed({1, 8}), {0, 0}));     // range change
+  EXPECT_FALSE(road_terrain_shares_needed(five_speed({1, 8}), {0, 0}));      // range change
   EXPECT_FALSE(road_terrain_shares_needed(five_speed({1, 1.25f}), {0, 0}));  // halving split
-  EXPECT_FALSE(road_terrain_shares_needed(five_speed({1, -2}), {0, 0}));    // Fuller
+  EXPECT_FALSE(road_terrain_shares_needed(five_speed({1, -2}), {0, 0}));     // Fuller
   EXPECT_FALSE(road_terrain_shares_needed(five_speed({1, 0}), {0, 0}));
   EXPECT_FALSE(road_terrain_shares_needed(five_speed({1, 2}), {0.4f, 0.6f}));  // given already
   // The splitter span widens the rows: 1.25 x 1.3 overlaps 1.6 x 1.

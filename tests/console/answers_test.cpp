@@ -24,8 +24,8 @@ TEST(FreeFormAnswer, SlashKeepsTheValuesNotYetFilled) {
       {"1.5 /\n", Answer::Answered, 1.5f, 2, 3},
       {"1.5/\n", Answer::Answered, 1.5f, 2, 3},
       {"1.5,2.5\n\n3.5\n", Answer::Answered, 1.5f, 2.5f, 3.5f},  // over three lines
-      {"  7 , 8   9 10\n", Answer::Answered, 7, 8, 9},            // the rest of the line is skipped
-      {"4 x 6\n", Answer::Unreadable, 4, 2, 3},                   // typed values before the fault stay
+      {"  7 , 8   9 10\n", Answer::Answered, 7, 8, 9},           // the rest of the line is skipped
+      {"4 x 6\n", Answer::Unreadable, 4, 2, 3},                  // typed values before the fault stay
       {"4\n", Answer::EndOfInput, 4, 2, 3},
       {"", Answer::EndOfInput, 1, 2, 3},
       {"1e40\n", Answer::Unreadable, 1, 2, 3},
@@ -58,8 +58,8 @@ TEST(FreeFormAnswer, ADecimalCommaToAQuestionForOneValueIsRefused) {
       {"  0,73 \n", Answer::Refused, 7, "VORTA? DESETINNA MISTA SE PISI S TECKOU: 0.73 (CARKA ODDELUJE HODNOTY)\n"},
       {"\n-12,5\n", Answer::Refused, 7, "VORTA? DESETINNA MISTA SE PISI S TECKOU: -12.5 (CARKA ODDELUJE HODNOTY)\n"},
       {"4.1\n", Answer::Answered, 4.1f, ""},
-      {"4, 1\n", Answer::Answered, 4, ""},    // two words: the second value is skipped
-      {"4,1 5\n", Answer::Answered, 4, ""},   // not a single word
+      {"4, 1\n", Answer::Answered, 4, ""},   // two words: the second value is skipped
+      {"4,1 5\n", Answer::Answered, 4, ""},  // not a single word
       {"4,\n", Answer::Answered, 4, ""},
       {",1\n", Answer::Answered, 1, ""},
       {"4,1x\n", Answer::Answered, 4, ""},
@@ -90,8 +90,8 @@ TEST(FreeFormAnswer, CountsMustBeWholeSixteenBitNumbers) {
     const char* token;
     bool ok;
     std::int16_t value;
-  } cases[] = {{"12", true, 12},     {"-32768", true, -32768}, {"32767", true, 32767}, {"70000", false, 0},
-               {"2.5", false, 0},    {"1e2", false, 0},        {"+3", true, 3},        {"-", false, 0},
+  } cases[] = {{"12", true, 12},    {"-32768", true, -32768}, {"32767", true, 32767}, {"70000", false, 0},
+               {"2.5", false, 0},   {"1e2", false, 0},        {"+3", true, 3},        {"-", false, 0},
                {"32768", false, 0}, {"0x10", false, 0}};
   for (const auto& c : cases) {
     std::int16_t v = 0;
@@ -139,10 +139,8 @@ TEST(TextAnswers, AFileNameLongerThanTheRulerIsRefused) {
     Answer answer;
     std::string name;
   } cases[] = {
-      {longest, Answer::Answered, longest},
-      {longest + "      ", Answer::Answered, longest},
-      {"dir/" + longest, Answer::Refused, "old"},
-      {std::string(35, 'y'), Answer::Refused, "old"},
+      {longest, Answer::Answered, longest},         {longest + "      ", Answer::Answered, longest},
+      {"dir/" + longest, Answer::Refused, "old"},   {std::string(35, 'y'), Answer::Refused, "old"},
       {"", Answer::Answered, std::string(34, ' ')},
   };
   for (const auto& c : cases) {
@@ -150,17 +148,22 @@ TEST(TextAnswers, AFileNameLongerThanTheRulerIsRefused) {
     std::string name = "old";
     EXPECT_EQ(ask_fitting_file_name(k.console, name), c.answer) << c.typed;
     EXPECT_EQ(name, c.name) << c.typed;
-    EXPECT_EQ(k.out.str(), c.answer == Answer::Refused ? "VORTA? JMENO SOUBORU MA VICE NEZ 34 ZNAKU, ZADEJTE KRATSI\n" : "")
+    EXPECT_EQ(k.out.str(),
+              c.answer == Answer::Refused ? "VORTA? JMENO SOUBORU MA VICE NEZ 34 ZNAKU, ZADEJTE KRATSI\n" : "")
         << c.typed;
   }
 }
 
 TEST(TextAnswers, Utf8TerminalTypesCodePage1250) {
-  Keyboard k("Vozik \xc5\x98" "ada \xe2\x82\xac \xe4\xb8\xad\n");  // R with caron, euro sign, a CJK letter
+  Keyboard k(
+      "Vozik \xc5\x98"
+      "ada \xe2\x82\xac \xe4\xb8\xad\n");  // R with caron, euro sign, a CJK letter
   k.console.utf8_terminal = true;
   std::string text;
   ASSERT_EQ(ask_text(k.console, 20, text), Answer::Answered);
-  EXPECT_EQ(text, "Vozik \xd8" "ada \x80 ?      ");
+  EXPECT_EQ(text,
+            "Vozik \xd8"
+            "ada \x80 ?      ");
 }
 
 TEST(Terminal, FirstColumnControlsTheLine) {

@@ -52,10 +52,16 @@ TEST(CodePage1250, TypedTextBecomesOneBytePerCharacter) {
       // Characters that the page lacks: a Spanish letter, a Chinese one, a four-byte emoji.
       {"Espa\u00F1a \u4E2D \U0001F600!", "Espa?a ? ?!"},
       // Not UTF-8: a lone continuation byte, a cut sequence, a byte that starts none.
-      {"A\x80" "B", "A?B"},
+      {"A\x80"
+       "B",
+       "A?B"},
       {"A\xC5", "A?"},
-      {"A\xC5" "B", "A?B"},
-      {"\xE2\x82" "X", "??X"},
+      {"A\xC5"
+       "B",
+       "A?B"},
+      {"\xE2\x82"
+       "X",
+       "??X"},
       {"\xC0\xAF\xFF", "???"},
       // Whole sequences that are no character: an overlong form, a surrogate, beyond Unicode.
       {"\xE0\x80\xAF|\xED\xA0\x80|\xF4\x90\x80\x80", "?|?|?"},

@@ -3,15 +3,15 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <fcntl.h>
+#include <sys/wait.h>
 #include <cstdio>
 #include <cstdlib>
-#include <fcntl.h>
-#include <sstream>
-#include <string>
-#include <sys/wait.h>
-#include <vector>
 #include <fstream>
 #include <memory>
+#include <sstream>
+#include <string>
+#include <vector>
 
 #include "session/program_flow.hpp"
 #include "support/session_driver.hpp"
@@ -43,7 +43,8 @@ std::vector<std::string> hold_dialogue(Console& console) {
 // the keyboard's read buffer stays whole, a control character reads as a blank, and the last
 // line may lack its line end.
 TEST(Console, DescriptorsGiveWhatStreamsGive) {
-  const std::string typed = "tractor.dat\n" + std::string(5000, 'x') + "y\n" + std::string(4000, 'a') + "b\tc\r\n\nlast";
+  const std::string typed =
+      "tractor.dat\n" + std::string(5000, 'x') + "y\n" + std::string(4000, 'a') + "b\tc\r\n\nlast";
 
   std::istringstream keyboard(typed);
   std::ostringstream screen;
@@ -103,8 +104,8 @@ TEST(Console, AScreenThatCannotBeWrittenStopsTheProgram) {
   ASSERT_GE(full, 0);
   struct Case {
     const char* what;
-    int descriptor;    // or -1: a stream
-    long long room;    // bytes the stream takes
+    int descriptor;  // or -1: a stream
+    long long room;  // bytes the stream takes
     const char* reason;
   } cases[] = {
       {"a full disk", full, 0, "No space left on device"},

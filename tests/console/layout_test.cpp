@@ -43,15 +43,15 @@ const FieldCase kRealCases[] = {
     {kCompiled<"F6.3">, -0.5, "-0.500"},
     {kCompiled<"F6.3">, 1000, "******"},
     {kCompiled<"F6.3">, 0.5, " 0.500"},
-    {kCompiled<"F4.3">, 0.5, ".500"},        // no room for the leading zero
+    {kCompiled<"F4.3">, 0.5, ".500"},  // no room for the leading zero
     {kCompiled<"F5.2">, 0.5, " 0.50"},
     {kCompiled<"F4.2">, 0.5, "0.50"},
-    {kCompiled<"F4.2">, -0.5, "-.50"},       // the zero gives way to the sign
+    {kCompiled<"F4.2">, -0.5, "-.50"},  // the zero gives way to the sign
     {kCompiled<"F12.0">, 123456.7, "     123457."},
     {kCompiled<"F8.0">, 1234.4, "   1234."},
     {kCompiled<"F8.0">, 0, "      0."},
     {kCompiled<"F6.3">, 123.4, "******"},
-    {kCompiled<"F5.2">, -0.001, " 0.00"},    // a value that rounds to zero has no sign
+    {kCompiled<"F5.2">, -0.001, " 0.00"},  // a value that rounds to zero has no sign
     {kCompiled<"F9.0">, 1e9, "*********"},
     {kCompiled<"F7.3">, -12.5, "-12.500"},
     {kCompiled<"F7.3">, -123.5, "*******"},
@@ -60,7 +60,8 @@ const FieldCase kRealCases[] = {
 TEST(RealField, RendersExactly) {
   for (const auto& c : kRealCases) {
     const LayoutItem& field = c.layout.items()[0];
-    EXPECT_EQ(one_line(c.layout, {c.value}), c.expected) << "F" << field.width << "." << field.decimals << " of " << c.value;
+    EXPECT_EQ(one_line(c.layout, {c.value}), c.expected)
+        << "F" << field.width << "." << field.decimals << " of " << c.value;
   }
 }
 
@@ -84,9 +85,9 @@ TEST(Layout, LiteralsGroupsBlanksAndLines) {
   EXPECT_EQ(one_line("X1 5( '-' )"_layout, {}), " -----");
   EXPECT_EQ(one_line("3F4.1"_layout, {1.0, 2.0, 3.0}), " 1.0 2.0 3.0");
   EXPECT_EQ(one_line("2( X1 2A1 )"_layout, {"a", "b", "c", "d"}), " ab cd");
-  EXPECT_EQ(one_line("/ 'a'"_layout, {}), "|a");         // a leading / gives an empty line
+  EXPECT_EQ(one_line("/ 'a'"_layout, {}), "|a");  // a leading / gives an empty line
   EXPECT_EQ(one_line("/ / 'a'"_layout, {}), "||a");
-  EXPECT_EQ(one_line("'a' /"_layout, {}), "a|");         // a trailing / ends with an empty line
+  EXPECT_EQ(one_line("'a' /"_layout, {}), "a|");          // a trailing / ends with an empty line
   EXPECT_EQ(one_line("A4 '!'"_layout, {"ab"}), "  ab!");  // a short text stands right
   EXPECT_EQ(one_line("A2"_layout, {"abcd"}), "ab");
 }
@@ -161,8 +162,10 @@ std::string reference_real(double value, int width, int decimals) {
   if (s[0] == '-' && s.find_first_not_of("-0.") == std::string::npos) s.erase(0, 1);
   if (decimals == 0) s += '.';
   if (static_cast<int>(s.size()) > width && decimals > 0) {
-    if (s.rfind("0.", 0) == 0) s.erase(0, 1);
-    else if (s.rfind("-0.", 0) == 0) s.erase(1, 1);
+    if (s.rfind("0.", 0) == 0)
+      s.erase(0, 1);
+    else if (s.rfind("-0.", 0) == 0)
+      s.erase(1, 1);
   }
   if (static_cast<int>(s.size()) > width) return std::string(static_cast<size_t>(width), '*');
   return std::string(static_cast<size_t>(width) - s.size(), ' ') + s;
@@ -172,11 +175,34 @@ std::string reference_real(double value, int width, int decimals) {
 // rounded to the field's decimals, ties to even, as printf does.
 TEST(RealField, AgreesWithPrintfForDoubles) {
   const double cases[][3] = {
-      {0.125, 6, 2},   {0.375, 6, 2},  {2.5, 4, 0},     {3.5, 4, 0},   {-2.5, 4, 0},  {0.35, 5, 1},
-      {1e-310, 6, 3},  {-1e-310, 6, 3}, {-0.0, 5, 2},   {5e-324, 30, 22}, {0.1, 40, 30}, {1e29, 40, 8},
-      {9.999999999999999e29, 40, 0}, {1e30, 40, 0}, {123456789012345678.0, 30, 3}, {0.5, 3, 0},
-      {999.9995, 8, 3}, {99.995, 6, 2}, {-0.05, 4, 1}, {0.05, 3, 1}, {0.5, 23, 22}, {-0.5, 24, 22},
-      {0.5, 24, 22},   {-0.5, 25, 22}, {0.5, 24, 23},  {-0.5, 25, 23}, {1e-3, 5, 4},  {-1e-3, 6, 4},
+      {0.125, 6, 2},
+      {0.375, 6, 2},
+      {2.5, 4, 0},
+      {3.5, 4, 0},
+      {-2.5, 4, 0},
+      {0.35, 5, 1},
+      {1e-310, 6, 3},
+      {-1e-310, 6, 3},
+      {-0.0, 5, 2},
+      {5e-324, 30, 22},
+      {0.1, 40, 30},
+      {1e29, 40, 8},
+      {9.999999999999999e29, 40, 0},
+      {1e30, 40, 0},
+      {123456789012345678.0, 30, 3},
+      {0.5, 3, 0},
+      {999.9995, 8, 3},
+      {99.995, 6, 2},
+      {-0.05, 4, 1},
+      {0.05, 3, 1},
+      {0.5, 23, 22},
+      {-0.5, 24, 22},
+      {0.5, 24, 22},
+      {-0.5, 25, 22},
+      {0.5, 24, 23},
+      {-0.5, 25, 23},
+      {1e-3, 5, 4},
+      {-1e-3, 6, 4},
   };
   for (const auto& c : cases) {
     const int w = static_cast<int>(c[1]), d = static_cast<int>(c[2]);
@@ -202,9 +228,12 @@ TEST(RealField, AgreesWithFortranFormattedOutput) {
   std::vector<float> values;
   std::uniform_real_distribution<float> uniform(-2000.0f, 2000.0f);
   std::uniform_int_distribution<int> exponent(-4, 7);
-  for (int k = 0; k < 3000; ++k) values.push_back(uniform(random) * std::pow(10.0f, static_cast<float>(exponent(random))) / 1000.0f);
+  for (int k = 0; k < 3000; ++k)
+    values.push_back(uniform(random) * std::pow(10.0f, static_cast<float>(exponent(random))) / 1000.0f);
   for (float v : {0.5f, 0.125f, 2.5f, 1234.5f, 0.0f, 999.9995f, 99.995f}) values.push_back(v);
-  struct Field { int w, d; } fields[] = {{6, 3}, {8, 0}, {7, 2}, {4, 2}, {12, 0}, {9, 2}, {5, 3}, {6, 2}};
+  struct Field {
+    int w, d;
+  } fields[] = {{6, 3}, {8, 0}, {7, 2}, {4, 2}, {12, 0}, {9, 2}, {5, 3}, {6, 2}};
   std::string dir = ::testing::TempDir();
   {
     std::ofstream data(dir + "/values.txt");
@@ -218,7 +247,8 @@ TEST(RealField, AgreesWithFortranFormattedOutput) {
   std::ostringstream program;
   program << "program p\n  integer :: n, i\n  real :: x\n  open(1, file='" << dir << "/values.txt')\n"
           << "  read(1,*) n\n  do i = 1, n\n    read(1,*) x\n    write(*,\"(";
-  for (size_t k = 0; k < std::size(fields); ++k) program << (k ? ",'|',": "") << "F" << fields[k].w << "." << fields[k].d;
+  for (size_t k = 0; k < std::size(fields); ++k)
+    program << (k ? ",'|'," : "") << "F" << fields[k].w << "." << fields[k].d;
   program << ")\") ";
   for (size_t k = 0; k < std::size(fields); ++k) program << (k ? ", " : "") << "x";
   program << "\n  end do\nend program\n";

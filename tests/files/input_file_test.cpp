@@ -26,7 +26,8 @@ using vorta::testing::WorkFolder;
 
 TEST(InputFile, ARegularFileIsReadWholeUpToTheLimit) {
   WorkFolder folder;
-  const std::string content = std::string("MOTOR\r\n\0\xff", 9) + std::string(70000, 'x');  // any bytes, past a read's chunk
+  const std::string content =
+      std::string("MOTOR\r\n\0\xff", 9) + std::string(70000, 'x');  // any bytes, past a read's chunk
   folder.put("vehicle.dat", content);
   folder.put("empty.dat", "");
   fs::create_symlink("vehicle.dat", folder.path() / "link.dat");
@@ -87,9 +88,9 @@ TEST(InputFile, SpecialFilesAreRefusedByTheirKindWithoutWaiting) {
     Kind kind;
     int error;
   } cases[] = {
-      {"folder.dat", Kind::Folder, EISDIR},   {"pipe.dat", Kind::Fifo, EINVAL},
-      {"written.dat", Kind::Fifo, EINVAL},    {"link.dat", Kind::Fifo, EINVAL},
-      {"sock.dat", Kind::Socket, EINVAL},     {"/dev/zero", Kind::CharacterDevice, EINVAL},
+      {"folder.dat", Kind::Folder, EISDIR}, {"pipe.dat", Kind::Fifo, EINVAL},
+      {"written.dat", Kind::Fifo, EINVAL},  {"link.dat", Kind::Fifo, EINVAL},
+      {"sock.dat", Kind::Socket, EINVAL},   {"/dev/zero", Kind::CharacterDevice, EINVAL},
   };
   for (const Case& c : cases) {
     std::string text = "left over";

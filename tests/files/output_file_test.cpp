@@ -60,8 +60,10 @@ TEST(OutputFile, TheTargetChangesOnlyWhenCommitted) {
     ASSERT_FALSE(output.open("out.txt"));
     ASSERT_FALSE(output.write("lost"));
     ASSERT_FALSE(output.flush());
-    if (by_call) output.abandon();
-    else output = OutputFile();
+    if (by_call)
+      output.abandon();
+    else
+      output = OutputFile();
     EXPECT_EQ(folder.get("out.txt"), "new " + std::string(100000, 'x'));
     EXPECT_EQ(names(), std::vector<std::string>{"out.txt"});
   }
@@ -94,7 +96,12 @@ TEST(OutputFile, SpecialFiles) {
     Kind kind;
     int error;  // of the open, or of the write when the open succeeds
   } cases[] = {
-      {"a folder", [] { fs::create_directory("dir"); return std::string("dir"); }, Cause::NotAFile, Kind::Folder, EISDIR},
+      {"a folder",
+       [] {
+         fs::create_directory("dir");
+         return std::string("dir");
+       },
+       Cause::NotAFile, Kind::Folder, EISDIR},
       {"a socket",
        [] {
          const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
@@ -106,8 +113,12 @@ TEST(OutputFile, SpecialFiles) {
          return std::string("sock");
        },
        Cause::NotAFile, Kind::Socket, EINVAL},
-      {"a FIFO nobody reads", [] { ::mkfifo("fifo", 0600); return std::string("fifo"); }, Cause::NoReader, Kind::Fifo,
-       ENXIO},
+      {"a FIFO nobody reads",
+       [] {
+         ::mkfifo("fifo", 0600);
+         return std::string("fifo");
+       },
+       Cause::NoReader, Kind::Fifo, ENXIO},
       {"a missing folder", [] { return std::string("no/out.txt"); }, Cause::System, Kind::Missing, ENOENT},
       {"a link loop",
        [] {
@@ -119,7 +130,7 @@ TEST(OutputFile, SpecialFiles) {
       {"a full device",
        [] {
          return ::geteuid() == 0 && ::mknod("full", S_IFCHR | 0666, makedev(1, 7)) == 0 ? std::string("full")
-                                                                                         : std::string("/dev/full");
+                                                                                        : std::string("/dev/full");
        },
        Cause::System, Kind::CharacterDevice, ENOSPC},
   };
@@ -177,8 +188,10 @@ TEST(OutputFile, AnInputIsNoOutput) {
   const std::vector<std::string> inputs = {"other.dat", "in.dat", "sub/../later.dat"};
   OutputOptions options;
   options.inputs = inputs;
-  for (const auto& [name, refused, index] : {std::tuple{"sub/link.dat", true, 1u}, {"hard.dat", true, 1u},
-                                             {"./later.dat", true, 2u}, {"out.dat", false, 0u}}) {
+  for (const auto& [name, refused, index] : {std::tuple{"sub/link.dat", true, 1u},
+                                             {"hard.dat", true, 1u},
+                                             {"./later.dat", true, 2u},
+                                             {"out.dat", false, 0u}}) {
     SCOPED_TRACE(name);
     OutputFile output;
     const Fault fault = output.open(name, options);

@@ -46,10 +46,10 @@ bool root() { return ::geteuid() == 0; }
 
 // How a program is run for one case.
 struct RunSetup {
-  std::string name;                // the output named
-  std::string skip;                // why the case cannot run here
-  bool read_fifo = false;          // a reader holds the FIFO `name` open while the program runs
-  std::string stdout_file;         // the program's standard output goes to this file
+  std::string name;         // the output named
+  std::string skip;         // why the case cannot run here
+  bool read_fifo = false;   // a reader holds the FIFO `name` open while the program runs
+  std::string stdout_file;  // the program's standard output goes to this file
   rlim_t file_size_limit = RLIM_INFINITY;
   bool without_dac_override = false;  // root as an ordinary user before folder permissions
 };
@@ -104,7 +104,8 @@ Outcome run(const std::vector<std::string>& args, const std::string& answers, co
     bool any = false;
     char buffer[65536];
     for (auto& [fd, text] : sources)
-      for (ssize_t n; (n = ::read(fd, buffer, sizeof buffer)) > 0; any = true) text->append(buffer, static_cast<size_t>(n));
+      for (ssize_t n; (n = ::read(fd, buffer, sizeof buffer)) > 0; any = true)
+        text->append(buffer, static_cast<size_t>(n));
     return any;
   };
   const auto start = std::chrono::steady_clock::now();
@@ -130,18 +131,17 @@ struct Program {
   const char* name;
   std::function<std::vector<std::string>(const std::string& output)> args;
   std::function<std::string(const std::string& output)> answers;
-  const char* written;      // a text of the output written
-  const char* after;        // what the program writes on its standard output after the output, or ""
+  const char* written;  // a text of the output written
+  const char* after;    // what the program writes on its standard output after the output, or ""
   int fault_status;
 };
 
 const Program kPrograms[] = {
-    {"vorta",
-     [](const std::string&) { return std::vector<std::string>{VORTA_BINARY}; },
+    {"vorta", [](const std::string&) { return std::vector<std::string>{VORTA_BINARY}; },
      [](const std::string& output) {
        // Activity 3 with the tractor; the print file, confirmed when it exists; no terminal
        // copy, the default result file, the end.
-       struct stat info{};
+       struct stat info {};
        return "3\ntractor.dat\nN\n11\nA\n" + output + "\n" + (::stat(output.c_str(), &info) == 0 ? "A\n" : "") +
               "N\n\n0\n";
      },
@@ -164,12 +164,12 @@ const Program kPrograms[] = {
 };
 
 mode_t kind(const std::string& path) {
-  struct stat info{};
+  struct stat info {};
   return ::lstat(path.c_str(), &info) == 0 ? (info.st_mode & S_IFMT) : 0;
 }
 
 ino_t inode(const std::string& path) {
-  struct stat info{};
+  struct stat info {};
   return ::stat(path.c_str(), &info) == 0 ? info.st_ino : 0;
 }
 

@@ -27,16 +27,11 @@ TEST(EntryLimits, TheRangeEndsAreAdmittedAndOneStepBeyondIsNot) {
     const char* range;
     double step;  // a unit of the last printed digit
   } cases[] = {
-      {"MM F9.2", entry::kMM, "0.01 .. 99999.99", 0.01},
-      {"GP F9.0", entry::kGP, "1 .. 9999999", 1},
-      {"GN F9.0", entry::kGN, "0 .. 9999999", 1},
-      {"MS F9.2", entry::kMS, "0 .. 99999.99", 0.01},
-      {"UIS F8.3", entry::kUIS, "0 .. 999.999", 0.001},
-      {"UIG F8.3", entry::kUIG, "-99.999 .. 999.999", 0.001},
-      {"UID(1) F8.3", entry::kUID1, "0 .. 999.999", 0.001},
-      {"UID(2) F8.3", entry::kUID2, "-99.999 .. 999.999", 0.001},
-      {"RD F8.3", entry::kRD, "0.001 .. 999.999", 0.001},
-      {"GK F9.0", entry::kGK, "1 .. 9999999", 1},
+      {"MM F9.2", entry::kMM, "0.01 .. 99999.99", 0.01},    {"GP F9.0", entry::kGP, "1 .. 9999999", 1},
+      {"GN F9.0", entry::kGN, "0 .. 9999999", 1},           {"MS F9.2", entry::kMS, "0 .. 99999.99", 0.01},
+      {"UIS F8.3", entry::kUIS, "0 .. 999.999", 0.001},     {"UIG F8.3", entry::kUIG, "-99.999 .. 999.999", 0.001},
+      {"UID(1) F8.3", entry::kUID1, "0 .. 999.999", 0.001}, {"UID(2) F8.3", entry::kUID2, "-99.999 .. 999.999", 0.001},
+      {"RD F8.3", entry::kRD, "0.001 .. 999.999", 0.001},   {"GK F9.0", entry::kGK, "1 .. 9999999", 1},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(entry_range(c.limit), c.range) << c.item;
@@ -99,9 +94,11 @@ TEST(BasicDataSave, AFileThatDoesNotReadBackReplacesNothing) {
     c.spoil(d);
     const Save saved = save(d, "old.dat\nA\n");
     EXPECT_EQ(saved.status, kSaveNotReadBack) << c.what;
-    EXPECT_NE(saved.screen.find("VORTA? DATA NEULOZENA: ZPETNE PRECTENY SOUBOR NESOUHLASI (" + std::string(c.item) + ")\n"),
-              std::string::npos)
-        << c.what << "\n" << saved.screen;
+    EXPECT_NE(
+        saved.screen.find("VORTA? DATA NEULOZENA: ZPETNE PRECTENY SOUBOR NESOUHLASI (" + std::string(c.item) + ")\n"),
+        std::string::npos)
+        << c.what << "\n"
+        << saved.screen;
     EXPECT_EQ(folder.get("old.dat"), "old\n") << c.what;
     size_t files = 0;
     for ([[maybe_unused]] auto& entry : std::filesystem::directory_iterator(folder.path())) ++files;
@@ -168,10 +165,9 @@ class RandomRecord {
     return text + "\n";
   }
   float draw(bool any_sign) {
-    static const double kEdges[] = {0,       0.0004,  0.0005,   0.0006,    0.0049,   0.005,    0.0051,
-                                    0.5,     0.9999,  99.999,   99.9994,   99.9996,  999.999,  999.9994,
-                                    999.9996, 9999.99, 99999.99, 99999.994, 99999.996, 999999.5, 9999999,
-                                    9999999.4, 9999999.5, 10000000};
+    static const double kEdges[] = {0,        0.0004,    0.0005,    0.0006,   0.0049,  0.005,     0.0051,    0.5,
+                                    0.9999,   99.999,    99.9994,   99.9996,  999.999, 999.9994,  999.9996,  9999.99,
+                                    99999.99, 99999.994, 99999.996, 999999.5, 9999999, 9999999.4, 9999999.5, 10000000};
     double v = coin(0.3) ? kEdges[between(0, static_cast<int>(std::size(kEdges)) - 1)]
                          : std::pow(10.0, std::uniform_real_distribution<double>(-4, 8)(random_));
     if (any_sign && coin(0.5)) v = -v;
@@ -241,7 +237,8 @@ TEST(BasicDataSave, EveryAcceptedRecordReadsBackWithinThePrintedDigits) {
       const double tolerance = 0.5 * std::pow(10.0, -decimals) + 1e-7 * std::fabs(typed);
       EXPECT_LE(std::fabs(static_cast<double>(read[k]) - typed), tolerance)
           << "value " << k << ": typed " << RandomRecord::text(typed) << ", read " << RandomRecord::text(read[k])
-          << "\n" << saved;
+          << "\n"
+          << saved;
     }
     // What must be positive reads back positive.
     for (float v : {d.MM, d.NM, d.LW, d.NL, d.GP, d.RD, d.GK}) EXPECT_GT(v, 0.0f) << saved;

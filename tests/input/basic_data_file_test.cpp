@@ -28,8 +28,8 @@ std::string joined(const std::vector<std::string>& lines) {
 
 std::int16_t parse_and_check(const std::string& text, BasicData& data) {
   std::istringstream in(text);
-  std::int16_t status = parse_basic_data(
-      [&in](std::string& line) { return static_cast<bool>(std::getline(in, line)); }, data);
+  std::int16_t status =
+      parse_basic_data([&in](std::string& line) { return static_cast<bool>(std::getline(in, line)); }, data);
   return status != 0 ? status : check_basic_data(data);
 }
 
@@ -91,7 +91,11 @@ TEST(BasicDataFile, StatusesOfFaultyFiles) {
       {"ends after line 7", joined({lines.begin(), lines.begin() + 7}), 30},
       {"ends before the axle line", joined({lines.begin(), lines.end() - 1}), 30},
       {"empty", "", 30},
-      {"binary", std::string("\x7f" "ELF\x02\x01\x01\0\0\0\0\n\xff\xfe\n\0\0\n\x01\n\x8a\x9b\xff junk\n", 29), 40},
+      {"binary",
+       std::string("\x7f"
+                   "ELF\x02\x01\x01\0\0\0\0\n\xff\xfe\n\0\0\n\x01\n\x8a\x9b\xff junk\n",
+                   29),
+       40},
   };
   for (const auto& c : cases) {
     BasicData d;
@@ -101,7 +105,8 @@ TEST(BasicDataFile, StatusesOfFaultyFiles) {
 
 TEST(BasicDataFile, FullerKindPasses) {
   BasicData d;
-  EXPECT_EQ(parse_and_check(tractor_with(15, "   1.000  -1.500   1.000   3.700   1.000   1.000   0.520   11500."), d), 0);
+  EXPECT_EQ(parse_and_check(tractor_with(15, "   1.000  -1.500   1.000   3.700   1.000   1.000   0.520   11500."), d),
+            0);
   EXPECT_FLOAT_EQ(d.UID[1], -1.5f);
 }
 

@@ -19,15 +19,15 @@ const char* kCreation =
     "NAKLADNI 6X6\n"
     "V8 DIESEL\n"
     "10 RYCHLOSTI\n"
-    "q\n"                  // not an engine kind: asked again
+    "q\n"  // not an engine kind: asked again
     "V\n"
     "1700\n1200\n300\n2100\n"
     "9000\n6000\n2500\n"
     "0 0 0\n"
-    "6\n1\n1\n"            // NP, NZ, NC (asked: 6 x 1 >= 6 and 15000 kg)
+    "6\n1\n1\n"  // NP, NZ, NC (asked: 6 x 1 >= 6 and 15000 kg)
     "0.8 / \n1\n1.3\n1.8\n2.6\n3.9\n"
-    "7.2\n"                // creeper
-    "-6\n"                 // reverse
+    "7.2\n"  // creeper
+    "-6\n"   // reverse
     "1 1.6\n0.5\n4.1\n1\n0\n0.55\n10000\n";
 
 const char* kCreatedFile =
@@ -86,14 +86,16 @@ TEST(CreationDialogue, RangesAskAgain) {
       "1\nA\nB\nC\nV\n-1\n0\n150\n1500\n80\n5500\n1000\n-5\n500\n0\n"
       "-1 0 0\n0 0 0\n1\n2\n3\n1\n"  // NP 1 without splitter refused, NZ 3 refused
       "1\n2\n-3\n"
-      "/\n/\n/\n/\n0\n0\n0.3\n1200\n"   // RD 0 refused
+      "/\n/\n/\n/\n0\n0\n0.3\n1200\n"  // RD 0 refused
       "N\nA\n\nN\n0\n");
   EXPECT_EQ(result.exit_status, 0) << result.screen;
   std::string saved = folder.get("vorta.dat");
-  EXPECT_NE(saved.find("\n   150.00  1500.00    80.00  5500.00    1000.     500.     0.00\n"), std::string::npos) << saved;
+  EXPECT_NE(saved.find("\n   150.00  1500.00    80.00  5500.00    1000.     500.     0.00\n"), std::string::npos)
+      << saved;
   EXPECT_NE(saved.find("  2  1  0\n"), std::string::npos) << saved;
   // UIR 0 becomes 1.0 in creation.
-  EXPECT_NE(saved.find("\n   0.000   0.000   1.000   0.000   1.000   1.000   0.300    1200.\n"), std::string::npos) << saved;
+  EXPECT_NE(saved.find("\n   0.000   0.000   1.000   0.000   1.000   1.000   0.300    1200.\n"), std::string::npos)
+      << saved;
 }
 
 // Where answer line `index` of kCreation begins (0: the menu choice).
@@ -115,9 +117,9 @@ std::string creation_with(size_t index, const std::string& lines) {
 // one answer refused before the one it keeps.
 TEST(CreationDialogue, RefusalsNameTheItemAndItsRange) {
   struct Case {
-    size_t line;           // the answer line of kCreation that the refused answer comes before
+    size_t line;  // the answer line of kCreation that the refused answer comes before
     const char* refused;
-    const char* reason;    // the line that says why
+    const char* reason;  // the line that says why
   } cases[] = {
       {10, "15000000", "VORTA? NEPRIPUSTNA HODNOTA GP (PRIPUSTNE 1 .. 9999999)"},
       {11, "10000000", "VORTA? NEPRIPUSTNA HODNOTA GN (PRIPUSTNE 0 .. 9999999)"},
@@ -147,7 +149,8 @@ TEST(CreationDialogue, RefusalsNameTheItemAndItsRange) {
     auto result = run_session(creation_with(c.line, std::string(c.refused) + "\n") + "N\nA\ntruck.dat\nN\n0\n");
     EXPECT_EQ(result.exit_status, 0) << c.refused << "\n" << result.screen;
     EXPECT_NE(result.screen.find(std::string(": ") + c.refused + "\n" + c.reason + "\n"), std::string::npos)
-        << c.refused << "\n" << result.screen;
+        << c.refused << "\n"
+        << result.screen;
     EXPECT_EQ(folder.get("truck.dat"), kCreatedFile) << c.refused;
   }
 }
@@ -199,7 +202,9 @@ namespace {
 TEST(CreationDialogue, CzechLettersOnAUtf8Terminal) {
   testing::WorkFolder folder;
   // 21 letters typed: the designation keeps the first 20.
-  const std::string name = "\xc5\x98" "EZ\xc3\x81N\xc3\x8d \xc4\x8c\xc3\x8d\xc5\xa0\xc5\xa4 \xc5\xbdLU\xc5\xa4OU\xc4\x8cK\xc3\x9d";
+  const std::string name =
+      "\xc5\x98"
+      "EZ\xc3\x81N\xc3\x8d \xc4\x8c\xc3\x8d\xc5\xa0\xc5\xa4 \xc5\xbdLU\xc5\xa4OU\xc4\x8cK\xc3\x9d";
   std::string typed = std::string(kCreation);
   typed.replace(typed.find("NAKLADNI 6X6"), 12, name);
   std::istringstream keyboard(typed + "N\nA\ntruck.dat\nN\n2\ntruck.dat\n/\n");
@@ -210,8 +215,13 @@ TEST(CreationDialogue, CzechLettersOnAUtf8Terminal) {
     console.utf8_terminal = true;
     run_program(console);
   }
-  EXPECT_EQ(folder.get("truck.dat").substr(0, 21), std::string("\xd8" "EZ\xc1N\xcd \xc8\xcd\x8a\x8d \x8eLU\x8dOU\xc8K") + "\n");
-  EXPECT_NE(screen.str().find("VOZIDLO    : /\xc5\x98" "EZ\xc3\x81N\xc3\x8d \xc4\x8c\xc3\x8d\xc5\xa0\xc5\xa4 \xc5\xbdLU\xc5\xa4OU\xc4\x8cK/ : "), std::string::npos) << screen.str();
+  EXPECT_EQ(folder.get("truck.dat").substr(0, 21), std::string("\xd8"
+                                                               "EZ\xc1N\xcd \xc8\xcd\x8a\x8d \x8eLU\x8dOU\xc8K") +
+                                                       "\n");
+  EXPECT_NE(screen.str().find("VOZIDLO    : /\xc5\x98"
+                              "EZ\xc3\x81N\xc3\x8d \xc4\x8c\xc3\x8d\xc5\xa0\xc5\xa4 \xc5\xbdLU\xc5\xa4OU\xc4\x8cK/ : "),
+            std::string::npos)
+      << screen.str();
 }
 
 }  // namespace

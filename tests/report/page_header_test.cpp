@@ -56,7 +56,8 @@ TEST(ReportPageHeader, TerminalShowsTheCounterAsItStands) {
 TEST(ReportPageHeader, TwoConditionSetsFollowTheFilter) {
   const std::string set1 = "   PROVOZNI PODMINKY PRO 1. REDUKCI: S =  2     Kopcovita silnice" + blanks(22);
   const std::string set2 = "   PROVOZNI PODMINKY PRO 2. REDUKCI: S =  5     Teren" + blanks(34);
-  const std::string free1 = "   PROVOZNI PODMINKY PRO 1. REDUKCI: M =  0     Zvlastni pozadavky na druh provozu" + blanks(5);
+  const std::string free1 =
+      "   PROVOZNI PODMINKY PRO 1. REDUKCI: M =  0     Zvlastni pozadavky na druh provozu" + blanks(5);
   struct Case {
     std::int16_t first_code;
     int filter;
@@ -158,8 +159,10 @@ TEST(ReportInputEcho, EngineKindAndCreeperLines) {
     std::int16_t NC;
     const char* engine_line;  // nullptr: none
   } cases[] = {
-      {'V', 0, "   DRUH MOTORU: vznetovy"}, {'v', 1, "   DRUH MOTORU: vznetovy"},
-      {'Z', 0, "   DRUH MOTORU: zazehovy"}, {'z', 1, "   DRUH MOTORU: zazehovy"},
+      {'V', 0, "   DRUH MOTORU: vznetovy"},
+      {'v', 1, "   DRUH MOTORU: vznetovy"},
+      {'Z', 0, "   DRUH MOTORU: zazehovy"},
+      {'z', 1, "   DRUH MOTORU: zazehovy"},
       {'D', 0, nullptr},
   };
   for (const Case& c : cases) {
@@ -180,7 +183,8 @@ TEST(ReportInputEcho, EngineKindAndCreeperLines) {
     const int creeper = find_line(lines, "   CELKOVY POCET PLIZIVYCH STUPNU:");
     if (c.NC == 1) {
       ASSERT_NE(creeper, -1) << c.kind;
-      EXPECT_EQ(lines[static_cast<size_t>(creeper)], "   CELKOVY POCET PLIZIVYCH STUPNU:            NC= 1* 1  PLIZ=0.50");
+      EXPECT_EQ(lines[static_cast<size_t>(creeper)],
+                "   CELKOVY POCET PLIZIVYCH STUPNU:            NC= 1* 1  PLIZ=0.50");
       EXPECT_EQ(creeper, find_line(lines, "   CELKOVY POCET PREVODOVYCH STUPNU VZAD:") + 1);
     } else {
       EXPECT_EQ(creeper, -1) << c.kind;

@@ -21,22 +21,20 @@ std::vector<std::string> part_two(const Truck& s, const RunResults& run) {
 TEST(ReportResultFile, PartOneWithOneConditionSet) {
   // Thirteen records over sixteen lines; each record starts in column 1.
   const std::vector<std::string> expected = {
-      "    1    0    0    0",                                     // 4I5
-      "   na vstupu do : PREVODOVKY" + blanks(14) + blanks(3),     // X3 'na vstupu do : ' A24 X3
-      " 1",                                                       // I2
-      "M11 Dalkovy provoz" + blanks(25),                          // A1 I2 A40
-      "TAHAC 6X6 A" + blanks(9),                                  // 20A1
-      "V8 DIESEL" + blanks(11),                                   // 20A1
-      "10+1 SPL" + blanks(12),                                    // 20A1
+      "    1    0    0    0",                                                 // 4I5
+      "   na vstupu do : PREVODOVKY" + blanks(14) + blanks(3),                // X3 'na vstupu do : ' A24 X3
+      " 1",                                                                   // I2
+      "M11 Dalkovy provoz" + blanks(25),                                      // A1 I2 A40
+      "TAHAC 6X6 A" + blanks(9),                                              // 20A1
+      "V8 DIESEL" + blanks(11),                                               // 20A1
+      "10+1 SPL" + blanks(12),                                                // 20A1
       "  8500.00 31500.00  1950.00  1300.00   300.00  2200.00  2500.00   V",  // 7F9.2 X3 A1
-      "    6    1    0    24    1",                               // 3I5 I6 I5
+      "    6    1    0    24    1",                                           // 3I5 I6 I5
       // 3F8.3 / 20F8.3 / 2F8.3 2F6.3: all twenty gearbox places
-      "   1.000   0.000   0.000",
-      "   1.000   1.400   2.100   3.300   5.200   8.500   8.000" + repeat("   0.000", 13),
+      "   1.000   0.000   0.000", "   1.000   1.400   2.100   3.300   5.200   8.500   8.000" + repeat("   0.000", 13),
       "   1.000   0.000 0.000 0.000",
       // F8.3 F8.3 F8.3 F8.3 F8.3 / F9.2 F8.3
-      "   1.000   4.500   0.500   1.000   0.520",
-      " 12000.00   0.800",
+      "   1.000   4.500   0.500   1.000   0.520", " 12000.00   0.800",
       "     100.  1",                                      // F9.0 I3
       "  3.0000  5.0000  6.0000  8.0000  9.0000 10.0000",  // 6F8.4
   };

@@ -75,15 +75,17 @@ TEST(ReportSpectrumTables, TruckTables) {
   EXPECT_EQ(lines[13].substr(0, 7), " ! -1 !");
   EXPECT_EQ(lines[14], " !====!" + std::string(168, '=') + "!===========!===========!");
   // X1 '!CEL.!' 24( F6.2 X1 ) '!  NEZATIZENO:' F6.2 ' %  !' with EPSLC 0.125
-  EXPECT_EQ(lines[at.percent_total()],
-            " !CEL.! 60.00 " + repeat(zero_percent, 8) + " 27.50 " + repeat(zero_percent, 14) + "!  NEZATIZENO: 12.50 %  !");
+  EXPECT_EQ(lines[at.percent_total()], " !CEL.! 60.00 " + repeat(zero_percent, 8) + " 27.50 " +
+                                           repeat(zero_percent, 14) + "!  NEZATIZENO: 12.50 %  !");
 
   // X1 '!' 4A1 '!' 24( F8.0 ) '!'
   const std::string zero_cycles = "      0.";
-  EXPECT_EQ(lines[at.cycles_rows()], " ! 6  ! 600000." + repeat(zero_cycles, 8) + " 275000." + repeat(zero_cycles, 14) + "!");
+  EXPECT_EQ(lines[at.cycles_rows()],
+            " ! 6  ! 600000." + repeat(zero_cycles, 8) + " 275000." + repeat(zero_cycles, 14) + "!");
   EXPECT_EQ(lines[at.cycles_rows() + 1], " ! 5  ! 125000." + repeat(zero_cycles, 23) + "!");
   EXPECT_EQ(lines[at.cycles_total() - 1], " !====!" + std::string(192, '=') + "!");
-  EXPECT_EQ(lines[at.cycles_total()], " !CEL.! 725000." + repeat(zero_cycles, 8) + " 275000." + repeat(zero_cycles, 14) + "!");
+  EXPECT_EQ(lines[at.cycles_total()],
+            " !CEL.! 725000." + repeat(zero_cycles, 8) + " 275000." + repeat(zero_cycles, 14) + "!");
 
   // / X3 'CAS JIZDY:' F10.1 ' [s], ' F8.2 ' [min],  ' F6.2 ' [hod]         UJETA DRAHA:' F8.0 ...
   EXPECT_EQ(lines[at.trip()],
@@ -105,10 +107,10 @@ TEST(ReportSpectrumTables, TwentyStagesAndTooWideValues) {
   RunResults run = computed_run();
   run.NR = 20;
   for (size_t k = 0; k < kMaxStages; ++k) run.labels[k] = "L" + std::to_string(10 + k) + " ";
-  run.percent[20][0] = 1000.0f;      // F6.2
-  run.cycles[20][0] = 10000000.0f;   // eight digits in F8.0
-  run.cycles[20][1] = 9999999.0f;    // seven still fit
-  run.time_s = 3600000.0f;           // 1000 hours
+  run.percent[20][0] = 1000.0f;     // F6.2
+  run.cycles[20][0] = 10000000.0f;  // eight digits in F8.0
+  run.cycles[20][1] = 9999999.0f;   // seven still fit
+  run.time_s = 3600000.0f;          // 1000 hours
   const auto lines = tables(s, run);
   expect_table_shape(lines, 20);
   const Shape at(20);

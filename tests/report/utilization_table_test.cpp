@@ -13,8 +13,8 @@ std::vector<std::string> table(const Truck& s, const RunResults& run) {
 }
 
 const std::string kRule = " " + std::string(134, '-');
-const std::string kDoubleRule =
-    " !====!" + std::string(37, '=') + "!" + std::string(19, '=') + "!=======!=======!======!======!=======!=============!========!========!";
+const std::string kDoubleRule = " !====!" + std::string(37, '=') + "!" + std::string(19, '=') +
+                                "!=======!=======!======!======!=======!=============!========!========!";
 
 // From the first rule to the closing rule, every line is 135 columns wide; the stage rows
 // stand between the two double rules.
@@ -39,7 +39,8 @@ TEST(ReportUtilizationTable, TruckTable) {
   EXPECT_EQ(lines[6],
             " ! ST.! 3.000 5.000 6.000 8.000 9.00010.000 !  CAS. DRAH. OTAC. !-------!-------!------!------!"
             "-------!-------------! PREVO- !        !");
-  // The stage row ' !' 4A1 '!' 6F6.3 ' !' 3F6.3 ' !' F6.3 ' ! ' I4 '  !' 2( F5.2 ' !' ) F6.3 ' !' F12.0 ' !' F7.3 ' !' F7.3 ' !'
+  // The stage row ' !' 4A1 '!' 6F6.3 ' !' 3F6.3 ' !' F6.3 ' ! ' I4 '  !' 2( F5.2 ' !' ) F6.3 ' !' F12.0 ' !' F7.3 ' !'
+  // F7.3 ' !'
   EXPECT_EQ(lines[9],
             " ! 6  ! 0.512 0.600 0.700 0.750 0.800 0.900 ! 0.250 0.300 0.650 ! 1.200 !   12  ! 1.00 ! 0.90 !"
             " 0.123 !    1234567. !  1.000 !  4.500 !");
@@ -47,8 +48,8 @@ TEST(ReportUtilizationTable, TruckTable) {
             " ! 5  ! 0.000 0.000 0.000 0.000 0.000 0.000 ! 0.000 0.000 0.000 ! 0.000 !    0  ! 1.00 ! 0.90 !"
             " 0.000 !          0. !  1.400 !  6.300 !");
   EXPECT_EQ(lines[15].substr(0, 7), " ! -1 !");
-  // The summary row ' !    !' 6F6.3 ' !' 3F6.3 ' !' F6.3 ' ! ' I4 '  !' F5.2 ' !' F5.2 ' !' F6.3 ' !' F12.0 ' !' X5 F7.3 X5 '!'
-  // with the ratio range UIG(6) / UIG(1) = 8.5.
+  // The summary row ' !    !' 6F6.3 ' !' 3F6.3 ' !' F6.3 ' ! ' I4 '  !' F5.2 ' !' F5.2 ' !' F6.3 ' !' F12.0 ' !' X5
+  // F7.3 X5 '!' with the ratio range UIG(6) / UIG(1) = 8.5.
   EXPECT_EQ(lines[18],
             " !    ! 0.500 0.550 0.600 0.650 0.700 0.800 ! 1.000 1.000 0.620 ! 1.200 !   40  ! 0.30 ! 0.90 !"
             " 0.125 !    2345678. !       8.500     !");
@@ -90,7 +91,8 @@ TEST(ReportUtilizationTable, GearboxAndOverallRatioColumns) {
   // X3 'MM =' F8.2 ' [N.m]      NL=' F7.1 ' [ot/min]' X68 'REDUKCNI STUPEN: ' I2
   Truck s = truck();
   s.computation.stages.NRED = 2;
-  EXPECT_EQ(table(s, computed_run())[2], "   MM = 1950.00 [N.m]      NL= 2200.0 [ot/min]" + blanks(68) + "REDUKCNI STUPEN:  1");
+  EXPECT_EQ(table(s, computed_run())[2],
+            "   MM = 1950.00 [N.m]      NL= 2200.0 [ot/min]" + blanks(68) + "REDUKCNI STUPEN:  1");
 }
 
 TEST(ReportUtilizationTable, TwentyStagesAndTooWideValues) {
@@ -103,8 +105,8 @@ TEST(ReportUtilizationTable, TwentyStagesAndTooWideValues) {
   RunResults run = computed_run();
   run.NR = 20;
   for (size_t k = 0; k < kMaxStages; ++k) run.labels[k] = std::string("L").append(std::to_string(10 + k)).append(" ");
-  run.C[19] = 1.0e12f;         // thirteen digits in F12.0
-  run.NRAZ[19] = 12345;        // I4
+  run.C[19] = 1.0e12f;                       // thirteen digits in F12.0
+  run.NRAZ[19] = 12345;                      // I4
   s.computation.stages.UC[19][0] = 1000.0f;  // F7.3
   const auto lines = table(s, run);
   expect_table_shape(lines, 20);

@@ -123,8 +123,7 @@ TEST(FileFaults, ASaveOnAFullDiskSaysSoAndKeepsTheOldFile) {
     status = run_program(console);
   }
   EXPECT_EQ(status, 0) << screen.str();
-  const size_t message =
-      screen.str().find("VORTA? DATA NEULOZENA: CHYBA SOUBORU vorta.dat: No space left on device\n");
+  const size_t message = screen.str().find("VORTA? DATA NEULOZENA: CHYBA SOUBORU vorta.dat: No space left on device\n");
   ASSERT_NE(message, std::string::npos) << screen.str();
   EXPECT_NE(screen.str().find("DALSI OPRAVY", message), std::string::npos) << screen.str();
   EXPECT_EQ(screen.str().find("ZPETNE PRECTENY"), std::string::npos);
@@ -141,12 +140,12 @@ TEST(TypingSlips, RefusedValuesAreAskedAgainAndTheRunComputes) {
   folder.put("tractor.dat", test_data("tractor.dat"));
   const long long nonfinite_before = nonfinite_values_formatted();
   std::string walk = "A\n-100\n100\n-1\n1\n";  // LC, then ZPAT
-  for (int i = 0; i < 7; ++i) walk += "/\n";    // NY
-  walk += "-1.5\n1.5\n";                          // TR of the first stage
+  for (int i = 0; i < 7; ++i) walk += "/\n";   // NY
+  walk += "-1.5\n1.5\n";                       // TR of the first stage
   for (int i = 1; i < 7; ++i) walk += "/\n";
-  walk += "0\n0.9\n";                             // ETA of the first stage
+  walk += "0\n0.9\n";  // ETA of the first stage
   for (int i = 1; i < 7; ++i) walk += "/\n";
-  walk += "-0.8\n0.8\n/\n/\n/\n/\n/\n/\n\nN\n";   // FI, exponents, switch, no repeat
+  walk += "-0.8\n0.8\n/\n/\n/\n/\n/\n/\n\nN\n";  // FI, exponents, switch, no repeat
   auto result = run_session("3\ntractor.dat\n" + walk + "11\nA\nprint.txt\nN\n\n0\n");
   EXPECT_EQ(result.exit_status, 0) << result.screen;
   EXPECT_NE(result.screen.find("/Lc =   100.0/ [km] :-100\n"), std::string::npos);

@@ -48,7 +48,7 @@ const std::string kSaveTractor = [] {
 constexpr const char* kPrintTitle = "VYUZITI PREVODOVYCH STUPNU";
 
 mode_t kind(const fs::path& path) {
-  struct stat info{};
+  struct stat info {};
   return ::lstat(path.c_str(), &info) == 0 ? (info.st_mode & S_IFMT) : 0;
 }
 
@@ -241,8 +241,8 @@ TEST(SpecialFiles, BasicDataThatAreNoRegularFile) {
     c.make(folder);
     auto result = run_binary_within("3\n" + std::string(c.name) + "\ntractor.dat\nN\n11\nA\nN\nN\n\n0\n");
     EXPECT_EQ(result.exit_status, 0) << result.screen;
-    const std::string refusal = "VORTA? NENI OBYCEJNY SOUBOR, ALE " + std::string(c.kind) + ": " + c.name +
-                                "\n\nVORTA? VSTUP:";
+    const std::string refusal =
+        "VORTA? NENI OBYCEJNY SOUBOR, ALE " + std::string(c.kind) + ": " + c.name + "\n\nVORTA? VSTUP:";
     EXPECT_NE(result.screen.find(refusal), std::string::npos) << result.screen;
     EXPECT_EQ(result.screen.find("KONEC VSTUPNICH DAT"), std::string::npos);
     EXPECT_TRUE(folder.has("VORTA.TXT"));  // then computed
@@ -284,8 +284,7 @@ TEST(SpecialFiles, AFileThatCannotBePutInPlaceAtTheStop) {
     status = run_program(console);
   }
   EXPECT_EQ(status, 2);
-  EXPECT_NE(screen.str().find("VORTA? CHYBA SOUBORU print.txt: Is a directory\n"), std::string::npos)
-      << screen.str();
+  EXPECT_NE(screen.str().find("VORTA? CHYBA SOUBORU print.txt: Is a directory\n"), std::string::npos) << screen.str();
   EXPECT_EQ(screen.str().find("STOP 51"), std::string::npos);
   EXPECT_EQ(std::distance(fs::directory_iterator(folder.path()), fs::directory_iterator()), 2);  // no temporary
 }
@@ -339,7 +338,8 @@ TEST(Durability, ASaveOnAFullDisk) {
   fs::create_directory("disk");
   const std::string script =
       "mount -t tmpfs -o size=32k tmpfs disk || exit 77; cd disk && cp ../tractor.dat . && echo old > vorta.dat && "
-      "{ cat /dev/zero > filler 2> /dev/null; true; } && '" + std::string(VORTA_BINARY) +
+      "{ cat /dev/zero > filler 2> /dev/null; true; } && '" +
+      std::string(VORTA_BINARY) +
       "' < ../keyboard > ../screen 2>&1; echo $? > ../status; cp vorta.dat ../kept; ls > ../names";
   const int raw = std::system(("unshare -rm sh -c \"" + script + "\" 2> /dev/null").c_str());
   if (!WIFEXITED(raw) || WEXITSTATUS(raw) != 0 || !folder.has("status"))

@@ -25,8 +25,8 @@ std::vector<std::string> shown_page(int group) {
 
 struct PageCase {
   int group;
-  const char* title;   // as shown: the layout's X5 leaves four blanks after the line control
-  int empty_before;    // empty lines before the title
+  const char* title;  // as shown: the layout's X5 leaves four blanks after the line control
+  int empty_before;   // empty lines before the title
 };
 
 const PageCase kPages[] = {

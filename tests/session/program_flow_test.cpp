@@ -90,7 +90,8 @@ TEST(ProgramBinary, ArgumentsGiveTheUsageOrTheVersion) {
       {"--help --version", 2, "vorta: prilis mnoho parametru\n"},
   };
   for (const Case& c : cases) {
-    const std::string command = std::string("'") + VORTA_BINARY + "' " + c.arguments + " > out.txt 2> err.txt < /dev/null";
+    const std::string command =
+        std::string("'") + VORTA_BINARY + "' " + c.arguments + " > out.txt 2> err.txt < /dev/null";
     const int raw = std::system(command.c_str());
     ASSERT_TRUE(WIFEXITED(raw)) << c.arguments;
     EXPECT_EQ(WEXITSTATUS(raw), c.exit_status) << c.arguments;
@@ -133,7 +134,7 @@ namespace {
 TEST(ProgramFlow, ANonPositiveExponentAsksTheSpecialRequirementsAgain) {
   testing::WorkFolder folder;
   folder.put("tractor.dat", testing::test_data("tractor.dat"));
-  std::string walk = "A\n250\n/\n";  // LC, ZPAT
+  std::string walk = "A\n250\n/\n";            // LC, ZPAT
   for (int i = 0; i < 21; ++i) walk += "/\n";  // NY, TR, ETA of 7 stages
   walk += "/\n0\n/\n/\n/\n/\n/\n";             // FI, exponents
   auto result = testing::run_session("3\ntractor.dat\n" + walk + "A\n");
@@ -162,11 +163,12 @@ TEST(ProgramFlow, FileNamesLongerThanTheRulerAreRefused) {
   folder.put(long_name, testing::test_data("tractor.dat"));
   std::string keyboard = "2\n" + long_name + "\ntractor.dat\n";
   for (int k = 0; k < 29; ++k) keyboard += "/\n";
-  keyboard += "N\nA\n" + long_name + "\ncopy.dat\nA\n";        // save, then go on
+  keyboard += "N\nA\n" + long_name + "\ncopy.dat\nA\n";  // save, then go on
   keyboard += "N\n11\nA\n" + long_name + "\nprint.txt\nN\n" + long_name + "\n\n0\n";
   auto result = testing::run_session(keyboard);
   EXPECT_EQ(result.exit_status, 0) << result.screen;
-  EXPECT_EQ(count(result.screen, ": " + long_name + "\nVORTA? JMENO SOUBORU MA VICE NEZ 34 ZNAKU, ZADEJTE KRATSI\n"), 4u)
+  EXPECT_EQ(count(result.screen, ": " + long_name + "\nVORTA? JMENO SOUBORU MA VICE NEZ 34 ZNAKU, ZADEJTE KRATSI\n"),
+            4u)
       << result.screen;
   EXPECT_EQ(result.screen.find("SOUBOR NEEXISTUJE"), std::string::npos);
   EXPECT_EQ(folder.get("copy.dat"), testing::test_data("tractor.dat"));

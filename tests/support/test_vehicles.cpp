@@ -68,10 +68,8 @@ BasicData terrain_truck() {
   d.GP = 11000;
   d.GN = 10000;
   d.MS = 1800;
-  set_gearbox(d, {.forward = {1.0f, 1.6f, 2.5f, 4.0f, 6.0f},
-                  .creeper = {9.5f},
-                  .reverse = {7.0f},
-                  .auxiliary = {1.0f, 2.0f}});
+  set_gearbox(
+      d, {.forward = {1.0f, 1.6f, 2.5f, 4.0f, 6.0f}, .creeper = {9.5f}, .reverse = {7.0f}, .auxiliary = {1.0f, 2.0f}});
   d.DMD = 0.5f;
   d.UIK = 4.1f;
   d.DND = 0.5f;

@@ -13,11 +13,11 @@ namespace vorta::testing {
 
 /// The gearbox of a vehicle: the main gearbox's ratios, its splitter and its auxiliary gearbox.
 struct Gearbox {
-  std::vector<float> forward;         ///< forward ratios, fastest first
-  std::vector<float> creeper = {};    ///< creeper ratios
-  std::vector<float> reverse = {};    ///< reverse ratios
-  std::array<float, 3> splitter{};    ///< UIS; 0 or 1 alone means no splitter
-  std::array<float, 2> auxiliary{};   ///< UID; UID(2) < 0 is the Fuller kind
+  std::vector<float> forward;        ///< forward ratios, fastest first
+  std::vector<float> creeper = {};   ///< creeper ratios
+  std::vector<float> reverse = {};   ///< reverse ratios
+  std::array<float, 3> splitter{};   ///< UIS; 0 or 1 alone means no splitter
+  std::array<float, 2> auxiliary{};  ///< UID; UID(2) < 0 is the Fuller kind
 };
 
 /// The base of every test vehicle: a diesel engine, every figure still to be given (0), no gear.
