@@ -15,9 +15,6 @@ inline constexpr std::uint64_t kVehicleFileLimit = 64 * 1024;
 /// A job file is a few kilobytes; its parser holds it in memory many times over.
 inline constexpr std::uint64_t kJobFileLimit = 1024 * 1024;
 
-/// What a file that is not a regular file is, for the messages: "adresar", "roura", ...
-std::string kind_name(files::Kind kind);
-
 /// Reads the whole input file into `text`. Empty when it was read; "" is never the answer to a
 /// fault. A missing file gives "soubor nelze cist"; any other fault "soubor WHAT nelze cist
 /// (reason)", the reason being the system's or the kind of file or the limit.

@@ -44,7 +44,7 @@ constexpr std::string_view kTemporaryMark = ".tmp";
 std::string reason(const files::Fault& fault) {
   switch (fault.cause) {
     case files::Cause::NoReader: return "rouru nikdo necte";
-    case files::Cause::NotAFile: return "neni obycejny soubor, ale " + kind_name(fault.kind);
+    case files::Cause::NotAFile: return "neni obycejny soubor, ale " + files::kind_name(fault.kind);
     case files::Cause::IsInput: return "je to vstupni soubor";
     default: return std::strerror(fault.error != 0 ? fault.error : EIO);
   }

@@ -96,21 +96,6 @@ std::string stages_csv(const ReductionRun& run, const ResultFile& file, const Cs
   return out;
 }
 
-namespace {
-
-std::string kind_name(files::Kind kind) {
-  switch (kind) {
-    case files::Kind::Folder: return "adresar";
-    case files::Kind::Fifo: return "roura";
-    case files::Kind::CharacterDevice: return "znakove zarizeni";
-    case files::Kind::BlockDevice: return "blokove zarizeni";
-    case files::Kind::Socket: return "soket";
-    default: return "zvlastni soubor";
-  }
-}
-
-}  // namespace
-
 bool write_file_replacing(const std::filesystem::path& path, std::string_view content, std::string& error,
                           const std::vector<std::filesystem::path>& inputs) {
   const std::string name = path.string();
@@ -134,7 +119,7 @@ bool write_file_replacing(const std::filesystem::path& path, std::string_view co
       break;
     case files::Cause::NoReader: error = "soubor " + name + " nelze zapsat: rouru nikdo necte"; break;
     case files::Cause::NotAFile:
-      error = "soubor " + name + " nelze zapsat: neni obycejny soubor, ale " + kind_name(fault.kind);
+      error = "soubor " + name + " nelze zapsat: neni obycejny soubor, ale " + files::kind_name(fault.kind);
       break;
     case files::Cause::System: error = "soubor " + name + " nelze zapsat: " + std::strerror(fault.error); break;
   }

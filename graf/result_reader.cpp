@@ -12,16 +12,6 @@ namespace vorta::graf {
 
 namespace {
 
-std::string kind_name(files::Kind kind) {
-  switch (kind) {
-    case files::Kind::Fifo: return "roura";
-    case files::Kind::CharacterDevice: return "znakove zarizeni";
-    case files::Kind::BlockDevice: return "blokove zarizeni";
-    case files::Kind::Socket: return "soket";
-    default: return "zvlastni soubor";
-  }
-}
-
 using records::columns;
 using records::Failure;
 using records::Fields;
@@ -269,8 +259,8 @@ bool read_input_text(const std::filesystem::path& path, std::string& text, ReadE
   std::string reason;
   switch (fault.cause) {
     case files::InputCause::NotAFile:
-      reason =
-          fault.kind == files::Kind::Folder ? "je to adresar" : "neni obycejny soubor, ale " + kind_name(fault.kind);
+      reason = fault.kind == files::Kind::Folder ? "je to adresar"
+                                                 : "neni obycejny soubor, ale " + files::kind_name(fault.kind);
       break;
     case files::InputCause::TooLarge:
       reason = "soubor je vetsi nez " + std::to_string(fault.limit / (1024 * 1024)) +

@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cctype>
 #include <cerrno>
 #include <csignal>
 #include <cstring>
@@ -81,19 +82,12 @@ constexpr std::size_t kScreenBuffer = 8192;
 // The errno of a failed call, never 0.
 int failure() { return errno != 0 ? errno : EIO; }
 
-// What a file that is not a regular file is, for the messages.
-std::string kind_name(files::Kind kind) {
-  switch (kind) {
-    case files::Kind::Folder: return "ADRESAR";
-    case files::Kind::Fifo: return "ROURA";
-    case files::Kind::CharacterDevice: return "ZNAKOVE ZARIZENI";
-    case files::Kind::BlockDevice: return "BLOKOVE ZARIZENI";
-    case files::Kind::Socket: return "SOKET";
-    default: return "ZVLASTNI SOUBOR";
-  }
+// What a file that is not a regular file is, in the dialogue's capitals.
+std::string not_regular(files::Kind kind) {
+  std::string text = "NENI OBYCEJNY SOUBOR, ALE " + files::kind_name(kind);
+  for (char& c : text) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  return text;
 }
-
-std::string not_regular(files::Kind kind) { return "NENI OBYCEJNY SOUBOR, ALE " + kind_name(kind); }
 
 [[noreturn]] void file_fault(std::string_view name, const files::Fault& fault) {
   switch (fault.cause) {

@@ -141,6 +141,17 @@ int write_all(int fd, std::string_view text) {
 
 }  // namespace
 
+std::string kind_name(Kind kind) {
+  switch (kind) {
+    case Kind::Folder: return "adresar";
+    case Kind::Fifo: return "roura";
+    case Kind::CharacterDevice: return "znakove zarizeni";
+    case Kind::BlockDevice: return "blokove zarizeni";
+    case Kind::Socket: return "soket";
+    default: return "zvlastni soubor";
+  }
+}
+
 Kind kind_of(mode_t mode) {
   if (S_ISREG(mode)) return Kind::Regular;
   if (S_ISDIR(mode)) return Kind::Folder;

@@ -31,6 +31,10 @@ enum class Kind { Missing, Regular, Folder, Fifo, CharacterDevice, BlockDevice, 
 /// The kind of file a mode (st_mode) describes.
 Kind kind_of(mode_t mode);
 
+/// What a file that is not a regular file is, in the words of the messages of the programs
+/// without a dialogue: "adresar", "roura", "znakove zarizeni", ...
+std::string kind_name(Kind kind);
+
 enum class Cause {
   None,
   System,    ///< a system call failed; `error` is its errno
