@@ -102,6 +102,10 @@ std::optional<vorta::calc::StudyPlan> plan_whole_study(const std::vector<vorta::
       }
     study.add(std::move(plan.part));
   }
+  if (study.size() > vorta::calc::kMaxComputations)
+    report(std::string(kProgram) + ": studie by mela vice nez " + std::to_string(vorta::calc::kMaxComputations) +
+               " vypoctu; rozdelte ji do vice uloh",
+           input_fault);
   if (input_fault) return std::nullopt;
   return study;
 }

@@ -208,6 +208,23 @@ struct PartPlanner {
     }
   }
 
+  // The study's size, counted before any combination is checked: the computations are numbered
+  // in an int, and a product of sweeps past that would wrap and take hours to check.
+  void size() {
+    std::size_t count = std::max<std::size_t>(options.vehicles.size(), 1);
+    const std::size_t per_combination = std::max<std::size_t>(sets.size() + part.mixes_.size(), all_codes ? 12 : 1);
+    bool too_many = count > kMaxComputations / per_combination;
+    count *= per_combination;
+    for (const Sweep& sweep : part.sweeps_) {
+      const std::size_t values = std::max<std::size_t>(sweep.values.size(), 1);
+      too_many = too_many || count > kMaxComputations / values;
+      count *= values;
+    }
+    if (too_many)
+      error(program + "studie by mela vice nez " + std::to_string(kMaxComputations) +
+            " vypoctu (vozidla x sady podminek x hodnoty --vary); rozdelte ji do vice uloh");
+  }
+
   // A vehicle and all its computations, each checked as the dialogue would check its request.
   void vehicle(const std::string& file) {
     const std::string at = file_prefix(file);
@@ -282,6 +299,7 @@ Plan plan_study(const Options& options) {
   planner.mixes();
   planner.settings();
   planner.sweeps();
+  planner.size();
   if (!plan.errors.empty()) return plan;
   for (const std::string& file : options.vehicles) planner.vehicle(file);
   return plan;

@@ -94,6 +94,9 @@ Plan plan_study(const Options& options);
 
 /// A whole study: the plans of its parts one after the other, its computations numbered
 /// through all of them from 1.
+/// The most computations a study may have: they are numbered in an int.
+inline constexpr std::size_t kMaxComputations = 2'147'483'647;
+
 class StudyPlan {
  public:
   void add(PartPlan part);

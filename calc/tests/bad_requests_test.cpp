@@ -18,6 +18,13 @@ struct BadRequest {
 
 TEST(CalcBadRequests, EachIsRefusedWithItsMessageAndNothingIsWritten) {
   const std::string help = "vorta-calc: napoveda: vorta-calc --help\n";
+  // Six sweeps of 60 values: 4.7e10 computations, more than can be numbered, refused at once
+  // instead of checked one combination after another for hours.
+  std::string sixty = "100";
+  for (int k = 1; k < 60; ++k) sixty += "," + std::to_string(100 + k);
+  std::string six_sweeps;
+  for (const char* item : {"LC", "UIK", "TR", "NY", "ETA", "FI"})
+    six_sweeps += std::string(" --vary ") + item + "=" + sixty;
   const std::vector<BadRequest> cases = {
       {"autobus.dat --json out.json",
        "vorta-calc: chybi provozni podminky: -c KOD (0, 1 .. 6, 11 .. 16), -c KOD/KOD nebo -c all\n", 2},
@@ -34,6 +41,10 @@ TEST(CalcBadRequests, EachIsRefusedWithItsMessageAndNothingIsWritten) {
       {"autobus.dat -c 13 --set ETA=0 --json out.json",
        "vorta-calc: autobus.dat: ETA(1 .. 7) mimo povoleny rozsah (> 0)\n", 2},
       {"autobus.dat -c 13 --set W=1,2,0 --json out.json", "vorta-calc: autobus.dat: W(3) mimo povoleny rozsah (> 0)\n",
+       2},
+      {"autobus.dat -c 13" + six_sweeps + " --json out.json",
+       "vorta-calc: studie by mela vice nez 2147483647 vypoctu (vozidla x sady podminek x hodnoty --vary); rozdelte ji "
+       "do vice uloh\n",
        2},
       // Per-stage values for more gearbox speeds than the file has, said once for the whole sweep.
       {"autobus.dat -c 13 -c 11 --vary UIK=4,5 --set TR=1,2,3,4,5,6,7,8,9 --json out.json",
