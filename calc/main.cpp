@@ -125,7 +125,8 @@ int run_study(const std::vector<vorta::calc::Part>& parts, const vorta::calc::Sh
 
   // The whole study is planned and checked by every shard alike, so that each computation
   // keeps its number and every shard refuses the same bad request.
-  const auto [first, last] = vorta::calc::shard_range(study.size(), shard);
+  const auto slice = vorta::calc::shard_range(study.size(), shard);
+  const std::size_t first = slice.first, last = slice.second;
   if (first == last)
     std::cerr << kProgram << ": --shard " << shard_text << ": na tuto cast studie (" << study.size()
               << " vypoctu) nepripada zadny vypocet\n";

@@ -10,6 +10,7 @@
 #include <sstream>
 #include <string>
 
+#include "console/console.hpp"
 #include "input/basic_data_file.hpp"
 
 namespace {
