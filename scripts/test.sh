@@ -1,21 +1,19 @@
 #!/usr/bin/env bash
-# Builds the program and runs the whole test suite twice: a normal build, and a build under
-# AddressSanitizer and UndefinedBehaviorSanitizer; builds every target once more in Release
-# (-O3), where the compiler warns of other things. Warnings are errors in all of them.
+# Builds the program and runs the whole test suite twice: a Release build (-O3, where the
+# compiler warns of most), and a build under AddressSanitizer and UndefinedBehaviorSanitizer.
+# Warnings are errors in both, and in the fuzz build.
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 "$root/scripts/setup.sh" --test
 jobs="$(nproc)"
-"$root/scripts/configure.sh" "$root/build" -DVORTA_TESTS=ON -DVORTA_BENCHMARKS=ON -DVORTA_WERROR=ON
+"$root/scripts/configure.sh" "$root/build" -DCMAKE_BUILD_TYPE=Release -DVORTA_TESTS=ON -DVORTA_BENCHMARKS=ON \
+  -DVORTA_WERROR=ON
 cmake --build "$root/build" -j"$jobs"
 (cd "$root/build" && ctest --output-on-failure -j"$jobs")
 "$root/scripts/configure.sh" "$root/build-sanitize" -DVORTA_TESTS=ON -DVORTA_SANITIZE=ON -DVORTA_BENCHMARKS=OFF \
   -DCMAKE_BUILD_TYPE=Debug -DVORTA_WERROR=ON
 cmake --build "$root/build-sanitize" -j"$jobs"
 (cd "$root/build-sanitize" && ctest --output-on-failure -j"$jobs")
-"$root/scripts/configure.sh" "$root/build-release" -DCMAKE_BUILD_TYPE=Release -DVORTA_TESTS=ON -DVORTA_BENCHMARKS=ON \
-  -DVORTA_WERROR=ON
-cmake --build "$root/build-release" -j"$jobs"
 
 # Each fuzz target for a short bounded time on a copy of its seed corpus (the README says how to
 # run them longer).
