@@ -169,16 +169,6 @@ bool written_in_place(const std::string& name) {
   return false;
 }
 
-int write_whole(int fd, std::string_view text) {
-  while (!text.empty()) {
-    const ssize_t written = ::write(fd, text.data(), text.size());
-    if (written < 0 && errno == EINTR) continue;
-    if (written <= 0) return written < 0 && errno != 0 ? errno : EIO;
-    text.remove_prefix(static_cast<std::size_t>(written));
-  }
-  return 0;
-}
-
 }  // namespace
 
 void StudyFiles::write_classic(const std::string& name, std::string_view text, const LockedOutput& pattern) {
@@ -193,18 +183,8 @@ void StudyFiles::write_classic(const std::string& name, std::string_view text, c
   }
   const std::string temporary = temporary_of(name);
   if (pattern.pattern) lock_.clean_folder(fs::path(temporary).parent_path().string() + "/", pattern);
-  const int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
-  if (fd < 0) {
-    // Two computations of one study never name one file: the check of the outputs sees to it.
-    fault_ = cannot_write(name, std::strerror(errno));
-    return;
-  }
-  int error = write_whole(fd, text);
-  if (::close(fd) != 0 && error == 0 && errno != EINTR) error = errno;
-  if (error != 0) {
-    ::unlink(temporary.c_str());
-    fault_ = cannot_write(name, std::strerror(error));
-  }
+  // Two computations of one study never name one file: the check of the outputs sees to it.
+  if (const files::Fault fault = files::write_waiting(temporary, text)) fault_ = cannot_write(name, reason(fault));
 }
 
 void StudyFiles::remove_temporaries(const ClassicNames& classic) {
@@ -234,11 +214,8 @@ std::string StudyFiles::commit(const ClassicNames& classic) {
   }
   if (classic)
     classic([&](const std::string& name) {
-      const std::string temporary = temporary_of(name);
-      if (std::rename(temporary.c_str(), files::link_target(name).c_str()) != 0 && errno != ENOENT) {
-        if (fault.empty()) fault = cannot_write(name, std::strerror(errno));
-        ::unlink(temporary.c_str());
-      }
+      if (const files::Fault f = files::place_waiting(temporary_of(name), name); f && fault.empty())
+        fault = cannot_write(name, reason(f));
     });
   // Standard output last: a reader that has gone takes nothing from the files.
   for (auto& file : files_) {

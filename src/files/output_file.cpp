@@ -434,4 +434,29 @@ bool OutputFile::read_back(std::string& text) {
   }
 }
 
+Fault write_waiting(const std::string& temporary, std::string_view text) {
+  const int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+  if (fd < 0) return {Cause::System, errno != 0 ? errno : EIO};
+  int error = 0;
+  while (error == 0 && !text.empty()) {
+    const ssize_t written = ::write(fd, text.data(), text.size());
+    if (written < 0 && errno == EINTR) continue;
+    if (written <= 0)
+      error = written < 0 && errno != 0 ? errno : EIO;
+    else
+      text.remove_prefix(static_cast<std::size_t>(written));
+  }
+  if (::close(fd) != 0 && error == 0 && errno != EINTR) error = errno;
+  if (error == 0) return {};
+  ::unlink(temporary.c_str());
+  return {Cause::System, error};
+}
+
+Fault place_waiting(const std::string& temporary, const std::string& path) {
+  if (std::rename(temporary.c_str(), link_target(path).c_str()) == 0 || errno == ENOENT) return {};
+  const int error = errno != 0 ? errno : EIO;
+  ::unlink(temporary.c_str());
+  return {Cause::System, error};
+}
+
 }  // namespace vorta::files

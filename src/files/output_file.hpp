@@ -142,6 +142,14 @@ class OutputFile {
   std::string buffer_;
 };
 
+/// A content that waits, closed, for the end of a long run (one of thousands of print files of
+/// a study, which cannot all stay open): written whole into a new file `temporary` (never one
+/// already there, never through a link) and closed; the temporary is removed after a fault.
+[[nodiscard]] Fault write_waiting(const std::string& temporary, std::string_view text);
+/// Puts a waiting temporary in place of the file `path` names (its links followed). A temporary
+/// that is not there is no fault; after a fault the temporary is removed.
+[[nodiscard]] Fault place_waiting(const std::string& temporary, const std::string& path);
+
 /// The file a path names once the symbolic links of its last part are followed; a link to a
 /// file not there yet gives that file's path.
 std::string link_target(std::string path);
