@@ -11,6 +11,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "compute/condition_catalogue.hpp"
 #include "compute/trip_values.hpp"
 #include "format/charset.hpp"
 #include "number_text.hpp"
@@ -248,6 +249,26 @@ std::string varied(const Planned& p) {
   return text;
 }
 
+// The condition set of a CSV row as the reports name it, each code behind its letter ("M11",
+// "S3", "M12/M16"; a mix stays "mix"): a text in every row, which spreadsheets and table
+// programs never take for a number or a date, as they would "11" beside "12/16".
+std::string lettered_conditions(std::string_view conditions) {
+  if (conditions.empty() || conditions.front() < '0' || conditions.front() > '9') return std::string(conditions);
+  std::string text;
+  std::size_t from = 0;
+  while (from <= conditions.size()) {
+    const std::size_t slash = std::min(conditions.find('/', from), conditions.size());
+    const std::string_view code = conditions.substr(from, slash - from);
+    int value = 0;
+    std::from_chars(code.data(), code.data() + code.size(), value);
+    if (!text.empty()) text += '/';
+    text += condition_letter(static_cast<std::int16_t>(value));
+    text += code;
+    from = slash + 1;
+  }
+  return text;
+}
+
 // A double in its shortest exact form (an exponent where one is due), with `point` as the
 // decimal separator.
 void append_double(TextBuffer& out, double value, char point) { append_shortest(out, value, point); }
@@ -387,7 +408,11 @@ void csv_values(TextBuffer& out, std::span<const Column<Row>> columns, const Row
       if (t.absent(c)) continue;
       const std::string_view text = t.value(c, n);
       switch (column.kind) {
-        case ColumnKind::Text: csv_text(out, text, style); break;
+        case ColumnKind::Text:
+          if (column.stage_label && !text.empty() && text.find_first_not_of("-0123456789") == std::string_view::npos)
+            out.put('G');
+          csv_text(out, text, style);
+          break;
         case ColumnKind::Integer: out.put(text); break;
         default: put_number(out, text, style.point); break;
       }
@@ -526,9 +551,22 @@ class Renderer {
     std::string settings = varied(p_);
     if (!p_.mix_text.empty()) settings += (settings.empty() ? "mix=" : ";mix=") + p_.mix_text;
     const std::string vehicle = utf8(p_.request.data.VOZIDLO);
-    key_texts_.fill(key_columns(), KeyRow{p_, done_.computation, conditions, vehicle, settings});
+    const std::string lettered = lettered_conditions(conditions);
+    key_texts_.fill(key_columns(), KeyRow{p_, done_.computation, lettered, vehicle, settings});
     out.clear();
     csv_values(out, key_columns(), key_texts_, style_, false, false);
+    if (p_.items == nullptr) return;
+    for (const std::string& name : *p_.items) {
+      out.put(style_.separator);
+      const ItemValue value = item_value(name, p_, done_.computation);
+      if (value.is_number) {
+        char text[kMaxNumberText];
+        put_number(out, std::string_view(text, static_cast<std::size_t>(write_shortest(text, value.number) - text)),
+                   style_.point);
+      } else if (value.text) {
+        csv_text(out, *value.text, style_);
+      }
+    }
   }
 
   // A run as a JSON object (with the use's conditions and weight first in a mix) and its CSV rows.
@@ -786,9 +824,10 @@ const char* csv_file_name(CsvTable table) {
   return "";
 }
 
-std::string csv_header(CsvTable table, const CsvStyle& style) {
+std::string csv_header(CsvTable table, const CsvStyle& style, std::span<const std::string> items) {
   std::string header;
   csv_headers(header, key_columns(), false);
+  for (const std::string& name : items) header += "," + item_header(name);
   switch (table) {
     case CsvTable::Runs: csv_headers(header, run_columns(), false); break;
     case CsvTable::Stages:

@@ -3,6 +3,7 @@
 // once and serves both outputs.
 #pragma once
 
+#include <span>
 #include <string>
 
 #include "format/csv_style.hpp"
@@ -14,9 +15,10 @@ using vorta::CsvStyle;
 
 enum class CsvTable { Runs, Stages, Spectrum, Components, ComponentStages };
 
-/// The file name and the header line of a CSV table.
+/// The file name and the header line of a CSV table, whose key ends in a column per item the
+/// study sets (`items`).
 const char* csv_file_name(CsvTable table);
-std::string csv_header(CsvTable table, const CsvStyle& style);
+std::string csv_header(CsvTable table, const CsvStyle& style, std::span<const std::string> items);
 
 /// Fills `done.texts`: the computation's JSON object (when `json`) and its CSV rows (when `csv`).
 void render_texts(Done& done, bool json, bool csv, const CsvStyle& style);

@@ -4,6 +4,7 @@
 #include <array>
 #include <string>
 
+#include "input/basic_data_fields.hpp"
 #include "report/report_common.hpp"
 
 namespace vorta::calc {
@@ -20,6 +21,13 @@ const std::array<float, kLevels>& level_torques() {
 }
 
 std::optional<std::string_view> some(std::string_view text) { return text; }
+
+// A stage label without the blanks that pad it to its four places: "S 4H", "1", "R".
+std::string_view trimmed_label(std::string_view label) {
+  const auto first = label.find_first_not_of(' ');
+  if (first == std::string_view::npos) return {};
+  return label.substr(first, label.find_last_not_of(' ') - first + 1);
+}
 
 using K = KeyRow;
 // The tables keep one column a line, as they are read: clang-format would spread them.
@@ -76,8 +84,8 @@ const Column<RunRow> kRun[] = {
 using S = StageRow;
 const Column<StageRow> kStage[] = {
     {.csv = "stage", .kind = Integer, .key = true, .value = [](const S& s) { return static_cast<float>(s.stage + 1); }},
-    {.json = "label", .csv = "label", .kind = Text, .key = true,
-     .text = [](const S& s) { return some(s.run.labels[s.stage]); }},
+    {.json = "label", .csv = "label", .kind = Text, .key = true, .stage_label = true,
+     .text = [](const S& s) { return some(trimmed_label(s.run.labels[s.stage])); }},
     {.json = "TAU", .csv = "TAU", .unit = "1", .value = [](const S& s) { return s.run.TAU[s.stage]; }},
     {.json = "LAM", .csv = "LAM", .unit = "1", .value = [](const S& s) { return s.run.LAM[s.stage]; }},
     {.json = "NY", .csv = "NY", .unit = "1 (x NL)", .value = [](const S& s) { return s.run.NYR[s.stage]; }},
@@ -154,7 +162,8 @@ const Column<ComponentRow> kComponent[] = {
 
 // In the JSON, the damage stands under the stage's label.
 const Column<StageDamage> kStageDamage[] = {
-    {.csv = "stage", .kind = Text, .key = true, .text = [](const StageDamage& s) { return some(s.label); }},
+    {.csv = "stage", .kind = Text, .key = true, .stage_label = true,
+     .text = [](const StageDamage& s) { return some(s.label); }},
     {.csv = "damage", .kind = Real, .real = [](const StageDamage& s) { return std::optional(s.damage); }},
 };
 
@@ -181,6 +190,60 @@ std::span<const Column<StageRow>> stage_columns() { return kStage; }
 std::span<const Column<StageRow>> level_columns() { return kLevel; }
 std::span<const Column<ComponentRow>> component_columns() { return kComponent; }
 std::span<const Column<StageDamage>> stage_damage_columns() { return kStageDamage; }
+
+namespace {
+
+// The name with its unit as the other headers carry it: N.m as Nm, 1/min as per_min.
+std::string with_unit(std::string_view name) {
+  for (const auto& [field, unit] : kFieldUnits) {
+    if (name != field) continue;
+    const std::string_view u = unit;
+    if (u == "N.m") return std::string(name) + "_Nm";
+    if (u == "1/min") return std::string(name) + "_per_min";
+    if (u.find(' ') == std::string_view::npos) return std::string(name) + "_" + std::string(u);
+  }
+  if (name == "TR") return "TR_s";
+  return std::string(name);
+}
+
+template <typename Row>
+bool names_a_column(std::span<const Column<Row>> columns, std::string_view header) {
+  return std::ranges::any_of(columns, [&](const Column<Row>& c) { return c.csv != nullptr && header == c.csv; });
+}
+
+}  // namespace
+
+std::string item_header(std::string_view name) {
+  std::string header = with_unit(name);
+  // An item whose name a table has for a result of its own (TR_s and ETA of a stage, EPSLC of
+  // a run) is told apart as the value set: "TR_set_s".
+  const std::span<const Column<KeyRow>> key = kKey;
+  const std::span<const Column<RunRow>> run = kRun;
+  const std::span<const Column<StageRow>> stage = kStage, level = kLevel;
+  if (names_a_column(key, header) || names_a_column(run, header) || names_a_column(stage, header) ||
+      names_a_column(level, header)) {
+    const std::size_t unit = header.find('_');
+    header = unit == std::string::npos ? header + "_set" : header.substr(0, unit) + "_set" + header.substr(unit);
+  }
+  return header;
+}
+
+ItemValue item_value(std::string_view name, const Planned& planned, const Computation& computation) {
+  const SpecialRequirements& special = computation.special;
+  const std::pair<std::string_view, float> scalars[] = {{"ZPAT", special.ZPAT},
+                                                        {"PLIZ", special.PLIZ},
+                                                        {"FI", special.FI},
+                                                        {"EPSLC", static_cast<float>(special.respect_unloaded)},
+                                                        {"LC", special.LC}};
+  for (const auto& [item, value] : scalars)
+    if (name == item) return {value, std::nullopt, true};
+  for (const RecordReal& real : record_reals(computation.data))
+    if (name == real.item) return {real.value, std::nullopt, true};
+  for (const auto* list : {&planned.data, &planned.settings})
+    for (const auto& [item, values] : *list)
+      if (name == item) return {0.0f, std::string_view(values), false};
+  return {};
+}
 
 std::vector<std::pair<std::string_view, std::string_view>> units() {
   std::vector<std::pair<std::string_view, std::string_view>> all;

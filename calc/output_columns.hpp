@@ -6,6 +6,7 @@
 
 #include <cstddef>
 #include <optional>
+#include <string>
 #include <span>
 #include <string_view>
 #include <utility>
@@ -34,6 +35,10 @@ struct Column {
   std::size_t count = 1;         ///< values; several make a JSON list (of a level column: kLevels)
   const char* object = nullptr;  ///< the nested JSON object holding the member ("summary"), or null
   bool key = false;              ///< part of the row's key, repeated in the CSV rows of nested tables
+  /// A stage label (Text): in the CSV, a label of the stage number alone ("6", "-1": no splitter
+  /// or range letter) is written behind a G ("G6", "G-1"), so that the column is a text in every
+  /// row, beside "S 4H", for table programs that type a column by its values.
+  bool stage_label = false;
   /// Of a level column: the place of its list among the stage object's lists.
   int json_order = 0;
   float (*value)(const Row&) = nullptr;              ///< Integer or Number, one value
@@ -80,6 +85,20 @@ std::span<const Column<ComponentRow>> component_columns();
 /// A component's damage in one stage: component_stages.csv, and in the JSON the damage under
 /// the stage's label.
 std::span<const Column<StageDamage>> stage_damage_columns();
+
+/// An item set by --data, --set or --vary somewhere in the study, as a column of every CSV
+/// table after the key: its header, its name with its unit ("MM_Nm", "RD_m", "UIK", "UIG(3)").
+std::string item_header(std::string_view name);
+
+/// The item's value in one computation: a single number of the record or of the special
+/// requirements is the value in effect, set or not; a list (NY, W, UIG) is the values typed for
+/// this computation, a text, and absent where it was not set.
+struct ItemValue {
+  float number = 0.0f;
+  std::optional<std::string_view> text;
+  bool is_number = false;
+};
+ItemValue item_value(std::string_view name, const Planned& planned, const Computation& computation);
 
 /// The units of the JSON document, NAME and unit, in the document's order.
 std::vector<std::pair<std::string_view, std::string_view>> units();

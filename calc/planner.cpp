@@ -429,9 +429,25 @@ std::vector<std::string> PartPlan::vehicle_files() const {
   return files;
 }
 
+std::vector<std::string> PartPlan::item_names() const {
+  std::vector<std::string> names;
+  auto add = [&](const std::string& name) {
+    if (std::ranges::find(names, name) == names.end()) names.push_back(name);
+  };
+  for (const bool setting : {false, true}) {
+    for (const auto& [name, values] : setting ? settings_ : data_) add(name);
+    for (const Sweep& sweep : sweeps_)
+      if (sweep.setting == setting) add(sweep.name);
+  }
+  return names;
+}
+
 // --- the whole study --------------------------------------------------------------------------
 
 void StudyPlan::add(PartPlan part) {
+  // LC has its column in every key already (LC_km).
+  for (const std::string& name : part.item_names())
+    if (name != "LC" && std::ranges::find(items_, name) == items_.end()) items_.push_back(name);
   first_.push_back(size_);
   size_ += part.size();
   parts_.push_back(std::move(part));
@@ -443,7 +459,9 @@ std::size_t StudyPlan::part_of(std::size_t k) const {
 
 Planned StudyPlan::computation(std::size_t k) const {
   const std::size_t p = part_of(k);
-  return parts_[p].computation(k - first_[p], static_cast<int>(k + 1));
+  Planned planned = parts_[p].computation(k - first_[p], static_cast<int>(k + 1));
+  planned.items = &items_;
+  return planned;
 }
 
 Planned StudyPlan::naming(std::size_t k) const {

@@ -54,6 +54,9 @@ class PartPlan {
   Planned naming(std::size_t k, int n) const;
   /// The vehicles with at least one computation.
   std::vector<std::string> vehicle_files() const;
+  /// The items --data, --set and --vary set, by name, in the order the `settings` text names
+  /// them: the basic data items, then the special requirements.
+  std::vector<std::string> item_names() const;
 
  private:
   friend struct PartPlanner;
@@ -111,9 +114,13 @@ class StudyPlan {
   Planned naming(std::size_t k) const;
   /// The index of the first computation of part p.
   std::size_t first(std::size_t p) const { return first_[p]; }
+  /// The items any part sets, each once, in the order of their first appearance: each is a
+  /// column of the CSV tables.
+  const std::vector<std::string>& item_names() const { return items_; }
 
  private:
   std::vector<PartPlan> parts_;
+  std::vector<std::string> items_;
   std::vector<std::size_t> first_;  ///< per part, the index of its first computation
   std::size_t size_ = 0;
 };

@@ -63,6 +63,8 @@ struct Planned {
   std::string mix_text;
   /// The components whose life is worked out (owned by the part of the study), or null.
   const std::vector<DeclaredComponent>* components = nullptr;
+  /// The items set anywhere in the study (owned by the study's plan), each a CSV column, or null.
+  const std::vector<std::string>* items = nullptr;
 };
 
 /// The aggregate names of the command line and the JSON, in the order of the request's flags.

@@ -107,12 +107,13 @@ std::string StudyFiles::open_json(const std::string& name) {
   return e;
 }
 
-std::string StudyFiles::open_csv(const std::string& folder, const CsvStyle& style, bool components) {
+std::string StudyFiles::open_csv(const std::string& folder, const CsvStyle& style, bool components,
+                                 std::span<const std::string> items) {
   const fs::path dir(folder);
   if (components && find((dir / csv_file_name(CsvTable::Components)).string()) == nullptr &&
       find((dir / csv_file_name(CsvTable::Runs)).string()) != nullptr)
     for (const CsvTable table : {CsvTable::Components, CsvTable::ComponentStages})
-      if (std::string e = open((dir / csv_file_name(table)).string(), csv_header(table, style)); !e.empty()) return e;
+      if (std::string e = open((dir / csv_file_name(table)).string(), csv_header(table, style, items)); !e.empty()) return e;
   if (find((dir / csv_file_name(CsvTable::Runs)).string()) != nullptr) return {};
   std::error_code ec;
   if (!fs::is_directory(dir, ec)) {
@@ -121,10 +122,10 @@ std::string StudyFiles::open_csv(const std::string& folder, const CsvStyle& styl
     created_folders_.push_back(folder);
   }
   for (const CsvTable table : {CsvTable::Runs, CsvTable::Stages, CsvTable::Spectrum})
-    if (std::string e = open((dir / csv_file_name(table)).string(), csv_header(table, style)); !e.empty()) return e;
+    if (std::string e = open((dir / csv_file_name(table)).string(), csv_header(table, style, items)); !e.empty()) return e;
   if (components)
     for (const CsvTable table : {CsvTable::Components, CsvTable::ComponentStages})
-      if (std::string e = open((dir / csv_file_name(table)).string(), csv_header(table, style)); !e.empty()) return e;
+      if (std::string e = open((dir / csv_file_name(table)).string(), csv_header(table, style, items)); !e.empty()) return e;
   return {};
 }
 

@@ -12,6 +12,7 @@
 
 #include <functional>
 #include <memory>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -38,9 +39,10 @@ class StudyFiles {
   /// Opens a JSON document ("-": standard output, sent whole when the study is done); the
   /// message of a fault, or empty. Opening a name twice is harmless.
   std::string open_json(const std::string& name);
-  /// Opens the three tables of a folder with their headers, and the two component tables when
-  /// `components`.
-  std::string open_csv(const std::string& folder, const CsvStyle& style, bool components);
+  /// Opens the three tables of a folder with their headers (a column per item of `items` after
+  /// the key), and the two component tables when `components`.
+  std::string open_csv(const std::string& folder, const CsvStyle& style, bool components,
+                       std::span<const std::string> items);
 
   void add_json(const std::string& name, std::string_view object);
   void add_csv(const std::string& folder, const Texts& texts);

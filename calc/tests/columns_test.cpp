@@ -159,7 +159,7 @@ Rendered render(const vorta::CsvStyle& style) {
 
 // The CSV rows of a table by the names of its header.
 std::vector<std::map<std::string, std::string>> table(CsvTable t, std::string_view rows, const vorta::CsvStyle& style) {
-  const auto header = fields(lines(csv_header(t, style)).front(), style.separator);
+  const auto header = fields(lines(csv_header(t, style, {})).front(), style.separator);
   std::vector<std::map<std::string, std::string>> out;
   for (const std::string& line : lines(rows)) {
     const auto values = fields(line, style.separator);

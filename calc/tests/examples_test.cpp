@@ -70,7 +70,9 @@ TEST(CalcExamples, ClassicFilesAreTheDialoguesAndTheJsonAgreesWithTheResultFile)
         const vorta::graf::StageRow& row = printed.stages[i];
         const Json& stage = run["stages"][i];
         const std::string at = "run " + std::to_string(r + 1) + " stage " + row.label;
-        EXPECT_EQ(stage["label"].get<std::string>(), row.label) << at;
+        // The JSON writes the label without the blanks that pad it in the file.
+        const std::size_t first = row.label.find_first_not_of(' '), last = row.label.find_last_not_of(' ');
+        EXPECT_EQ(stage["label"].get<std::string>(), row.label.substr(first, last - first + 1)) << at;
         expect_printed(row.TAU, stage["TAU"], 3, at + " TAU");
         expect_printed(row.LAM, stage["LAM"], 3, at + " LAM");
         expect_printed(row.NY, stage["NY"], 3, at + " NY");

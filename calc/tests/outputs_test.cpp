@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <regex>
+#include <set>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -52,7 +54,7 @@ TEST(CalcLongTrip, MillionKilometresComeOutInFullAndScaleWithTheTrip) {
       header,
       "computation,vehicle_file,vehicle,conditions,aggregate,LC_km,settings,run,stage,label,level,relative_torque,"
       "torque_Nm,cycles,percent,cycles_at_aggregate");
-  EXPECT_NE(spectrum.find("\n2,tahac-16s.dat,TAHAC 4X2 16S,11,gearbox,1000000,LC=1000000,1,1,S 4H,1,0.1,250,"),
+  EXPECT_NE(spectrum.find("\n2,tahac-16s.dat,TAHAC 4X2 16S,M11,gearbox,1000000,LC=1000000,1,1,S 4H,1,0.1,250,"),
             std::string::npos);
   fs::remove_all(dir);
 }
@@ -79,7 +81,76 @@ TEST(CalcOutputs, DecimalCommaAndCzechNames) {
   std::string expected = vorta::calc::shortest(static_cast<float>(TAUC));
   std::replace(expected.begin(), expected.end(), '.', ',');
   EXPECT_NE(row.find(";" + expected + ";"), std::string::npos) << row;
-  EXPECT_EQ(row.substr(row.find(";13;gearbox;")).find('.'), std::string::npos) << row;
+  EXPECT_EQ(row.substr(row.find(";M13;gearbox;")).find('.'), std::string::npos) << row;
+  fs::remove_all(dir);
+}
+
+// The fields of a CSV line, quoted fields unquoted.
+std::vector<std::string> csv_fields(const std::string& line) {
+  std::vector<std::string> out(1);
+  bool quoted = false;
+  for (std::size_t k = 0; k < line.size(); ++k) {
+    const char c = line[k];
+    if (quoted && c == '"' && k + 1 < line.size() && line[k + 1] == '"') {
+      out.back() += '"';
+      ++k;
+    } else if (c == '"') {
+      quoted = !quoted;
+    } else if (c == ',' && !quoted) {
+      out.emplace_back();
+    } else {
+      out.back() += c;
+    }
+  }
+  return out;
+}
+
+// A table program types a column by its values: it must find numbers in every row of a column,
+// or texts in every row, never both (a code 11 beside "12/16", a label " 4H" beside "S 4H").
+// Every item the study sets is a column of its own, in every table.
+TEST(CalcOutputs, EveryCsvColumnHoldsOneKindOfValueAndSetItemsAreColumns) {
+  const fs::path dir = work_folder("one-kind");
+  const Outcome c = calc(dir,
+                         "autobus.dat dodavka.dat nakladni-pulici.dat sklapec-8x4.dat tahac-16s.dat tahac-fuller.dat "
+                         "terenni-6x6.dat -c all --path-shares 0.7,0.3 --vary UIK=3.7,4.11 --set TR=2 --csv tables");
+  ASSERT_EQ(c.exit_code, 0) << c.err;
+  const std::regex number(R"(-?[0-9]+(\.[0-9]+)?)");
+  for (const char* table : {"runs.csv", "stages.csv", "spectrum.csv"}) {
+    std::istringstream in(read_text(dir / "tables" / table));
+    std::string line;
+    std::getline(in, line);
+    const std::vector<std::string> header = csv_fields(line);
+    for (const char* column : {"conditions", "settings", "UIK", "TR_set_s"})
+      ASSERT_NE(std::ranges::find(header, column), header.end()) << table << ": " << column;
+    EXPECT_EQ(std::set<std::string>(header.begin(), header.end()).size(), header.size()) << table << ": " << line;
+    std::vector<int> kind(header.size(), 0);  // 1 numbers, 2 texts, 3 both
+    std::set<std::string> conditions, axle_ratios, labels;
+    while (std::getline(in, line)) {
+      const std::vector<std::string> values = csv_fields(line);
+      ASSERT_EQ(values.size(), header.size()) << table << ": " << line;
+      for (std::size_t k = 0; k < values.size(); ++k) {
+        if (values[k].empty()) continue;
+        kind[k] |= std::regex_match(values[k], number) ? 1 : 2;
+        if (header[k] == "conditions") conditions.insert(values[k]);
+        if (header[k] == "UIK") axle_ratios.insert(values[k]);
+        if (header[k] == "TR_set_s") {
+          EXPECT_EQ(values[k], "2") << table;
+        }
+        if (header[k] == "label") {
+          EXPECT_NE(values[k].front(), ' ') << table;
+          EXPECT_NE(values[k].back(), ' ') << table;
+          labels.insert(values[k]);
+        }
+      }
+    }
+    for (std::size_t k = 0; k < header.size(); ++k) EXPECT_NE(kind[k], 3) << table << ": " << header[k];
+    EXPECT_EQ(axle_ratios, (std::set<std::string>{"3.7", "4.11"})) << table;
+    EXPECT_TRUE(conditions.contains("M11") && conditions.contains("S1")) << table;
+    // The bus's gears have no splitter or range letter; the tractor's have both.
+    if (std::string(table) != "runs.csv") {
+      EXPECT_TRUE(labels.contains("G6") && labels.contains("G-1") && labels.contains("S 4H")) << table;
+    }
+  }
   fs::remove_all(dir);
 }
 
