@@ -118,11 +118,13 @@ std::string requirement_head() {
 }
 
 std::string requirement_cells(const ComponentLifeRow& c) {
-  if (!c.required) return "<td>" + std::string(kNone) + "</td><td>" + kNone + "</td><td>" + kNone +
-                          "</td><td class=\"met\">bez pozadavku</td>";
+  if (!c.required)
+    return "<td>" + std::string(kNone) + "</td><td>" + kNone + "</td><td>" + kNone +
+           "</td><td class=\"met\">bez pozadavku</td>";
   const RequiredLife& r = *c.required;
   std::string met = "<td class=\"met\">" + std::string(kNone) + "</td>";
-  if (r.met) met = *r.met ? "<td class=\"met yes\">&#10004; splneno</td>" : "<td class=\"met no\">&#10008; NESPLNENO</td>";
+  if (r.met)
+    met = *r.met ? "<td class=\"met yes\">&#10004; splneno</td>" : "<td class=\"met no\">&#10008; NESPLNENO</td>";
   const std::string reserve = r.reserve ? reserve_text(*r.reserve) : r.met && *r.met ? "bez poskozeni" : kNone;
   return "<td>" + required_text(c.required) + "</td><td>" + (r.damage ? significant(*r.damage, 4) : kNone) +
          "</td><td>" + reserve + "</td>" + met;
