@@ -82,6 +82,7 @@ const char* const kReviewStyle = R"(table.data td.text { text-align: left; font-
 table.data td.met { text-align: left; font-family: inherit; font-weight: bold; white-space: nowrap; }
 table.data td.met.yes { color: #1b7a36; }
 table.data td.met.no { color: #b00020; background: #fde8ea; }
+table.definitions td:not(.text), table.component-lives td { white-space: nowrap; }
 )";
 
 std::string definition_hint() {
