@@ -394,7 +394,8 @@ void components_section(std::string& h, const std::vector<Variant>& variants) {
        "</tr></thead>\n<tbody>\n";
   for (const std::string& name : names)
     for (const Variant& v : variants)
-      if (const ComponentLifeRow* c = variant_component(v, name)) h += row_head(name, v) + definition_cells(*c) + "</tr>\n";
+      if (const ComponentLifeRow* c = variant_component(v, name))
+        h += row_head(name, v) + definition_cells(*c) + "</tr>\n";
   h += "</tbody>\n</table>\n</section>\n";
 }
 
@@ -413,7 +414,8 @@ std::string render_comparison(const std::vector<Variant>& variants) {
             reviewed ? kReviewStyle : "");
   std::vector<WarningGroup> warnings;
   for (const Variant& v : variants)
-    warnings.push_back({variant_label(v) + " <span class=\"sub\">" + html_text(v.source) + "</span>", &v.file.warnings});
+    warnings.push_back(
+        {variant_label(v) + " <span class=\"sub\">" + html_text(v.source) + "</span>", &v.file.warnings});
   warnings_box(h, warnings);
   variants_section(h, variants);
   spectra_section(h, variants);

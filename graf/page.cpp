@@ -393,9 +393,14 @@ void definitions_table(std::string& h, const ResultFile& file) {
        "</tr></thead>\n<tbody>\n";
   std::vector<const ComponentLifeRow*> shown;
   for (const ComponentLifeRow& c : file.components) {
-    const bool same = std::any_of(shown.begin(), shown.end(), [&c](const ComponentLifeRow* s) {
+    // The required life belongs to the definition; how the life stands against it, to the use.
+    using Required = std::pair<std::optional<double>, std::optional<double>>;
+    auto required = [](const ComponentLifeRow& r) {
+      return r.required ? Required{r.required->km, r.required->h} : Required{};
+    };
+    const bool same = std::any_of(shown.begin(), shown.end(), [&](const ComponentLifeRow* s) {
       return s->name == c.name && s->aggregate == c.aggregate && s->rule == c.rule && s->definition == c.definition &&
-             s->required == c.required;
+             required(*s) == required(c);
     });
     if (same) continue;
     shown.push_back(&c);

@@ -196,6 +196,20 @@ TEST(GrafReview, TheSinglePageOpensWithTheWarningsAndShowsWhatEachLifeRestsOn) {
       std::string::npos);
   EXPECT_NE(page.find("table.data td.met.no {"), std::string::npos);
 
+  // A component under several uses and their mix is defined once: its life stands against the
+  // requirement per use, its definition does not change with the use.
+  ResultFile uses = files[0];
+  for (const ComponentLifeRow& c : files[0].components) {
+    ComponentLifeRow mix = c;
+    mix.conditions = "mix";
+    mix.required->reserve = 0.5;
+    mix.required->met = false;
+    uses.components.push_back(mix);
+  }
+  const std::string both = render_page(uses, "x");
+  EXPECT_EQ(occurrences(element(both, "<table class=\"data components\">", "</table>"), "data-component="), 4u);
+  EXPECT_EQ(occurrences(element(both, "<table class=\"data definitions\">", "</table>"), "data-component="), 2u);
+
   // A reserve just below 1 is not rounded up to a met 1.00; a component without damage meets
   // any requirement, its reserve has no figure.
   files[0].components[0].required->reserve = 0.99996;
