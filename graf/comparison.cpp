@@ -7,6 +7,7 @@
 #include "page_numbers.hpp"
 #include "page_skeleton.hpp"
 #include "page_text.hpp"
+#include "review.hpp"
 
 namespace vorta::graf {
 
@@ -32,10 +33,28 @@ Curve variant_curve(const Variant& v, Reference reference) {
   return c;
 }
 
-// "A: UIK=3.42", or the vehicle and its conditions when the study set nothing.
+// The average speed of the whole trip, over every run of it.
+std::optional<double> average_speed(const ResultFile& f) {
+  double hours = 0, km = 0;
+  for (const ReductionRun& run : whole_runs(f)) {
+    if (!run.trip.time_s || !run.trip.distance_km) return std::nullopt;
+    hours += *run.trip.time_s / 3600.0;
+    km += *run.trip.distance_km;
+  }
+  return hours > 0 ? std::optional<double>(km / hours) : std::nullopt;
+}
+
+// "70.6 km/h": what a sweep that keeps the engine-speed utilization of the stages changes too.
+std::string speed_text(const ResultFile& f) {
+  const std::optional<double> speed = average_speed(f);
+  return speed ? fixed(*speed, 1) + " km/h" : "&ndash;";
+}
+
+// "A: UIK=3.42 (70.6 km/h)", or the vehicle and its conditions when the study set nothing.
 std::string variant_label(const Variant& v) {
-  if (!v.file.settings.empty()) return v.letter + ": " + html_text(v.file.settings);
-  return v.letter + ": " + field_text(v.file.input.vehicle) + ", " + html_text(conditions_text(v.file));
+  const std::string speed = " (" + speed_text(v.file) + ")";
+  if (!v.file.settings.empty()) return v.letter + ": " + html_text(v.file.settings) + speed;
+  return v.letter + ": " + field_text(v.file.input.vehicle) + ", " + html_text(conditions_text(v.file)) + speed;
 }
 
 // The percent difference to the first variant, coloured by its sign.
@@ -104,13 +123,16 @@ namespace {
 
 void variant_table(std::string& h, const std::vector<Variant>& variants) {
   h += "<table class=\"data variants\">\n<thead><tr><th></th><th>Soubor</th><th>Vozidlo</th><th>Podminky</th>"
-       "<th>Na vstupu do</th><th>LC [km]</th><th>Nastaveno</th></tr></thead>\n<tbody>\n";
+       "<th>Na vstupu do</th><th>LC [km]</th><th>Prumerna rychlost [km/h]</th><th>Nastaveno</th></tr></thead>\n"
+       "<tbody>\n";
   for (std::size_t k = 0; k < variants.size(); ++k) {
     const Variant& v = variants[k];
     h += "<tr data-variant=\"" + v.letter + "\"><th><span class=\"swatch\" style=\"background:" + colour(k) +
          "\"></span> " + v.letter + "</th><td>" + html_text(v.source) + "</td><td>" + field_text(v.file.input.vehicle) +
          "</td><td>" + html_text(conditions_text(v.file)) + "</td><td>" + field_text(v.file.input.aggregate_name) +
-         "</td><td>" + num(v.file.input.LC, 0) + "</td><td>" + html_text(v.file.settings) + "</td></tr>\n";
+         "</td><td>" + num(v.file.input.LC, 0) + "</td><td>" +
+         (average_speed(v.file) ? fixed(*average_speed(v.file), 1) : "&ndash;") + "</td><td>" +
+         html_text(v.file.settings) + "</td></tr>\n";
   }
   h += "</tbody>\n</table>\n";
 }
@@ -292,33 +314,33 @@ void trip_rows(std::string& h, const std::vector<Variant>& variants) {
                          }),
                  2);
   difference_row(h, "prumerna rychlost [km/h]",
-                 of_each(variants,
-                         [](const Variant& v) -> std::optional<double> {
-                           double hours = 0, km = 0;
-                           for (const ReductionRun& run : whole_runs(v.file)) {
-                             if (!run.trip.time_s || !run.trip.distance_km) return std::nullopt;
-                             hours += *run.trip.time_s / 3600.0;
-                             km += *run.trip.distance_km;
-                           }
-                           return hours > 0 ? std::optional<double>(km / hours) : std::nullopt;
-                         }),
-                 1);
+                 of_each(variants, [](const Variant& v) { return average_speed(v.file); }), 1);
 }
 
-// Component lives: the mix's where there is one, else the computation's own.
-void component_rows(std::string& h, const std::vector<Variant>& variants) {
+// The names of the components of every variant, in the order they first come.
+std::vector<std::string> component_names(const std::vector<Variant>& variants) {
   std::vector<std::string> components;
   for (const Variant& v : variants)
     for (const ComponentLifeRow& c : v.file.components)
       if (std::find(components.begin(), components.end(), c.name) == components.end()) components.push_back(c.name);
-  for (const std::string& name : components)
+  return components;
+}
+
+// A variant's life of a component: the mix's where there is one, else the computation's own.
+const ComponentLifeRow* variant_component(const Variant& v, const std::string& name) {
+  const bool mix = !v.file.mix_runs.empty();
+  for (const ComponentLifeRow& c : v.file.components)
+    if (c.name == name && (c.conditions == "mix") == mix) return &c;
+  return nullptr;
+}
+
+void component_rows(std::string& h, const std::vector<Variant>& variants) {
+  for (const std::string& name : component_names(variants))
     difference_row(h, "zivotnost " + html_text(name) + " [km]",
                    of_each(variants,
                            [&name](const Variant& v) -> std::optional<double> {
-                             const bool mix = !v.file.mix_runs.empty();
-                             for (const ComponentLifeRow& c : v.file.components)
-                               if (c.name == name && (c.conditions == "mix") == mix) return c.life_km;
-                             return std::nullopt;
+                             const ComponentLifeRow* c = variant_component(v, name);
+                             return c ? c->life_km : std::nullopt;
                            }),
                    -1);
 }
@@ -338,19 +360,68 @@ void differences_section(std::string& h, const std::vector<Variant>& variants) {
   h += "</tbody>\n</table>\n</section>\n";
 }
 
+// ---- Components ---------------------------------------------------------------------------
+
+// Does a variant's component bring its definition or a required life?
+bool components_reviewed(const std::vector<Variant>& variants) {
+  return std::any_of(variants.begin(), variants.end(), [](const Variant& v) {
+    return any_definition(v.file.components) || any_required(v.file.components);
+  });
+}
+
+// Per component and variant: the life against the required life, and what the life rests on.
+void components_section(std::string& h, const std::vector<Variant>& variants) {
+  const std::vector<std::string> names = component_names(variants);
+  h += "<section class=\"run\" id=\"soucasti\">\n<h2>Zivotnost soucasti po variantach</h2>\n<p class=\"hint\">"
+       "Zivotnost smesi pouziti, ma-li ji varianta, jinak zivotnost vypoctu; rezerva = zivotnost / pozadovana "
+       "zivotnost, splneno pri rezerve alespon 1.</p>\n<table class=\"data component-lives\">\n<thead><tr>"
+       "<th>Soucast</th><th>Varianta</th><th>Zivotnost [km]</th>"
+       "<th>Zivotnost [h]</th>" +
+       requirement_head() + "</tr></thead>\n<tbody>\n";
+  auto row_head = [](const std::string& name, const Variant& v) {
+    return "<tr data-component=\"" + html_text(name) + "\" data-variant=\"" + v.letter + "\"><th>" +
+           html_text(name) + "</th><th>" + variant_label(v) + "</th>";
+  };
+  for (const std::string& name : names)
+    for (const Variant& v : variants) {
+      const ComponentLifeRow* c = variant_component(v, name);
+      if (!c) continue;
+      h += row_head(name, v) + "<td>" + (c->life_km ? grouped(*c->life_km) : "&ndash;") + "</td><td>" +
+           (c->life_h ? grouped(*c->life_h) : "&ndash;") + "</td>" + requirement_cells(*c) + "</tr>\n";
+    }
+  h += "</tbody>\n</table>\n<h4>Definice soucasti po variantach</h4>\n" + definition_hint() +
+       "<table class=\"data definitions\">\n<thead><tr><th>Soucast</th><th>Varianta</th>" + definition_head() +
+       "</tr></thead>\n<tbody>\n";
+  for (const std::string& name : names)
+    for (const Variant& v : variants)
+      if (const ComponentLifeRow* c = variant_component(v, name))
+        h += row_head(name, v) + definition_cells(*c) + "</tr>\n";
+  h += "</tbody>\n</table>\n</section>\n";
+}
+
 }  // namespace
 
 std::string render_comparison(const std::vector<Variant>& variants) {
   std::string h;
   h.reserve(300000);
   const std::string count = std::to_string(variants.size());
+  const bool reviewed = components_reviewed(variants);
+  std::vector<SectionLink> links{
+      {"varianty", "Varianty"}, {"spektra", "Spektra"}, {"vyuziti", "Vyuziti stupnu"}, {"rozdily", "Rozdily"}};
+  if (reviewed) links.push_back({"soucasti", "Soucasti"});
   open_page(h, "srovnani " + count + " variant", "SROVNANI VARIANT VYUZITI PREVODOVYCH STUPNU A SPEKTER ZATIZENI",
-            "<p>" + count + " variant &middot; prvni je vychozi, rozdily jsou vuci ni</p>\n",
-            {{"varianty", "Varianty"}, {"spektra", "Spektra"}, {"vyuziti", "Vyuziti stupnu"}, {"rozdily", "Rozdily"}});
+            "<p>" + count + " variant &middot; prvni je vychozi, rozdily jsou vuci ni</p>\n", links,
+            reviewed ? kReviewStyle : "");
+  std::vector<WarningGroup> warnings;
+  for (const Variant& v : variants)
+    warnings.push_back(
+        {variant_label(v) + " <span class=\"sub\">" + html_text(v.source) + "</span>", &v.file.warnings});
+  warnings_box(h, warnings);
   variants_section(h, variants);
   spectra_section(h, variants);
   utilization_section(h, variants);
   differences_section(h, variants);
+  if (reviewed) components_section(h, variants);
   close_page(h);
   return h;
 }

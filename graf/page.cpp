@@ -7,6 +7,7 @@
 #include "consistency.hpp"
 #include "page_numbers.hpp"
 #include "page_skeleton.hpp"
+#include "review.hpp"
 
 namespace vorta::graf {
 
@@ -384,13 +385,40 @@ std::string significant(double v, int digits) {
   return buffer;
 }
 
+// What each component's life rests on, once per component (once per use where the definition
+// differs between uses).
+void definitions_table(std::string& h, const ResultFile& file) {
+  h += "<h4>Definice soucasti</h4>\n" + definition_hint() +
+       "<table class=\"data definitions\">\n<thead><tr><th>Soucast</th><th>Agregat</th>" + definition_head() +
+       "</tr></thead>\n<tbody>\n";
+  std::vector<const ComponentLifeRow*> shown;
+  for (const ComponentLifeRow& c : file.components) {
+    // The required life belongs to the definition; how the life stands against it, to the use.
+    using Required = std::pair<std::optional<double>, std::optional<double>>;
+    auto required = [](const ComponentLifeRow& r) {
+      return r.required ? Required{r.required->km, r.required->h} : Required{};
+    };
+    const bool same = std::any_of(shown.begin(), shown.end(), [&](const ComponentLifeRow* s) {
+      return s->name == c.name && s->aggregate == c.aggregate && s->rule == c.rule && s->definition == c.definition &&
+             required(*s) == required(c);
+    });
+    if (same) continue;
+    shown.push_back(&c);
+    h += "<tr data-component=\"" + html_text(c.name) + "\"><th>" + html_text(c.name) + "</th><td>" +
+         html_text(c.aggregate) + "</td>" + definition_cells(c) + "</tr>\n";
+  }
+  h += "</tbody>\n</table>\n";
+}
+
 void components_section(std::string& h, const ResultFile& file) {
   if (file.components.empty()) return;
+  const bool required = any_required(file.components);
   h += "<section class=\"run\" id=\"soucasti\">\n<h2>Zivotnost soucasti</h2>\n<p class=\"hint\">Linearni "
        "kumulace poskozeni (Palmgren-Miner) po hladinach zvolenych stupnu; poskozeni za " +
        lc_text(file) + ", zivotnost = LC / poskozeni, v hodinach jizdy z casu jizdy.</p>\n";
   h += "<table class=\"data components\">\n<thead><tr><th>Soucast</th><th>Agregat</th><th>Pravidlo</th>"
-       "<th>Podminky</th><th>Poskozeni za LC</th><th>Zivotnost [km]</th><th>Zivotnost [h]</th>"
+       "<th>Podminky</th><th>Poskozeni za LC</th><th>Zivotnost [km]</th><th>Zivotnost [h]</th>" +
+       (required ? requirement_head() : "") +
        "<th>Rozhodujici stupen</th><th>Ekvivalentni moment [N.m]</th><th>Poskozeni po stupnich</th></tr></thead>\n"
        "<tbody>\n";
   for (const ComponentLifeRow& c : file.components) {
@@ -400,7 +428,8 @@ void components_section(std::string& h, const ResultFile& file) {
          html_text(c.name) + "\"><th>" + html_text(c.name) + "</th><td>" + html_text(c.aggregate) + "</td><td>" +
          html_text(c.rule) + "</td><td>" + (c.conditions == "mix" ? "<b>smes</b>" : html_text(c.conditions)) +
          "</td><td>" + significant(c.damage, 4) + "</td><td>" + (c.life_km ? grouped(*c.life_km) : "&ndash;") +
-         "</td><td>" + (c.life_h ? grouped(*c.life_h) : "&ndash;") + "</td><td>" + html_text(c.governing_stage) +
+         "</td><td>" + (c.life_h ? grouped(*c.life_h) : "&ndash;") + "</td>" +
+         (required ? requirement_cells(c) : "") + "<td>" + html_text(c.governing_stage) +
          "</td><td>" + grouped(c.equivalent_torque_Nm) + "</td><td class=\"damage\">";
     for (const auto& [label, damage] : c.damage_per_stage) {
       if (damage <= 0) continue;
@@ -411,7 +440,9 @@ void components_section(std::string& h, const ResultFile& file) {
     }
     h += "</td></tr>\n";
   }
-  h += "</tbody>\n</table>\n</section>\n";
+  h += "</tbody>\n</table>\n";
+  if (any_definition(file.components)) definitions_table(h, file);
+  h += "</section>\n";
 }
 
 }  // namespace
@@ -433,8 +464,10 @@ std::string render_page(const ResultFile& file, std::string_view source_name) {
                 "</b> &middot; prevodovka <b>" + field_text(in.gearbox) + "</b> &middot; na vstupu do <b>" +
                 field_text(in.aggregate_name) + "</b> &middot; <b>" + lc_text(file) + "</b></p>\n<p>Soubor <b>" +
                 html_text(source_name) + "</b></p>\n",
-            links);
+            links,
+            any_definition(file.components) || any_required(file.components) ? kReviewStyle : "");
 
+  warnings_box(h, {{"", &file.warnings}});
   if (!file.missing.empty()) {
     h += "<div class=\"warning\" id=\"chybejici\"><h2>POZOR: v souboru chybi " + std::to_string(file.missing.size()) +
          (file.missing.size() == 1  ? " hodnota"

@@ -5,10 +5,10 @@
 namespace vorta::graf {
 
 void open_page(std::string& h, const std::string& title, const std::string& heading, const std::string& lines,
-               const std::vector<SectionLink>& links) {
+               const std::vector<SectionLink>& links, const std::string& extra_style) {
   h += "<!DOCTYPE html>\n<html lang=\"cs\">\n<head>\n<meta charset=\"utf-8\">\n"
        "<meta name=\"viewport\" content=\"width=device-width, initial-scale=1\">\n<title>VORTA - " +
-       title + "</title>\n<style>" + kPageStyle + "</style>\n</head>\n<body>\n";
+       title + "</title>\n<style>" + kPageStyle + extra_style + "</style>\n</head>\n<body>\n";
   h += "<header><div class=\"inner\"><h1>" + heading + "</h1>\n" + lines + "<nav>";
   for (const SectionLink& link : links) h += "<a href=\"#" + link.id + "\">" + link.text + "</a>";
   h += "</nav></div></header>\n<main>\n";

@@ -20,9 +20,10 @@ struct SectionLink {
 
 /// The document up to the page's own content: the head with the title "VORTA - `title`" and the
 /// stylesheet, the header with the heading, the `lines` under it (HTML paragraphs) and the
-/// links, then the opening of the main part.
+/// links, then the opening of the main part. `extra_style` follows the stylesheet, for what only
+/// some pages show.
 void open_page(std::string& h, const std::string& title, const std::string& heading, const std::string& lines,
-               const std::vector<SectionLink>& links);
+               const std::vector<SectionLink>& links, const std::string& extra_style = {});
 
 /// The end of the main part and of the document.
 void close_page(std::string& h);

@@ -96,6 +96,29 @@ struct ReductionRun {
   Trip trip;
 };
 
+/// What a component's life rests on: its stages and its S-N line as the study evaluated them for
+/// the computation.
+struct ComponentDefinition {
+  std::vector<std::string> stages;  // the declared stage labels; empty: every stage ("all")
+  std::string class_torque;         // "upper" (level L at L/10 x MM) or "middle" (middle of its interval)
+  double exponent = 0;              // slope k of the S-N line
+  double torque_Nm = 0, cycles = 0;  // the declared point of the line
+  std::optional<double> knee_cycles, knee_torque_Nm;  // the knee N_D and its torque T_D, when the rule has one
+  std::vector<std::pair<std::string, std::string>> expressions;  // figure -> expression as written in the job
+
+  bool operator==(const ComponentDefinition&) const = default;
+};
+
+/// The life of a component against the life it must reach (one of km or hours of driving).
+struct RequiredLife {
+  std::optional<double> km, h;
+  std::optional<double> damage;   // over the required life
+  std::optional<double> reserve;  // life / required life; none when the component takes no damage
+  std::optional<bool> met;
+
+  bool operator==(const RequiredLife&) const = default;
+};
+
 /// The life of a component from a study of vorta-calc.
 struct ComponentLifeRow {
   std::string name, aggregate, rule;
@@ -105,6 +128,9 @@ struct ComponentLifeRow {
   std::optional<double> life_km, life_h;
   std::string governing_stage;
   double equivalent_torque_Nm = 0;
+  // Documents of older versions of vorta-calc give neither of these.
+  std::optional<ComponentDefinition> definition;
+  std::optional<RequiredLife> required;  // only when the component has a required life
 };
 
 struct ResultFile {
@@ -123,6 +149,9 @@ struct ResultFile {
   std::string mix_text;  // "11: 50 %, 12: 30 %, 14: 20 %"
   std::vector<ReductionRun> mix_runs;
   std::vector<ComponentLifeRow> components;  // per use, and for the mix (conditions "mix")
+  /// Plausibility warnings of the computation: a figure of the vehicle outside the bounds of a
+  /// real one, computed all the same.
+  std::vector<std::string> warnings;
 };
 
 /// Why an input could not be read: the line of the fault, or 0 for the file as a whole.

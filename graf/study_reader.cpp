@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstdint>
 #include <limits>
+#include <optional>
 #include <tuple>
 
 #include "compute/computation.hpp"
@@ -45,6 +46,13 @@ class JsonPlace {
     if (v != std::trunc(v) || std::fabs(v) > 1e9) throw Fault{place_ + "." + key + ": neni cele cislo"};
     return static_cast<int>(v);
   }
+  // A number, or null for a value the computation has not got.
+  std::optional<double> number_or_null(const Json& object, const std::string& key) const {
+    const Json& v = at(object, key);
+    if (v.is_null()) return std::nullopt;
+    if (!v.is_number()) throw Fault{place_ + "." + key + ": neni cislo"};
+    return v.get<double>();
+  }
   std::string text(const Json& object, const std::string& key) const {
     const Json& v = at(object, key);
     if (!v.is_string()) throw Fault{place_ + "." + key + ": neni text"};
@@ -64,6 +72,7 @@ class JsonPlace {
     }
   }
   JsonPlace inside(const std::string& key) const { return JsonPlace(place_ + "." + key); }
+  Fault fault(const std::string& key, const std::string& what) const { return Fault{place_ + "." + key + ": " + what}; }
   JsonPlace item(const std::string& key, std::size_t k) const {
     return JsonPlace(place_ + "." + key + "[" + std::to_string(k) + "]");
   }
@@ -161,6 +170,54 @@ ReductionRun reduction_run(const JsonPlace& r, const Json& j) {
   return run;
 }
 
+// A list of texts: ["L 4H", "S 4H"].
+std::vector<std::string> texts(const JsonPlace& c, const Json& object, const std::string& key) {
+  const Json& list = c.at(object, key);
+  if (!list.is_array()) throw c.fault(key, "neni seznam");
+  std::vector<std::string> out;
+  for (std::size_t k = 0; k < list.size(); ++k) {
+    if (!list[k].is_string()) throw c.fault(key + "[" + std::to_string(k) + "]", "neni text");
+    out.push_back(utf8_to_cp1250(list[k].get<std::string>()));
+  }
+  return out;
+}
+
+// The stages and the S-N line of a component, as the study evaluated them for the computation.
+ComponentDefinition definition(const JsonPlace& c, const Json& j) {
+  ComponentDefinition d;
+  const Json& stages = c.at(j, "stages");
+  if (!(stages.is_string() && stages.get<std::string>() == "all")) d.stages = texts(c, j, "stages");
+  d.class_torque = c.text(j, "class_torque");
+  d.exponent = c.number(j, "exponent");
+  d.torque_Nm = c.number(j, "torque_Nm");
+  d.cycles = c.number(j, "cycles");
+  d.knee_cycles = c.number_or_null(j, "knee_cycles");
+  d.knee_torque_Nm = c.number_or_null(j, "knee_torque_Nm");
+  const Json& expressions = c.at(j, "expressions");
+  if (!expressions.is_object()) throw c.fault("expressions", "neni objekt");
+  for (const auto& [figure, expression] : expressions.items()) {
+    if (!expression.is_string()) throw c.fault("expressions." + figure, "neni text");
+    d.expressions.emplace_back(utf8_to_cp1250(figure), utf8_to_cp1250(expression.get<std::string>()));
+  }
+  return d;
+}
+
+// The required life of a component, when it has one (km or hours of driving), and how its life
+// stands against it.
+std::optional<RequiredLife> required_life(const JsonPlace& c, const Json& j) {
+  RequiredLife r;
+  if (j.contains("required_life_km")) r.km = c.number_or_null(j, "required_life_km");
+  if (j.contains("required_life_h")) r.h = c.number_or_null(j, "required_life_h");
+  if (!r.km && !r.h) return std::nullopt;
+  if (j.contains("damage_at_required_life")) r.damage = c.number_or_null(j, "damage_at_required_life");
+  if (j.contains("reserve")) r.reserve = c.number_or_null(j, "reserve");
+  if (j.contains("met") && !j["met"].is_null()) {
+    if (!j["met"].is_boolean()) throw c.fault("met", "neni true ani false");
+    r.met = j["met"].get<bool>();
+  }
+  return r;
+}
+
 std::vector<ComponentLifeRow> component_lives(const JsonPlace& r, const Json& list, const std::string& conditions) {
   std::vector<ComponentLifeRow> lives;
   if (!list.is_array()) throw Fault{"components: neni seznam"};
@@ -181,6 +238,9 @@ std::vector<ComponentLifeRow> component_lives(const JsonPlace& r, const Json& li
       if (j.contains(key) && j[key].is_number()) *target = j[key].get<double>();
     life.governing_stage = utf8_to_cp1250(c.text(j, "governing_stage"));
     life.equivalent_torque_Nm = c.number(j, "equivalent_torque_Nm");
+    // The definition is echoed as a whole by the versions of vorta-calc that echo it.
+    if (j.contains("exponent")) life.definition = definition(c, j);
+    life.required = required_life(c, j);
     lives.push_back(std::move(life));
   }
   return lives;
@@ -289,6 +349,8 @@ ResultFile computation(const JsonPlace& r, const Json& j) {
     in.conditions.push_back(condition_set(first));
     if (second != first) in.conditions.push_back(condition_set(second));
   }
+
+  if (j.contains("warnings")) file.warnings = texts(r, j, "warnings");
 
   const Json& runs = r.at(j, "runs");
   if (!runs.is_array()) throw Fault{"runs: neni seznam"};
