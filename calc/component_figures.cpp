@@ -9,6 +9,8 @@
 
 #include <muParser.h>
 
+#include "number_text.hpp"
+
 namespace vorta::calc {
 
 namespace {
@@ -36,20 +38,36 @@ double list_value(void* user, double index) {
   return list.values[static_cast<std::size_t>(whole) - 1];
 }
 
+// An item's single-precision value as the outputs write it, its shortest decimal (UIK 4.11,
+// not 4.110000133514404), so that an expression gives what the hand calculation from the
+// printed items gives.
+double decimal(float value) {
+  char buffer[kMaxNumberText];
+  double exact = value;
+  std::from_chars(buffer, write_shortest(buffer, value), exact);
+  return exact;
+}
+
 // The items of a computation by their names, and a parser that knows them.
 class Items {
  public:
   explicit Items(const Request& r) {
     const BasicData& d = r.data;
     const SpecialRequirements& s = r.special;
-    scalars_ = {{"MM", d.MM},   {"NM", d.NM},   {"LW", d.LW},   {"NL", d.NL},   {"GP", d.GP},    {"GN", d.GN},
-                {"MS", d.MS},   {"NS", d.NS},   {"NP", d.NP},   {"NZ", d.NZ},   {"NC", d.NC},    {"DMD", d.DMD},
-                {"UIK", d.UIK}, {"DND", d.DND}, {"UIR", d.UIR}, {"RD", d.RD},   {"GK", d.GK},    {"LC", s.LC},
-                {"ZPAT", s.ZPAT}, {"PLIZ", s.PLIZ}, {"FI", s.FI}, {"EPSLC", s.respect_unloaded}};
+    for (auto [name, value] :
+         {std::pair{"MM", d.MM}, {"NM", d.NM}, {"LW", d.LW}, {"NL", d.NL}, {"GP", d.GP}, {"GN", d.GN}, {"MS", d.MS},
+          {"DMD", d.DMD}, {"UIK", d.UIK}, {"DND", d.DND}, {"UIR", d.UIR}, {"RD", d.RD}, {"GK", d.GK}, {"LC", s.LC},
+          {"ZPAT", s.ZPAT}, {"PLIZ", s.PLIZ}, {"FI", s.FI}})
+      scalars_.emplace_back(name, decimal(value));
+    for (auto [name, count] : {std::pair{"NS", d.NS}, {"NP", d.NP}, {"NZ", d.NZ}, {"NC", d.NC},
+                               {"EPSLC", s.respect_unloaded}})
+      scalars_.emplace_back(name, count);
     // The per-speed items hold as many positions as the record has gearbox ratios.
     const auto speeds = static_cast<std::size_t>(std::clamp<int>(d.NR, 0, kMaxRatios));
     auto list = [](const char* name, std::span<const float> values) {
-      return ListItem{name, std::vector<double>(values.begin(), values.end())};
+      ListItem item{name, {}};
+      for (float v : values) item.values.push_back(decimal(v));
+      return item;
     };
     lists_ = {list("UIS", d.UIS),
               list("UIG", std::span(d.UIG).first(speeds)),
@@ -85,9 +103,12 @@ class Items {
 };
 
 // A parser's fault in the program's language, with the position counted from 1.
-std::string parser_fault(const mu::Parser::exception_type& e) {
+std::string parser_fault(const mu::Parser::exception_type& e, const std::string& text) {
   const std::string token = e.GetToken();
-  const std::string at = e.GetPos() >= 0 ? " na znaku " + std::to_string(e.GetPos() + 1) : std::string();
+  const int pos = e.GetPos();
+  const std::string at = pos < 0                                    ? std::string()
+                         : static_cast<std::size_t>(pos) >= text.size() ? std::string(" na konci vyrazu")
+                                                                    : " na znaku " + std::to_string(pos + 1);
   switch (e.GetCode()) {
     case mu::ecUNASSIGNABLE_TOKEN: {
       std::string upper = token;
@@ -121,7 +142,7 @@ std::optional<double> evaluate(const std::string& text, Items& items, std::strin
     }
     return value;
   } catch (const mu::Parser::exception_type& e) {
-    fault = parser_fault(e);
+    fault = parser_fault(e, text);
   } catch (const IndexFault& e) {
     fault = e.item;
   }
@@ -130,9 +151,11 @@ std::optional<double> evaluate(const std::string& text, Items& items, std::strin
 
 std::string quoted(const std::string& text) { return "\"" + text + "\""; }
 
+// A value as the outputs write it: 1000000, not 1e+06.
 std::string number(double value) {
-  char buffer[64];
-  return std::string(buffer, std::to_chars(buffer, buffer + sizeof buffer, value).ptr);
+  if (!std::isfinite(value)) return std::isnan(value) ? "nan" : value > 0.0 ? "inf" : "-inf";
+  char buffer[kMaxDoubleText];
+  return std::string(buffer, write_shortest(buffer, value));
 }
 
 }  // namespace

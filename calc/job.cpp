@@ -293,7 +293,7 @@ bool read_component(const toml::table& table, std::size_t number, const std::str
     const char* field = kFigureNames[static_cast<std::size_t>(which)];
     const toml::node* node = table.get(field);
     if (!node) {
-      if (required) fault(field, "chybi (cislo > 0 nebo vyraz)");
+      if (required) fault(field, "chybi (cislo > 0)");
       return false;
     }
     if (const auto* text = node->as_string()) {

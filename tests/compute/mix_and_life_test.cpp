@@ -228,7 +228,7 @@ TEST(ComponentLife, ClassTorqueTakesTheTopOrTheMiddleOfTheLevel) {
     ClassTorque class_torque;
     double damage, equivalent_torque;
   } cases[] = {
-      {ClassTorque::Upper, 0.0041015625, 1307.2881},
+      {ClassTorque::Upper, 0.0041015625, 1307.28813959},
       {ClassTorque::Middle, 0.0029947158203125, 1227.5878395},
   };
   for (const Case& c : cases) {
