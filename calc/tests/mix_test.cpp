@@ -99,9 +99,9 @@ TEST(CalcComponents, AxleRatioJobEchoesTheDefinitionAndTheRequiredLife) {
         SCOPED_TRACE(component["name"].get<std::string>() + " UIK " + std::to_string(uik));
         const bool pinion = component["name"] == "axle drive pinion";
         // The variant's own S-N line: the expression evaluated with the swept ratio.
-        const double torque = pinion ? 18000.0 * 4.11 / uik : 3300.0;
+        const double torque = pinion ? 9500.0 * 4.11 / uik : 3300.0;
         EXPECT_NEAR(component["torque_Nm"].get<double>(), torque, 1e-6 * torque);
-        const Json expressions = pinion ? Json{{"torque_Nm", "18000 * 4.11 / UIK"}} : Json::object();
+        const Json expressions = pinion ? Json{{"torque_Nm", "9500 * 4.11 / UIK"}} : Json::object();
         EXPECT_EQ(component["expressions"], expressions);
         const Json stages = pinion ? Json("all") : Json::array({"L 4H"});
         EXPECT_EQ(component["stages"], stages);
@@ -122,12 +122,16 @@ TEST(CalcComponents, AxleRatioJobEchoesTheDefinitionAndTheRequiredLife) {
   }
   EXPECT_GT(torques[0], torques[1]);
   EXPECT_GT(torques[1], torques[2]);
+  // Under the mix the pinion of the fastest ratio alone reaches 1,000,000 km.
+  std::vector<Json> met;
+  for (const Json& computation : doc["computations"]) met.push_back(computation["mix"]["components"][0]["met"]);
+  EXPECT_EQ(met, (std::vector<Json>{true, false, false}));
   const std::string components = read_text(dir / "tahac-16s-naprava" / "components.csv");
   EXPECT_NE(components.find(",equivalent_torque_Nm,stages,class_torque,exponent,torque_Nm,cycles,knee_cycles,"
                             "knee_torque_Nm,expressions,required_life_km,required_life_h,damage_at_required_life,"
                             "reserve,met\n"),
             std::string::npos);
-  EXPECT_NE(components.find(",all,upper,6,18000,3000000,3000000,18000,torque_Nm = 18000 * 4.11 / UIK,1000000,,"),
+  EXPECT_NE(components.find(",all,upper,6,9500,3000000,3000000,9500,torque_Nm = 9500 * 4.11 / UIK,1000000,,"),
             std::string::npos)
       << components;
   EXPECT_NE(components.find(",L 4H,upper,6.6,3300,3000000,3000000,3300,,1000000,,"), std::string::npos);
