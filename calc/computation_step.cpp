@@ -98,8 +98,9 @@ std::string component_results(const Planned& planned, const std::vector<Componen
     std::string known;
     for (const std::string& l : labels)
       if (known.find("\"" + l + "\"") == std::string::npos) known += (known.empty() ? "\"" : ", \"") + l + "\"";
-    lacking += (lacking.empty() ? "" : "\n") + std::string(kProgram) + ": " + declared.where + "stages: vozidlo " +
-               planned.vehicle_file + (count == 1 ? " nema stupen " : " nema stupne ") + missing + " (ma " + known + ")";
+    if (!lacking.empty()) lacking += '\n';
+    lacking += std::string(kProgram) + ": " + declared.where + "stages: vozidlo " + planned.vehicle_file +
+               (count == 1 ? " nema stupen " : " nema stupne ") + missing + " (ma " + known + ")";
   }
   if (!lacking.empty()) return lacking;
   // The runs of each use referred to each aggregate a component asks for: the computation's own
