@@ -5,6 +5,8 @@
 #include <cmath>
 #include <cstdio>
 
+#include "component_figures.hpp"
+
 namespace vorta::calc {
 
 namespace {
@@ -67,7 +69,7 @@ double trip_hours(const std::vector<RunResults>& runs) {
 
 // The component results of a computation (its uses, and the mix); the message of a stage label
 // a component names that the vehicle does not have, or empty.
-std::string component_results(const Planned& planned, Done& done) {
+std::string component_results(const Planned& planned, const std::vector<Component>& figures, Done& done) {
   const std::vector<DeclaredComponent>& declared_components = *planned.components;
   const std::size_t own = aggregate_index(planned.aggregate).value_or(0);
   const std::vector<const Computation*> uses = [&] {
@@ -82,15 +84,25 @@ std::string component_results(const Planned& planned, Done& done) {
     if (run.reported)
       for (int i = 0; i < std::clamp<int>(run.NR, 0, kMaxStages); ++i)
         labels.push_back(stage_name(run.labels[static_cast<std::size_t>(i)]));
-  for (const DeclaredComponent& declared : declared_components)
+  // Every label a component names that the vehicle lacks, in one message per component.
+  std::string lacking;
+  for (const DeclaredComponent& declared : declared_components) {
+    std::string missing;
+    std::size_t count = 0;
     for (const std::string& label : declared.component.stages)
-      if (std::ranges::find(labels, label) == labels.end()) {
-        std::string known;
-        for (const std::string& l : labels)
-          if (known.find("\"" + l + "\"") == std::string::npos) known += (known.empty() ? "\"" : ", \"") + l + "\"";
-        return std::string(kProgram) + ": " + declared.where + "stages: vozidlo " + planned.vehicle_file +
-               " nema stupen \"" + label + "\" (ma " + known + ")";
+      if (std::ranges::find(labels, label) == labels.end() && missing.find("\"" + label + "\"") == std::string::npos) {
+        missing += (missing.empty() ? "\"" : ", \"") + label + "\"";
+        ++count;
       }
+    if (count == 0) continue;
+    std::string known;
+    for (const std::string& l : labels)
+      if (known.find("\"" + l + "\"") == std::string::npos) known += (known.empty() ? "\"" : ", \"") + l + "\"";
+    if (!lacking.empty()) lacking += '\n';
+    lacking += std::string(kProgram) + ": " + declared.where + "stages: vozidlo " + planned.vehicle_file +
+               (count == 1 ? " nema stupen " : " nema stupne ") + missing + " (ma " + known + ")";
+  }
+  if (!lacking.empty()) return lacking;
   // The runs of each use referred to each aggregate a component asks for: the computation's own
   // runs for its own aggregate, otherwise the same request computed at the other aggregate.
   std::vector<std::array<std::optional<std::vector<RunResults>>, 4>> factors(uses.size());
@@ -109,18 +121,41 @@ std::string component_results(const Planned& planned, Done& done) {
     return *slot;
   };
   const float MM = planned.request.data.MM, LC = planned.request.special.LC;
+  // The life of component k under use u (-1: the mix) of the runs' spectra.
+  auto add = [&](int u, std::size_t k, const std::vector<RunResults>& spectra) {
+    const DeclaredComponent& declared = declared_components[k];
+    const double hours = trip_hours(spectra);
+    ComponentResult& result = done.components.emplace_back();
+    result.use = u;
+    result.declared = &declared;
+    result.component = figures[k];
+    result.life = component_life(figures[k], spectra, runs_at(u < 0 ? 0 : static_cast<std::size_t>(u), declared.aggregate),
+                                 MM, LC, hours);
+    if (declared.required) result.against = against_required(result.life, *declared.required, LC, hours);
+  };
   for (std::size_t u = 0; u < uses.size(); ++u) {
     const std::vector<RunResults> spectra = reported_runs(uses[u]->runs);
-    for (const DeclaredComponent& declared : declared_components)
-      done.components.push_back(
-          {static_cast<int>(u), &declared,
-           component_life(declared.component, spectra, runs_at(u, declared.aggregate), MM, LC, trip_hours(spectra))});
+    for (std::size_t k = 0; k < declared_components.size(); ++k) add(static_cast<int>(u), k, spectra);
   }
   if (done.mix)
-    for (const DeclaredComponent& declared : declared_components)
-      done.components.push_back({-1, &declared,
-                                 component_life(declared.component, done.mix->runs, runs_at(0, declared.aggregate), MM,
-                                                LC, trip_hours(done.mix->runs))});
+    for (std::size_t k = 0; k < declared_components.size(); ++k) add(-1, k, done.mix->runs);
+  return {};
+}
+
+// Each component of the computation with its figures evaluated; the message of a figure that
+// cannot be, or empty.
+std::string component_figures(const Planned& planned, std::vector<Component>& figures) {
+  for (const DeclaredComponent& declared : *planned.components) {
+    figures.emplace_back();
+    if (std::string e = evaluate_figures(declared.component, declared.expressions, planned.request, figures.back());
+        !e.empty()) {
+      std::string variant;
+      for (const auto* list : {&planned.data, &planned.settings})
+        for (const auto& [name, value] : *list) variant += (variant.empty() ? " [" : ";") + name + "=" + value;
+      return file_prefix(planned.vehicle_file) + "-c " + planned.conditions_text + (variant.empty() ? "" : variant + "]") +
+             ": " + declared.where + e;
+    }
+  }
   return {};
 }
 
@@ -132,6 +167,8 @@ std::string non_finite_component(const Planned& planned, const Done& done) {
     bool finite = std::isfinite(life.damage) && std::isfinite(life.equivalent_torque_Nm) &&
                   (!life.life_km || std::isfinite(*life.life_km)) && (!life.life_h || std::isfinite(*life.life_h));
     for (const StageDamage& stage : life.per_stage) finite = finite && std::isfinite(stage.damage);
+    if (const auto& against = result.against)
+      finite = finite && std::isfinite(against->damage) && (!against->reserve || std::isfinite(*against->reserve));
     if (!finite)
       return file_prefix(planned.vehicle_file) + "-c " + planned.conditions_text + ": " + result.declared->where +
              "poskozeni nebo zivotnost mimo rozsah cisel; zkontrolujte exponent, torque_Nm a cycles";
@@ -171,7 +208,13 @@ Done compute_planned(const Planned& planned) {
     done.mix = std::move(mixed);
   }
   if (planned.components != nullptr) {
-    done.error = component_results(planned, done);
+    // The components' figures given as expressions, evaluated with this computation's items: a
+    // value out of its range refuses this computation alone.
+    std::vector<Component> figures;
+    done.error = component_figures(planned, figures);
+    done.error_names_its_place = !done.error.empty();
+    if (!done.error.empty()) return done;
+    done.error = component_results(planned, figures, done);
     done.input_error = done.error_names_its_place = !done.error.empty();
     if (done.error.empty()) done.error = non_finite_component(planned, done);
   }

@@ -33,6 +33,20 @@ std::string utf8(const std::string& record_text) { return cp1250_to_utf8(trimmed
 
 // --- JSON ---------------------------------------------------------------------------------
 
+// A text as a JSON string: plain printable ASCII, as the program's own names and labels are,
+// goes as it is; anything else is escaped by the JSON library.
+void put_json_string(TextBuffer& out, std::string_view text) {
+  const bool plain = std::ranges::all_of(text, [](char c) { return c >= 0x20 && c < 0x7f && c != '"' && c != '\\'; });
+  if (plain) {
+    out.put('"');
+    out.put(text);
+    out.put('"');
+  } else {
+    out.put(std::string_view(
+        nlohmann::json(std::string(text)).dump(-1, ' ', false, nlohmann::json::error_handler_t::replace)));
+  }
+}
+
 // Writes a JSON value member by member, one member per line and one blank of indentation per
 // level; lists of numbers stay on one line.
 class JsonText {
@@ -102,19 +116,7 @@ class JsonText {
     }
     out_.put(']');
   }
-  void string(std::string_view text) {
-    // Plain printable ASCII, as the program's own names and labels are, goes as it is; anything
-    // else is escaped by the JSON library.
-    const bool plain = std::ranges::all_of(text, [](char c) { return c >= 0x20 && c < 0x7f && c != '"' && c != '\\'; });
-    if (plain) {
-      out_.put('"');
-      out_.put(text);
-      out_.put('"');
-    } else {
-      out_.put(std::string_view(
-          nlohmann::json(std::string(text)).dump(-1, ' ', false, nlohmann::json::error_handler_t::replace)));
-    }
-  }
+  void string(std::string_view text) { put_json_string(out_, text); }
 
  private:
   void next() {
@@ -333,13 +335,44 @@ class RowTexts {
             absent = true;
           break;
         }
-        case ColumnKind::Text: {
+        case ColumnKind::Text:
+        case ColumnKind::Boolean: {
           mark();
           const std::optional<std::string_view> text = column.text(row);
           if (text)
             text_.put(*text);
           else
             absent = true;
+          break;
+        }
+        case ColumnKind::Listing: {
+          // Two texts: the JSON value, then the CSV text.
+          const ListingValue listing = column.listing(row);
+          mark();
+          if (listing.word) {
+            put_json_string(text_, *listing.word);
+          } else {
+            text_.put(listing.named ? '{' : '[');
+            for (std::size_t n = 0; n < listing.items.size(); ++n) {
+              if (n > 0) text_.put(", ");
+              if (listing.named) {
+                put_json_string(text_, listing.items[n].first);
+                text_.put(": ");
+              }
+              put_json_string(text_, listing.items[n].second);
+            }
+            text_.put(listing.named ? '}' : ']');
+          }
+          mark();
+          if (listing.word) text_.put(*listing.word);
+          for (std::size_t n = 0; n < listing.items.size(); ++n) {
+            if (n > 0) text_.put(listing.named ? "; " : ", ");
+            if (listing.named) {
+              text_.put(listing.items[n].first);
+              text_.put(" = ");
+            }
+            text_.put(listing.items[n].second);
+          }
           break;
         }
         case ColumnKind::Rows: mark(); break;
@@ -386,6 +419,8 @@ void json_members(JsonText& j, std::span<const Column<Row>> columns, const RowTe
       j.raw("null");
     } else if (column.kind == ColumnKind::Text) {
       j.string(t.value(c));
+    } else if (column.kind == ColumnKind::Listing) {
+      j.raw(t.value(c, 0));
     } else {
       j.raw(t.value(c));
     }
@@ -413,7 +448,9 @@ void csv_values(TextBuffer& out, std::span<const Column<Row>> columns, const Row
             out.put('G');
           csv_text(out, text, style);
           break;
-        case ColumnKind::Integer: out.put(text); break;
+        case ColumnKind::Listing: csv_text(out, t.value(c, 1), style); break;
+        case ColumnKind::Integer:
+        case ColumnKind::Boolean: out.put(text); break;
         default: put_number(out, text, style.point); break;
       }
     }

@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <optional>
 
+#include "component_figures.hpp"
 #include "input_files.hpp"
 #include "toml_parser.hpp"
 
@@ -47,10 +48,55 @@ std::optional<std::string> numbers_text(const toml::node& node, std::size_t coun
   return number_text(node);
 }
 
+// What [defaults] gives every [[component]] that does not say it itself.
+struct ComponentDefaults {
+  std::optional<RequiredLife> required;
+  ClassTorque class_torque = ClassTorque::Upper;
+};
+
+// A required life (required_life_km or required_life_h) of a table, or none; a fault is
+// reported through `fault(field, message)`.
+template <typename Fault>
+std::optional<RequiredLife> read_required_life(const toml::table& table, Fault&& fault) {
+  const toml::node* km = table.get("required_life_km");
+  const toml::node* h = table.get("required_life_h");
+  if (km && h) {
+    fault("required_life_km, required_life_h",
+          "zadejte jen jednu pozadovanou zivotnost: v km (required_life_km) nebo v hodinach jizdy (required_life_h)");
+    return std::nullopt;
+  }
+  if (!km && !h) return std::nullopt;
+  const char* field = km ? "required_life_km" : "required_life_h";
+  const auto value = (km ? km : h)->value<double>();
+  if (!value || !(*value > 0.0) || !std::isfinite(*value) || (km ? km : h)->is_boolean()) {
+    fault(field, std::string("ocekavano kladne konecne cislo, napr. ") +
+                     (km ? "required_life_km = 1000000" : "required_life_h = 20000"));
+    return std::nullopt;
+  }
+  return RequiredLife{*value, h != nullptr};
+}
+
+// class_torque = "upper" | "middle"; false on a fault (reported).
+template <typename Fault>
+bool read_class_torque(const toml::node& node, ClassTorque& target, Fault&& fault) {
+  const auto text = node.value<std::string>();
+  if (text == std::optional<std::string>("upper"))
+    target = ClassTorque::Upper;
+  else if (text == std::optional<std::string>("middle"))
+    target = ClassTorque::Middle;
+  else {
+    fault("class_torque", "povoleno \"upper\" (horni mez tridy L/10 x MM) nebo \"middle\" (stred tridy)");
+    return false;
+  }
+  return true;
+}
+
 class Reader {
  public:
   Reader(std::string file, std::vector<std::string>& errors)
       : file_(std::move(file)), folder_(fs::path(file_).parent_path()), errors_(errors) {}
+
+  const ComponentDefaults& component_defaults() const { return component_defaults_; }
 
   // A path of the job, relative to the job file's folder; "-" stays standard output.
   std::string path(const std::string& name) const {
@@ -65,9 +111,19 @@ class Reader {
   // Reads the fields of one table into a part; a [[computation]] table starts from the defaults.
   void read(const toml::table& table, const std::string& name, Part& part) {
     Options& o = part.options;
+    if (name == "[defaults]")
+      component_defaults_.required =
+          read_required_life(table, [&](const std::string& field, const std::string& m) { error(name, field, m); });
     for (const auto& [key_node, node] : table) {
       const std::string key(key_node.str());
-      if (key == "vehicle") {
+      if (key == "required_life_km" || key == "required_life_h" || key == "class_torque") {
+        // What the components are held to: for all of them, or each in its [[component]].
+        if (name != "[defaults]")
+          error(name, key, "patri do [defaults] nebo do [[component]]");
+        else if (key == "class_torque")
+          read_class_torque(node, component_defaults_.class_torque,
+                            [&](const std::string& field, const std::string& m) { error(name, field, m); });
+      } else if (key == "vehicle") {
         o.vehicles.clear();
         if (const auto* s = node.as_string()) {
           o.vehicles.push_back(path(s->get()));
@@ -208,7 +264,8 @@ class Reader {
       } else {
         error(name, key,
               "neznama polozka (vehicle, conditions, mix, aggregate, path_shares, special, data, vary, free_model, "
-              "print, result, json, csv, csv_sep, decimal_comma)");
+              "print, result, json, csv, csv_sep, decimal_comma" +
+                  std::string(name == "[defaults]" ? ", required_life_km, required_life_h, class_torque)" : ")"));
       }
     }
   }
@@ -217,11 +274,12 @@ class Reader {
   std::string file_;
   fs::path folder_;
   std::vector<std::string>& errors_;
+  ComponentDefaults component_defaults_;
 };
 
 // One [[component]] table; false when it has a fault (each is reported).
 bool read_component(const toml::table& table, std::size_t number, const std::string& file,
-                    std::vector<std::string>& errors, DeclaredComponent& declared) {
+                    const ComponentDefaults& defaults, std::vector<std::string>& errors, DeclaredComponent& declared) {
   const toml::node* name_node = table.get("name");
   const std::string name = name_node && name_node->as_string() ? name_node->as_string()->get() : "";
   declared.where = file + ": [[component]] " + std::to_string(number) + (name.empty() ? "" : " (" + name + ")") + ": ";
@@ -229,20 +287,31 @@ bool read_component(const toml::table& table, std::size_t number, const std::str
   auto fault = [&](const std::string& field, const std::string& message) {
     errors.push_back(std::string(kProgram) + ": " + declared.where + field + ": " + message);
   };
-  // Each number within a range in which the damage and the lives stay finite numbers.
-  auto positive = [&](const char* field, double& target, bool required, double low, double high, const char* range) {
+  // Each figure of the S-N line a number within a range in which the damage and the lives stay
+  // finite numbers, or an expression evaluated for each computation (and checked there).
+  auto figure = [&](Figure which, double& target, bool required) {
+    const char* field = kFigureNames[static_cast<std::size_t>(which)];
     const toml::node* node = table.get(field);
     if (!node) {
       if (required) fault(field, "chybi (cislo > 0)");
       return false;
     }
+    if (const auto* text = node->as_string()) {
+      if (const std::string e = check_expression(text->get()); !e.empty()) {
+        fault(field, "vyraz \"" + text->get() + "\": " + e);
+        return false;
+      }
+      declared.expressions[static_cast<std::size_t>(which)] = text->get();
+      return true;
+    }
     const auto value = node->value<double>();
-    if (!value || !(*value > 0.0) || !std::isfinite(*value)) {
-      fault(field, "ocekavano cislo > 0");
+    if (!value || !(*value > 0.0) || !std::isfinite(*value) || node->is_boolean()) {
+      fault(field, node->is_number() ? "ocekavano cislo > 0" : "ocekavano cislo > 0 nebo vyraz v uvozovkach");
       return false;
     }
-    if (*value < low || *value > high) {
-      fault(field, std::string("mimo povoleny rozsah (") + range + ")");
+    const FigureRange range = figure_range(which);
+    if (*value < range.low || *value > range.high) {
+      fault(field, std::string("mimo povoleny rozsah (") + range.text + ")");
       return false;
     }
     target = *value;
@@ -271,11 +340,13 @@ bool read_component(const toml::table& table, std::size_t number, const std::str
       fault("stages", "ocekavano \"all\" nebo seznam oznaceni stupnu [\"S 4H\", ...]");
     }
   }
-  positive("exponent", c.exponent, true, 1.0, 30.0, "1 .. 30");
-  positive("torque_Nm", c.torque_Nm, true, 1.0, 1e7, "1 .. 1e7");
-  positive("cycles", c.cycles, true, 1.0, 1e15, "1 .. 1e15");
+  figure(Figure::Exponent, c.exponent, true);
+  figure(Figure::Torque, c.torque_Nm, true);
+  figure(Figure::Cycles, c.cycles, true);
+  // A knee given as an expression holds a value only once evaluated for a computation.
   double knee = 0.0;
-  if (positive("knee_cycles", knee, false, 1.0, 1e15, "1 .. 1e15")) c.knee_cycles = knee;
+  const bool knee_given = figure(Figure::Knee, knee, false);
+  if (knee_given && declared.expressions[static_cast<std::size_t>(Figure::Knee)].empty()) c.knee_cycles = knee;
   if (const toml::node* node = table.get("rule")) {
     const auto text = node->value<std::string>();
     if (text == std::optional<std::string>("elementary"))
@@ -288,7 +359,7 @@ bool read_component(const toml::table& table, std::size_t number, const std::str
       fault("rule", "povoleno elementary, haibach, original");
   }
   // The rules below the knee need a knee; and the declared point must lie on the line above it.
-  if (c.rule != DamageRule::Elementary && !c.knee_cycles)
+  if (c.rule != DamageRule::Elementary && !knee_given && !table.get("knee_cycles"))
     fault("rule", std::string(c.rule == DamageRule::Haibach ? "haibach" : "original") +
                       " potrebuje koleno krivky: zadejte knee_cycles (>= cycles)");
   if (c.knee_cycles && c.cycles > 0.0 && *c.knee_cycles < c.cycles) {
@@ -296,12 +367,20 @@ bool read_component(const toml::table& table, std::size_t number, const std::str
     fault("knee_cycles", "koleno " + typed("knee_cycles") + " cyklu lezi pred zadanym bodem krivky (cycles " +
                              typed("cycles") + "): knee_cycles musi byt >= cycles");
   }
+  // The requirement and the class torque of [defaults], unless the component says its own.
+  c.class_torque = defaults.class_torque;
+  if (const toml::node* node = table.get("class_torque")) read_class_torque(*node, c.class_torque, fault);
+  declared.required = defaults.required;
+  if (table.get("required_life_km") || table.get("required_life_h")) declared.required = read_required_life(table, fault);
   for (const auto& [key, node] : table) {
     const std::string field(key.str());
-    static constexpr std::array<std::string_view, 8> kFields{"name",      "aggregate", "stages",      "exponent",
-                                                             "torque_Nm", "cycles",    "knee_cycles", "rule"};
+    static constexpr std::array<std::string_view, 11> kFields{
+        "name",        "aggregate", "stages",       "exponent",         "torque_Nm",      "cycles",
+        "knee_cycles", "rule",      "class_torque", "required_life_km", "required_life_h"};
     if (std::ranges::find(kFields, std::string_view(field)) == kFields.end())
-      fault(field, "neznama polozka (name, aggregate, stages, exponent, torque_Nm, cycles, knee_cycles, rule)");
+      fault(field,
+            "neznama polozka (name, aggregate, stages, exponent, torque_Nm, cycles, knee_cycles, rule, class_torque, "
+            "required_life_km, required_life_h)");
   }
   return errors.size() == before;
 }
@@ -347,7 +426,8 @@ Job read_job(const std::string& file) {
     } else {
       for (std::size_t k = 0; k < list->size(); ++k) {
         DeclaredComponent declared;
-        if (!read_component(*list->at(k).as_table(), k + 1, file, job.errors, declared)) continue;
+        if (!read_component(*list->at(k).as_table(), k + 1, file, reader.component_defaults(), job.errors, declared))
+          continue;
         const bool twice = std::ranges::any_of(components, [&](const DeclaredComponent& other) {
           return other.component.name == declared.component.name;
         });

@@ -138,8 +138,35 @@ const char* rule_name(DamageRule rule) {
   return "";
 }
 
-// Of a mix's use, the JSON object names the use's condition set; the CSV has it in the key.
 using C = ComponentRow;
+
+// The stages a component counts: "all", or the labels declared.
+ListingValue stage_listing(const C& c) {
+  ListingValue listing;
+  const std::vector<std::string>& stages = c.result.component.stages;
+  if (stages.empty()) listing.word = "all";
+  for (const std::string& label : stages) listing.items.emplace_back(std::string_view(), label);
+  return listing;
+}
+
+// The figures given as expressions, by the figure's name.
+ListingValue expression_listing(const C& c) {
+  constexpr std::array<const char*, 4> kFigures{"exponent", "torque_Nm", "cycles", "knee_cycles"};
+  ListingValue listing;
+  listing.named = true;
+  for (std::size_t f = 0; f < kFigures.size(); ++f)
+    if (const std::string& text = c.result.declared->expressions[f]; !text.empty())
+      listing.items.emplace_back(kFigures[f], text);
+  return listing;
+}
+
+std::optional<double> required_life(const C& c, bool in_hours) {
+  const std::optional<RequiredLife>& required = c.result.declared->required;
+  if (!required || required->in_hours != in_hours) return std::nullopt;
+  return required->value;
+}
+
+// Of a mix's use, the JSON object names the use's condition set; the CSV has it in the key.
 const Column<ComponentRow> kComponent[] = {
     {.json = "name", .csv = "component", .kind = Text, .key = true,
      .text = [](const C& c) { return some(c.result.declared->component.name); }},
@@ -158,6 +185,29 @@ const Column<ComponentRow> kComponent[] = {
      .text = [](const C& c) { return some(c.result.life.governing_stage); }},
     {.json = "equivalent_torque_Nm", .csv = "equivalent_torque_Nm", .unit = "N.m", .kind = Real,
      .real = [](const C& c) { return std::optional(c.result.life.equivalent_torque_Nm); }},
+    // What the life rests on: the component's definition, its figures as evaluated for this
+    // computation, and the life it is required to reach.
+    {.json = "stages", .csv = "stages", .kind = Listing, .listing = [](const C& c) { return stage_listing(c); }},
+    {.json = "class_torque", .csv = "class_torque", .kind = Text,
+     .text = [](const C& c) { return some(c.result.component.class_torque == ClassTorque::Middle ? "middle" : "upper"); }},
+    {.json = "exponent", .csv = "exponent", .kind = Real, .real = [](const C& c) { return std::optional(c.result.component.exponent); }},
+    {.json = "torque_Nm", .csv = "torque_Nm", .unit = "N.m", .kind = Real,
+     .real = [](const C& c) { return std::optional(c.result.component.torque_Nm); }},
+    {.json = "cycles", .csv = "cycles", .kind = Real, .real = [](const C& c) { return std::optional(c.result.component.cycles); }},
+    {.json = "knee_cycles", .csv = "knee_cycles", .kind = Real, .real = [](const C& c) { return c.result.component.knee_cycles; }},
+    {.json = "knee_torque_Nm", .csv = "knee_torque_Nm", .unit = "N.m", .kind = Real,
+     .real = [](const C& c) { return knee_torque(c.result.component); }},
+    {.json = "expressions", .csv = "expressions", .kind = Listing, .listing = [](const C& c) { return expression_listing(c); }},
+    {.json = "required_life_km", .csv = "required_life_km", .unit = "km", .kind = Real,
+     .real = [](const C& c) { return required_life(c, false); }},
+    {.json = "required_life_h", .csv = "required_life_h", .unit = "h (driving)", .kind = Real,
+     .real = [](const C& c) { return required_life(c, true); }},
+    {.json = "damage_at_required_life", .csv = "damage_at_required_life", .unit = "1 (over the required life)", .kind = Real,
+     .real = [](const C& c) { return c.result.against ? std::optional(c.result.against->damage) : std::nullopt; }},
+    {.json = "reserve", .csv = "reserve", .unit = "1 (life / required life)", .kind = Real,
+     .real = [](const C& c) { return c.result.against ? c.result.against->reserve : std::nullopt; }},
+    {.json = "met", .csv = "met", .kind = Boolean, .text = [](const C& c) {
+       return c.result.against ? some(c.result.against->met ? "true" : "false") : std::nullopt; }},
 };
 
 // In the JSON, the damage stands under the stage's label.
@@ -179,7 +229,8 @@ constexpr const char* kUnitOrder[] = {
     "LC",     "TR",      "TAU",    "LAM",    "NY",          "DZETA",      "NRAZ",   "ETA",    "PSI",
     "C",      "MI",      "MIS",    "levels", "cycles",      "percent",    "torque_at_aggregate_Nm",
     "cycles_at_aggregate", "total_cycles",    "time_s",     "distance_km", "speed_kmh", "weight",
-    "damage", "life_km", "life_h", "equivalent_torque_Nm"};
+    "damage", "life_km", "life_h", "equivalent_torque_Nm", "knee_torque_Nm", "torque_Nm", "required_life_km",
+    "required_life_h", "reserve", "damage_at_required_life"};
 // clang-format on
 
 }  // namespace

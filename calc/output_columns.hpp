@@ -22,6 +22,17 @@ enum class ColumnKind {
   Real,     ///< a double in its shortest exact form (an exponent where due); may be absent
   Text,     ///< may be absent
   Rows,     ///< where the rows of the nested table stand in the JSON object; no CSV column
+  Boolean,  ///< true or false (the text of `text`); absent: null in the JSON, empty in the CSV
+  Listing,  ///< texts (of `listing`): a JSON list or object, in the CSV one text
+};
+
+/// The value of a Listing column: a single word, or texts (named ones make a JSON object
+/// {"NAME": "TEXT"} and the CSV text "NAME = TEXT; ...", unnamed ones a JSON list and the CSV
+/// text "TEXT, TEXT").
+struct ListingValue {
+  std::optional<std::string_view> word;  ///< stands alone ("all") when given
+  bool named = false;
+  std::vector<std::pair<std::string_view, std::string_view>> items;  ///< name (when named) and text
 };
 
 /// A column of a table whose rows are `Row`s.
@@ -45,6 +56,7 @@ struct Column {
   void (*values)(const Row&, float* out) = nullptr;  ///< Integer or Number, `count` values
   std::optional<double> (*real)(const Row&) = nullptr;
   std::optional<std::string_view> (*text)(const Row&) = nullptr;
+  ListingValue (*listing)(const Row&) = nullptr;
 };
 
 /// What the key of every CSV row is taken from: the computation and the condition set of its

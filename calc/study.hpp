@@ -26,6 +26,10 @@ struct DeclaredComponent {
   Component component;
   std::size_t aggregate = 0;  ///< index into kAggregateOptions: where its torque and cycles count
   std::string where;          ///< "JOB.toml: [[component]] 2 (axle drive pinion): "
+  /// The figures exponent, torque_Nm, cycles and knee_cycles given as expressions of the
+  /// computation's items, as written; empty where a number is given.
+  std::array<std::string, 4> expressions;
+  std::optional<RequiredLife> required;  ///< the life it must reach, or none
 };
 
 /// What the command line asked, as typed.
@@ -89,7 +93,9 @@ struct Texts {
 struct ComponentResult {
   int use = 0;
   const DeclaredComponent* declared = nullptr;
+  Component component;  ///< as declared, with the figures given as expressions evaluated
   ComponentLife life;
+  std::optional<LifeAgainstRequired> against;  ///< the life against the required life, if one is
 };
 
 /// One computation done: its computation, or why the model refused it.

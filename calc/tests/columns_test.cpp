@@ -115,11 +115,20 @@ std::vector<std::string> fields(const std::string& line, char separator) {
 }
 
 // A JSON value against the CSV's text: strings and absent values (null) as they are, numbers
-// by the value the text reads back as.
+// by the value the text reads back as, true and false as words, a list of texts joined by ", "
+// and an object of texts as "NAME = TEXT; ...".
 ::testing::AssertionResult same_value(const nlohmann::ordered_json& value, const std::string& text) {
-  if (value.is_string() ? value.get<std::string>() == text
-      : value.is_null() ? text.empty()
-                        : !text.empty() && std::strtod(text.c_str(), nullptr) == value.get<double>())
+  std::string joined;
+  if (value.is_array())
+    for (const auto& element : value) joined += (joined.empty() ? "" : ", ") + element.get<std::string>();
+  if (value.is_object())
+    for (const auto& [name, element] : value.items())
+      joined += (joined.empty() ? "" : "; ") + name + " = " + element.get<std::string>();
+  if (value.is_string()    ? value.get<std::string>() == text
+      : value.is_null()    ? text.empty()
+      : value.is_boolean() ? text == (value.get<bool>() ? "true" : "false")
+      : value.is_structured() ? joined == text
+                              : !text.empty() && std::strtod(text.c_str(), nullptr) == value.get<double>())
     return ::testing::AssertionSuccess();
   return ::testing::AssertionFailure() << value.dump() << " in the JSON, " << text << " in the CSV";
 }
@@ -131,14 +140,21 @@ struct Rendered {
   std::vector<Done> done;
 };
 
-// The terrain truck, both runs of its road-terrain reduction, under a mix of two uses, with a
-// component: every table of the outputs has rows.
+// The terrain truck, both runs of its road-terrain reduction, under a mix of two uses, with
+// components (one with its torque as an expression and a required life): every table of the
+// outputs has rows.
 Rendered render(const vorta::CsvStyle& style) {
   Rendered r;
   DeclaredComponent axle;
   axle.component = {"axle drive pinion", {}, 6.0, 18000.0, 3.0e6, std::nullopt, vorta::DamageRule::Elementary};
   axle.aggregate = 2;
-  r.components = {axle};
+  DeclaredComponent pinion = axle;
+  pinion.component.name = "pinion of the ratio";
+  pinion.component.stages = {"2H", "2D"};
+  pinion.component.knee_cycles = 1.0e7;
+  pinion.expressions[1] = "18000.5 * 4.11 / UIK";
+  pinion.required = vorta::RequiredLife{2.5e5, false};
+  r.components = {axle, pinion};
   Options& o = r.options;
   o.vehicles = {std::string(VORTA_EXAMPLES) + "/terenni-6x6.dat"};
   o.conditions = {"12/16"};
@@ -278,7 +294,7 @@ TEST(OutputColumns, DecimalCommaChangesOnlyTheNumbers) {
           std::string expected = value;
           // The numbers' point; the names of files and labels keep theirs.
           if (name != "vehicle_file" && name != "settings" && name != "conditions" && name != "label" &&
-              name != "stage" && name != "governing_stage" && name != "component")
+              name != "stage" && name != "governing_stage" && name != "component" && name != "expressions")
             std::ranges::replace(expected, '.', ',');
           EXPECT_EQ(ry[n].at(name), expected) << csv_file_name(t) << " " << name;
         }

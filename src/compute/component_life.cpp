@@ -12,16 +12,25 @@ std::string stage_name(const std::string& label) {
   return label.substr(first, label.find_last_not_of(' ') - first + 1);
 }
 
+double level_torque(int L, ClassTorque class_torque) {
+  return (class_torque == ClassTorque::Middle ? L - 0.5 : L) / 10.0;
+}
+
+std::optional<double> knee_torque(const Component& c) {
+  if (!c.knee_cycles) return std::nullopt;
+  return c.torque_Nm * std::pow(c.cycles / *c.knee_cycles, 1.0 / c.exponent);
+}
+
 double allowed_cycles(const Component& c, double torque) {
   if (torque <= 0.0) return std::numeric_limits<double>::infinity();
   const double k = c.exponent;
   if (c.knee_cycles) {
     // The knee torque: the line's torque at the knee's number of cycles.
-    const double knee_torque = c.torque_Nm * std::pow(c.cycles / *c.knee_cycles, 1.0 / k);
-    if (torque < knee_torque) {
+    const double knee = *knee_torque(c);
+    if (torque < knee) {
       switch (c.rule) {
         case DamageRule::Elementary: break;
-        case DamageRule::Haibach: return *c.knee_cycles * std::pow(knee_torque / torque, 2.0 * k - 1.0);
+        case DamageRule::Haibach: return *c.knee_cycles * std::pow(knee / torque, 2.0 * k - 1.0);
         case DamageRule::Original: return std::numeric_limits<double>::infinity();
       }
     }
@@ -51,7 +60,7 @@ ComponentLife component_life(const Component& component, std::span<const RunResu
           const double n =
               std::fabs(run.cycles[static_cast<std::size_t>(I)][static_cast<std::size_t>(L - 1)]) / std::fabs(cyklovy);
           if (n == 0.0) continue;
-          const double torque = L / 10.0 * MM * momentovy;
+          const double torque = level_torque(L, component.class_torque) * MM * momentovy;
           damage += n / allowed_cycles(component, torque);
           cycles_sum += n;
           power_sum += n * std::pow(torque / reference, component.exponent);
@@ -78,6 +87,20 @@ ComponentLife component_life(const Component& component, std::span<const RunResu
   if (cycles_sum > 0.0)
     life.equivalent_torque_Nm = reference * std::pow(power_sum / cycles_sum, 1.0 / component.exponent);
   return life;
+}
+
+LifeAgainstRequired against_required(const ComponentLife& life, const RequiredLife& required, float LC,
+                                     double trip_h) {
+  // The damage grows in proportion to the distance (and to the driving time) of the trip.
+  const double trip = required.in_hours ? trip_h : static_cast<double>(LC);
+  LifeAgainstRequired result;
+  result.damage = trip > 0.0 ? life.damage * required.value / trip : 0.0;
+  const std::optional<double> reached = required.in_hours ? life.life_h : life.life_km;
+  if (reached) {
+    result.reserve = *reached / required.value;
+    result.met = *result.reserve >= 1.0;
+  }
+  return result;
 }
 
 }  // namespace vorta

@@ -19,6 +19,14 @@ enum class DamageRule {
   Original,    ///< no damage below the knee torque
 };
 
+/// The torque a cycle counted at level L is taken at. Level L holds the cycles whose relative
+/// torque lies above (L - 1)/10 and up to L/10 (the steady traction's exceedance curves give the
+/// share above each L/10).
+enum class ClassTorque {
+  Upper,   ///< L/10 x MM, the top of the interval, as the equivalent torques take it
+  Middle,  ///< (L - 0.5)/10 x MM, the middle of the interval
+};
+
 /// A component as its designer declares it.
 struct Component {
   std::string name;
@@ -28,6 +36,7 @@ struct Component {
   double cycles = 0.0;              ///< ... is withstood for this many cycles
   std::optional<double> knee_cycles;
   DamageRule rule = DamageRule::Elementary;
+  ClassTorque class_torque = ClassTorque::Upper;
 };
 
 struct StageDamage {
@@ -51,6 +60,29 @@ struct ComponentLife {
 /// `trip_h`: the driving time of the trip LC.
 ComponentLife component_life(const Component& component, std::span<const RunResults> spectra,
                              std::span<const RunResults> factors, float MM, float LC, double trip_h);
+
+/// The life a component is required to reach: in kilometres, or in hours of driving.
+struct RequiredLife {
+  double value = 0.0;
+  bool in_hours = false;
+};
+
+/// A life set against the required life.
+struct LifeAgainstRequired {
+  double damage = 0.0;             ///< the damage accumulated over the required life
+  std::optional<double> reserve;   ///< life / required life; none without damage
+  bool met = true;                 ///< reserve >= 1; a component without damage meets any requirement
+};
+
+/// `life` (over the trip LC driven in `trip_h` hours) against `required`.
+LifeAgainstRequired against_required(const ComponentLife& life, const RequiredLife& required, float LC,
+                                     double trip_h);
+
+/// The relative torque (x MM) a cycle counted at level L stands for.
+double level_torque(int L, ClassTorque class_torque);
+
+/// The knee torque T_D = torque_Nm x (cycles / knee_cycles)^(1/k); none without a knee.
+std::optional<double> knee_torque(const Component& component);
 
 /// N(T) of the component's S-N line and rule (infinite where it does no damage).
 double allowed_cycles(const Component& component, double torque_Nm);

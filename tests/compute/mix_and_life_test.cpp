@@ -218,6 +218,62 @@ TEST(ComponentLife, KneeRulesOnASpectrumStraddlingTheKnee) {
                        "no knee");
 }
 
+TEST(ComponentLife, ClassTorqueTakesTheTopOrTheMiddleOfTheLevel) {
+  // The worked example's spectrum, elementary rule: level 5 holds the cycles between 0.4 and
+  // 0.5 x MM, level 10 those between 0.9 and 1.0 x MM. "middle" takes them at 900 and 1900 N.m
+  // at the component: D = (900 / 4000)^5 + 0.1 x (1900 / 4000)^5.
+  const std::vector<RunResults> runs{two_level_stage(2.0e6, 2.0e5)};
+  Component component{"shaft", {}, 5.0, 4000.0, 1.0e6, std::nullopt, DamageRule::Elementary};
+  struct Case {
+    ClassTorque class_torque;
+    double damage, equivalent_torque;
+  } cases[] = {
+      {ClassTorque::Upper, 0.0041015625, 1307.28813959},
+      {ClassTorque::Middle, 0.0029947158203125, 1227.5878395},
+  };
+  for (const Case& c : cases) {
+    component.class_torque = c.class_torque;
+    const ComponentLife life = component_life(component, runs, runs, 1000.0f, 100.0f, 2.0);
+    expect_near_relative(life.damage, c.damage, 1e-9, "damage");
+    expect_near_relative(*life.life_km, 100.0 / c.damage, 1e-9, "life km");
+    expect_near_relative(life.equivalent_torque_Nm, c.equivalent_torque, 1e-8, "equivalent torque");
+  }
+  EXPECT_DOUBLE_EQ(level_torque(24, ClassTorque::Upper), 2.4);
+  EXPECT_DOUBLE_EQ(level_torque(1, ClassTorque::Middle), 0.05);
+}
+
+TEST(ComponentLife, LifeAgainstARequiredLife) {
+  // D = 0.0041015625 over 100 km driven in 2 hours: a life of 24381 km or 487.6 hours.
+  const std::vector<RunResults> runs{two_level_stage(2.0e6, 2.0e5)};
+  const Component component{"shaft", {}, 5.0, 4000.0, 1.0e6, std::nullopt, DamageRule::Elementary};
+  const ComponentLife life = component_life(component, runs, runs, 1000.0f, 100.0f, 2.0);
+  struct Case {
+    RequiredLife required;
+    double damage, reserve;
+    bool met;
+  } cases[] = {
+      {{1.0e6, false}, 41.015625, 0.02438095238095238, false},  // 1,000,000 km: 41 times the damage allowed
+      {{20000.0, false}, 0.8203125, 1.219047619047619, true},
+      {{400.0, true}, 0.8203125, 1.219047619047619, true},      // 400 hours of driving
+      {{24000.0, false}, 0.984375, 1.0158730158730158, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.required.value);
+    const LifeAgainstRequired result = against_required(life, c.required, 100.0f, 2.0);
+    expect_near_relative(result.damage, c.damage, 1e-12, "damage at the required life");
+    ASSERT_TRUE(result.reserve.has_value());
+    expect_near_relative(*result.reserve, c.reserve, 1e-12, "reserve");
+    EXPECT_EQ(result.met, c.met);
+  }
+  // Without damage any requirement is met, with no reserve to state.
+  const std::vector<RunResults> idle{two_level_stage(0.0, 0.0)};
+  const LifeAgainstRequired none =
+      against_required(component_life(component, idle, idle, 1000.0f, 100.0f, 2.0), {1.0e6, false}, 100.0f, 2.0);
+  EXPECT_EQ(none.damage, 0.0);
+  EXPECT_FALSE(none.reserve.has_value());
+  EXPECT_TRUE(none.met);
+}
+
 TEST(ComponentLife, LifeInKilometresDoesNotDependOnTheTrip) {
   const Component component{"pinion", {}, 6.0, 18000.0, 3.0e6, 3.0e6, DamageRule::Haibach};
   double life_km = 0.0, damage = 0.0;
