@@ -16,9 +16,7 @@ std::string read_input(const std::string& path, std::uint64_t limit, const char*
                                                  : "neni obycejny soubor, ale " + files::kind_name(fault.kind);
       break;
     case files::InputCause::TooLarge: reason = "vetsi nez " + std::to_string(fault.limit / 1024) + " KiB"; break;
-    default:
-      if (fault.error == ENOENT) return "soubor nelze cist";
-      reason = std::strerror(fault.error != 0 ? fault.error : EIO);
+    default: reason = std::strerror(fault.error != 0 ? fault.error : EIO); break;
       break;
   }
   return std::string("soubor ") + what + " nelze cist (" + reason + ")";
