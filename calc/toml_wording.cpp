@@ -1,5 +1,6 @@
 #include "toml_wording.hpp"
 
+#include <algorithm>
 #include <array>
 #include <cstddef>
 #include <span>
@@ -106,20 +107,29 @@ std::string seen_text(std::string_view seen) {
   return text;
 }
 
-// The number written with a comma around `column` (the comma's column, 1 the first) of a line:
-// "3,73" of "LC = 3,73".
-std::string comma_word(std::string_view line, std::size_t column) {
-  if (column == 0 || column > line.size() || line[column - 1] != ',') return {};
-  std::size_t first = column - 1, last = column;
+// A number written with a comma as the value of a key whose '=' stands before `column` (1 the
+// first) of the line: "3,73" of "LC = 3,73" or of "special = { LC = 3,73 }", which TOML cannot read. A comma
+// between the values of an array ("[1,2]") is no such number.
+std::string comma_value(std::string_view line, std::size_t column) {
   auto digit = [](char c) { return c >= '0' && c <= '9'; };
-  while (first > 0 && digit(line[first - 1])) --first;
-  if (first > 0 && (line[first - 1] == '-' || line[first - 1] == '+')) --first;
-  while (last < line.size() && digit(line[last])) ++last;
-  return std::string(line.substr(first, last - first));
+  const std::size_t end = std::min(line.size(), column);
+  for (std::size_t eq = line.find('='); eq != std::string_view::npos && eq < end; eq = line.find('=', eq + 1)) {
+    std::size_t i = eq + 1;
+    while (i < line.size() && line[i] == ' ') ++i;
+    const std::size_t first = i;
+    if (i < line.size() && (line[i] == '-' || line[i] == '+')) ++i;
+    const std::size_t integer = i;
+    while (i < line.size() && digit(line[i])) ++i;
+    if (i == integer || i >= line.size() || line[i] != ',') continue;
+    const std::size_t fraction = ++i;
+    while (i < line.size() && digit(line[i])) ++i;
+    if (i > fraction) return std::string(line.substr(first, i - first));
+  }
+  return {};
 }
 
 // The description without the parser's scope, in Czech; empty when it is not known.
-std::string detail_text(std::string_view detail, std::string_view line_text, std::size_t column) {
+std::string detail_text(std::string_view detail) {
   bool found = false;
   if (detail.starts_with("expected ")) {
     const auto saw = detail.find(", saw ");
@@ -130,10 +140,7 @@ std::string detail_text(std::string_view detail, std::string_view line_text, std
     // A quoted word the parser expected ("'true'") stays as it is.
     if (!found && what.size() >= 2 && what.front() == '\'' && what.back() == '\'') expected = what, found = true;
     if (!found) return {};
-    std::string text = "ocekavano " + expected + ", nalezeno " + seen;
-    if (seen == "','" || seen == "carka")
-      if (std::string hint = decimal_comma_hint(comma_word(line_text, column)); !hint.empty()) text += "; " + hint;
-    return text;
+    return "ocekavano " + expected + ", nalezeno " + seen;
   }
   for (const auto& [en, cz] : kSentences)
     if (detail.starts_with(en)) {
@@ -179,11 +186,15 @@ std::string toml_error_text(std::string_view description, std::string_view line_
       detail = detail.substr(colon + 2);
     }
   }
-  const std::string text = detail_text(detail, line_text, column);
+  std::string text = detail_text(detail);
   if (text.empty())
-    return "chyba na radku " + std::to_string(line) + ", sloupci " + std::to_string(column) +
+    text = "chyba na radku " + std::to_string(line) + ", sloupci " + std::to_string(column) +
            " (popis parseru TOML, anglicky: " + std::string(description) + ")";
-  return scope.empty() ? text : scope + ": " + text;
+  else if (!scope.empty())
+    text = scope + ": " + text;
+  // Whatever the parser made of it, a decimal comma is the likely cause.
+  if (std::string hint = decimal_comma_hint(comma_value(line_text, column)); !hint.empty()) text += "; " + hint;
+  return text;
 }
 
 }  // namespace vorta::calc

@@ -143,17 +143,24 @@ std::pair<std::string, int> word_at(const std::string& line, const ValuePlace& p
 // "2500,00" as the two values 2500 and 0, and every later value of the record moves by one.
 std::optional<std::string> decimal_comma(const BasicDataTrace& trace) {
   std::optional<std::string> first;
-  int found = 0;
   for (const ValuePlace& place : trace.values) {
     if (place.line <= 4 || is_count(place.item) || place.line > static_cast<int>(trace.lines.size())) continue;
     const auto [word, column] = word_at(trace.lines[static_cast<std::size_t>(place.line - 1)], place);
-    // The word is counted once, at the first of its two values.
+    // The word is met at the first of its two values.
     if (column != place.first_column || !decimal_comma_word(word)) continue;
-    if (found++ > 0) continue;
     const ValuePlace whole{place.item, place.line, column, column + static_cast<int>(word.size()) - 1, word};
     first = "desetinna carka v " + place_text(whole) + ": '" + word + "'; " + decimal_comma_hint(word);
+    break;
   }
-  if (first && found > 1) *first += "; takto zapsanych hodnot je v souboru " + std::to_string(found);
+  if (!first) return first;
+  // Every such word of the numeric lines, those the reading skipped after a record's last value
+  // among them.
+  int found = 0;
+  for (std::size_t k = 4; k < trace.lines.size(); ++k) {
+    std::istringstream words(trace.lines[k]);
+    for (std::string word; words >> word;) found += decimal_comma_word(word) ? 1 : 0;
+  }
+  if (found > 1) *first += "; takto zapsanych hodnot je v souboru " + std::to_string(found);
   return first;
 }
 

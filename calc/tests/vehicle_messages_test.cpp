@@ -68,7 +68,7 @@ TEST(VehicleFileMessages, EachFaultNamesItsLineItemColumnsAndText) {
       // Read as 2 and 640, the axle ratio would pass every check.
       {"a decimal comma in the axle ratio",
        tractor({{13, "   1.000   4.570   1.000   2,640   1.000   0.000   0.492   11500."}}),
-       {"desetinna carka v UIK na radku 13, sloupce 27-31: '2,640'; desetinna mista se pisi s teckou: 2.640"},
+       {"desetinna carka v UIK na radku 13, sloupce 28-32: '2,640'; desetinna mista se pisi s teckou: 2.640"},
        {}},
       {"letters in a number", tractor({{5, "  2500.00  1100.00   375.00  1800.00   145x0.   25500.  3400.00"}}),
        {"nectitelna hodnota GP na radku 5, sloupce 40-45: '145x0.' (ocekavano cislo)"},
@@ -164,6 +164,7 @@ TEST(TomlMessages, SyntaxErrorsInCzechWithLineAndColumn) {
        "hodnota true/false: ocekavano 'true', nalezeno 'tru'"},
       {"Error while parsing array: expected value or closing ']', saw comma", "x = [1,,2]", 2, 8,
        "pole [ ]: ocekavano hodnota nebo ']', nalezeno carka"},
+      {"Error while parsing array: encountered end-of-file", "x = [1,2", 2, 9, "pole [ ]: soubor konci uprostred zapisu"},
       // A description not known here keeps the parser's words, marked, after a Czech lead-in.
       {"Error while parsing date: expected month between 1 and 12 (inclusive), saw 13", "x = 1979-13-01", 2, 12,
        "chyba na radku 2, sloupci 12 (popis parseru TOML, anglicky: Error while parsing date: expected month "
@@ -194,8 +195,8 @@ TEST(InputMessages, SaidByTheProgramWithTheFileAndTheOption) {
       {"autobus.dat -c 13 --data UIK=3,73 --json out.json",
        "vorta-calc: autobus.dat: --data UIK=3,73: desetinna mista se pisi s teckou: 3.73 (carka oddeluje hodnoty)\n"},
       {"--job carka.toml",
-       "vorta-calc: carka.toml:4:19: chybny zapis TOML: vnorena tabulka { }: ocekavano carka nebo '}', nalezeno "
-       "'7'\n"},
+       "vorta-calc: carka.toml:4:23: chybny zapis TOML: polozka: ocekavano '=', nalezeno '}'; desetinna mista se "
+       "pisi s teckou: 3.73 (carka oddeluje hodnoty)\n"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.arguments);
