@@ -16,7 +16,8 @@ std::string read_input(const std::string& path, std::uint64_t limit, const char*
                                                  : "neni obycejny soubor, ale " + files::kind_name(fault.kind);
       break;
     case files::InputCause::TooLarge: reason = "vetsi nez " + std::to_string(fault.limit / 1024) + " KiB"; break;
-    default: reason = std::strerror(fault.error != 0 ? fault.error : EIO); break;
+    default:
+      reason = std::strerror(fault.error != 0 ? fault.error : EIO);
       break;
   }
   return std::string("soubor ") + what + " nelze cist (" + reason + ")";

@@ -327,8 +327,8 @@ Job read_job(const std::string& file) {
     for (std::size_t k = 0; k < at.line && std::getline(lines, line_text); ++k) {
     }
     job.errors.push_back(std::string(kProgram) + ": " + file + ":" + std::to_string(at.line) + ":" +
-                         std::to_string(at.column) + ": chybny zapis TOML: " +
-                         toml_error_text(e.description(), line_text, at.line, at.column));
+                         std::to_string(at.column) +
+                         ": chybny zapis TOML: " + toml_error_text(e.description(), line_text, at.line, at.column));
     return job;
   }
   Reader reader(file, job.errors);

@@ -76,8 +76,8 @@ const std::vector<DataItem>& data_items() {
   return items;
 }
 
-constexpr const char* kSettingNames[] = {"LC", "ZPAT", "PLIZ", "FI",    "NY",   "TR",
-                                         "ETA", "W",   "EPSLC", "BETA", "GAMA", "DELTA"};
+constexpr const char* kSettingNames[] = {"LC",  "ZPAT", "PLIZ",  "FI",   "NY",   "TR",
+                                         "ETA", "W",    "EPSLC", "BETA", "GAMA", "DELTA"};
 
 // The known item a name not known as typed stands for when its letters are read without their
 // case ("uik", "Ny(2)"): the item's own name, with the index as typed.

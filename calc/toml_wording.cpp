@@ -72,8 +72,9 @@ constexpr std::array<Pair, 16> kSentences{{
      "ridici znak nebo konec radku v textu (chybi koncove uvozovky?)"},
     {"control characters other than TAB (U+0009) are explicitly prohibited", "nepovoleny ridici znak"},
     {"unexpected control character", "nepovoleny ridici znak"},
-    {"unknown escape sequence", "neznama sekvence se zpetnym lomitkem v textu (lomitko zdvojte \\\\ "
-                                "nebo text uzavrete do apostrofu '...')"},
+    {"unknown escape sequence",
+     "neznama sekvence se zpetnym lomitkem v textu (lomitko zdvojte \\\\ "
+     "nebo text uzavrete do apostrofu '...')"},
     {"cannot redefine existing table", "tabulka % je uz definovana"},
     {"cannot redefine existing", "polozka % je uz zadana"},
     {"cannot insert", "do hotove vnorene tabulky { } nelze pridat %"},

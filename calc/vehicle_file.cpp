@@ -168,9 +168,10 @@ std::optional<std::string> decimal_comma(const BasicDataTrace& trace) {
 std::string check_fault(std::int16_t status, const BasicData& data, const BasicDataTrace& trace) {
   auto at = [&](const std::string& item) {
     const ValuePlace* place = place_of(trace, item);
-    return place == nullptr ? std::string() : ": '" + place->text + "' na radku " + std::to_string(place->line) +
-                                                  (place->first_column == place->last_column ? ", sloupci " : ", sloupce ") +
-                                                  span_text(place->first_column, place->last_column);
+    return place == nullptr ? std::string()
+                            : ": '" + place->text + "' na radku " + std::to_string(place->line) +
+                                  (place->first_column == place->last_column ? ", sloupci " : ", sloupce ") +
+                                  span_text(place->first_column, place->last_column);
   };
   switch (status) {
     case kCreeperCount: return "NC mimo povoleny rozsah (0 .. 1)" + at("NC");

@@ -42,7 +42,8 @@ TEST(VehicleFileMessages, EachFaultNamesItsLineItemColumnsAndText) {
     std::vector<std::string> said;      // every fragment in the message
     std::vector<std::string> not_said;  // none of these
   } cases[] = {
-      {"the file ends before the axle record", tractor({}, 12),
+      {"the file ends before the axle record",
+       tractor({}, 12),
        {"soubor zakladnich dat konci predcasne po radku 12: chybi radek 13 (UID(1) sloupce 1-8, UID(2) 9-16, DMD "
         "17-24, UIK 25-32, DND 33-40, UIR 41-48, RD 49-56, GK 57-65)",
         "podle NP 4, NZ 1, NC 0 na radku 7 ma soubor 5 prevodu prevodovky"},
@@ -52,12 +53,17 @@ TEST(VehicleFileMessages, EachFaultNamesItsLineItemColumnsAndText) {
        {"konci predcasne po radku 5: chybi NL, GP, GN, MS (radek 5: MM sloupce 1-9, NM 10-18, LW 19-27, NL 28-36, "
         "GP 37-45, GN 46-54, MS 55-63)"},
        {}},
-      {"the file ends within the gearbox ratios", tractor({}, 9),
+      {"the file ends within the gearbox ratios",
+       tractor({}, 9),
        {"konci predcasne po radku 9: chybi UIG(3) .. UIG(5) (radky 8 .. 12: UIG(1) .. UIG(5), jeden prevod na "
         "radek, sloupce 1-8)"},
        {}},
-      {"an empty file", "", {"soubor zakladnich dat konci predcasne (je prazdny): chybi radek 1 (VOZIDLO sloupce 1-20)"}, {}},
-      {"a creeper count of 2 asks for two more ratio lines", tractor({{7, "  4  1  2"}}),
+      {"an empty file",
+       "",
+       {"soubor zakladnich dat konci predcasne (je prazdny): chybi radek 1 (VOZIDLO sloupce 1-20)"},
+       {}},
+      {"a creeper count of 2 asks for two more ratio lines",
+       tractor({{7, "  4  1  2"}}),
        {"konci predcasne po radku 13: chybi radek 14", "podle NP 4, NZ 1, NC 2 na radku 7 ma soubor 7 prevodu"},
        {}},
       {"a decimal comma in the engine record",
@@ -70,13 +76,16 @@ TEST(VehicleFileMessages, EachFaultNamesItsLineItemColumnsAndText) {
        tractor({{13, "   1.000   4.570   1.000   2,640   1.000   0.000   0.492   11500."}}),
        {"desetinna carka v UIK na radku 13, sloupce 28-32: '2,640'; desetinna mista se pisi s teckou: 2.640"},
        {}},
-      {"letters in a number", tractor({{5, "  2500.00  1100.00   375.00  1800.00   145x0.   25500.  3400.00"}}),
+      {"letters in a number",
+       tractor({{5, "  2500.00  1100.00   375.00  1800.00   145x0.   25500.  3400.00"}}),
        {"nectitelna hodnota GP na radku 5, sloupce 40-45: '145x0.' (ocekavano cislo)"},
        {}},
-      {"a field of asterisks", tractor({{5, "  2500.00  1100.00   375.00  1800.00 *********   25500.  3400.00"}}),
+      {"a field of asterisks",
+       tractor({{5, "  2500.00  1100.00   375.00  1800.00 *********   25500.  3400.00"}}),
        {"nectitelna hodnota GP na radku 5, sloupce 38-46: '*********' (hvezdicky: hodnota se nevesla do sveho pole)"},
        {}},
-      {"a count with a point", tractor({{7, "  4.0  1  0"}}),
+      {"a count with a point",
+       tractor({{7, "  4.0  1  0"}}),
        {"nectitelna hodnota NP na radku 7, sloupce 3-5: '4.0' (pocet je cele cislo)"},
        {}},
       {"only the values out of range are named",
@@ -85,10 +94,12 @@ TEST(VehicleFileMessages, EachFaultNamesItsLineItemColumnsAndText) {
        {"MS mimo povoleny rozsah (> 0): '0.00' na radku 5, sloupce 60-63; UIK mimo povoleny rozsah (>= 0): "
         "'-2.640' na radku 13, sloupce 27-32"},
        {"MM", "LW", "GK"}},
-      {"an engine kind", tractor({{4, " X"}}),
+      {"an engine kind",
+       tractor({{4, " X"}}),
        {"DRUH_MOTORU mimo povoleny rozsah (V, Z, v, z): 'X' na radku 4, sloupci 2"},
        {}},
-      {"no forward speed", tractor({{7, "  0  1  0"}}),
+      {"no forward speed",
+       tractor({{7, "  0  1  0"}}),
        {"NP, NZ, NC: chybny pocet stupnu ((NP + NC + NZ) x NS <= 20, NP >= 1): NP 0, NZ 1, NC 0, NS 2 na radku 7"},
        {}},
   };
@@ -164,7 +175,8 @@ TEST(TomlMessages, SyntaxErrorsInCzechWithLineAndColumn) {
        "hodnota true/false: ocekavano 'true', nalezeno 'tru'"},
       {"Error while parsing array: expected value or closing ']', saw comma", "x = [1,,2]", 2, 8,
        "pole [ ]: ocekavano hodnota nebo ']', nalezeno carka"},
-      {"Error while parsing array: encountered end-of-file", "x = [1,2", 2, 9, "pole [ ]: soubor konci uprostred zapisu"},
+      {"Error while parsing array: encountered end-of-file", "x = [1,2", 2, 9,
+       "pole [ ]: soubor konci uprostred zapisu"},
       // A description not known here keeps the parser's words, marked, after a Czech lead-in.
       {"Error while parsing date: expected month between 1 and 12 (inclusive), saw 13", "x = 1979-13-01", 2, 12,
        "chyba na radku 2, sloupci 12 (popis parseru TOML, anglicky: Error while parsing date: expected month "
@@ -177,8 +189,9 @@ TEST(TomlMessages, SyntaxErrorsInCzechWithLineAndColumn) {
 TEST(InputMessages, SaidByTheProgramWithTheFileAndTheOption) {
   const fs::path dir = work_folder("messages");
   write_text(dir / "carka.dat", tractor({{5, "  2500,00  1100.00   375.00  1800.00   14500.   25500.  3400.00"}}));
-  write_text(dir / "carka.toml", "[[computation]]\nvehicle = \"tahac-16s.dat\"\nconditions = 11\nspecial = { LC = "
-                                 "3,73 }\njson = \"out.json\"\n");
+  write_text(dir / "carka.toml",
+             "[[computation]]\nvehicle = \"tahac-16s.dat\"\nconditions = 11\nspecial = { LC = "
+             "3,73 }\njson = \"out.json\"\n");
   const struct {
     std::string arguments, message;
   } cases[] = {
