@@ -17,7 +17,6 @@ std::string read_input(const std::string& path, std::uint64_t limit, const char*
       break;
     case files::InputCause::TooLarge: reason = "vetsi nez " + std::to_string(fault.limit / 1024) + " KiB"; break;
     default:
-      if (fault.error == ENOENT) return "soubor nelze cist";
       reason = std::strerror(fault.error != 0 ? fault.error : EIO);
       break;
   }

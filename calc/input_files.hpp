@@ -16,8 +16,8 @@ inline constexpr std::uint64_t kVehicleFileLimit = 64 * 1024;
 inline constexpr std::uint64_t kJobFileLimit = 1024 * 1024;
 
 /// Reads the whole input file into `text`. Empty when it was read; "" is never the answer to a
-/// fault. A missing file gives "soubor nelze cist"; any other fault "soubor WHAT nelze cist
-/// (reason)", the reason being the system's or the kind of file or the limit.
+/// fault. A fault gives "soubor WHAT nelze cist (reason)", the reason being the system's
+/// ("No such file or directory") or the kind of file or the limit.
 std::string read_input(const std::string& path, std::uint64_t limit, const char* what, std::string& text);
 
 }  // namespace vorta::calc

@@ -9,10 +9,12 @@
 #include <cstring>
 #include <filesystem>
 #include <optional>
+#include <sstream>
 
 #include "component_figures.hpp"
 #include "input_files.hpp"
 #include "toml_parser.hpp"
+#include "toml_wording.hpp"
 
 namespace vorta::calc {
 
@@ -399,8 +401,13 @@ Job read_job(const std::string& file) {
     document = toml::parse(text, file);
   } catch (const toml::parse_error& e) {
     const auto& at = e.source().begin;
+    std::string line_text;
+    std::istringstream lines(text);
+    for (std::size_t k = 0; k < at.line && std::getline(lines, line_text); ++k) {
+    }
     job.errors.push_back(std::string(kProgram) + ": " + file + ":" + std::to_string(at.line) + ":" +
-                         std::to_string(at.column) + ": chybny zapis TOML: " + std::string(e.description()));
+                         std::to_string(at.column) +
+                         ": chybny zapis TOML: " + toml_error_text(e.description(), line_text, at.line, at.column));
     return job;
   }
   Reader reader(file, job.errors);

@@ -14,6 +14,7 @@
 #include "compute/vehicle_rules.hpp"
 #include "input/basic_data_file.hpp"
 #include "input_files.hpp"
+#include "vehicle_file.hpp"
 
 namespace vorta::calc {
 
@@ -36,17 +37,7 @@ std::string status_text(std::int16_t status) {
 }
 
 // Reads and checks one basic data file; the message of a fault, or empty.
-std::string read_vehicle(const std::string& file, BasicData& data) {
-  std::string text;
-  if (std::string fault = read_input(file, kVehicleFileLimit, "zakladnich dat", text); !fault.empty()) return fault;
-  clear_basic_data(data);
-  std::istringstream in(text);
-  const std::int16_t status =
-      parse_basic_data([&in](std::string& line) { return static_cast<bool>(std::getline(in, line)); }, data);
-  if (status != kOk) return status_text(status);
-  const std::int16_t checked = check_basic_data(data);
-  return checked == kOk ? std::string() : status_text(checked);
-}
+std::string read_vehicle(const std::string& file, BasicData& data) { return read_vehicle_file(file, data); }
 
 // The aggregates a vehicle has, "gearbox, axle".
 std::string offered_text(const AggregateFlags& offered) {
@@ -329,8 +320,10 @@ UsedItems PartPlan::used_items(std::size_t combination) const {
 std::string PartPlan::request_for(const PlannedVehicle& vehicle, const UsedItems& used, Request& request) const {
   request = Request{};
   request.data = vehicle.record;
-  for (const auto& [name, values] : used.data)
-    if (std::string e = apply_data(name, values, request.data); !e.empty()) return "--data " + e;
+  // The items of --data come first, those of a swept --vary after them.
+  for (std::size_t k = 0; k < used.data.size(); ++k)
+    if (std::string e = apply_data(used.data[k].first, used.data[k].second, request.data); !e.empty())
+      return (k < data_.size() ? "--data " : "--vary ") + e;
   derive_splitter_count(request.data);
   derive_ratio_count(request.data);
   // A gearbox ratio beyond the record's speeds would be set and never used.
@@ -344,9 +337,10 @@ std::string PartPlan::request_for(const PlannedVehicle& vehicle, const UsedItems
   // per-stage items NY, TR and ETA belong to the gearbox speeds of the record in its order.
   set_special_defaults(request.special, request.data);
   std::string fault;
-  for (const auto& [name, values] : used.settings) {
+  for (std::size_t k = 0; k < used.settings.size(); ++k) {
+    const auto& [name, values] = used.settings[k];
     if (std::string e = apply_setting(name, values, request.special, request.conditions); !e.empty())
-      fault = "--set " + e;
+      fault = (k < settings_.size() ? "--set " : "--vary ") + e;
     // Values for more gearbox speeds than the record has would be set and never used.
     const std::size_t given = static_cast<std::size_t>(std::count(values.begin(), values.end(), ',')) + 1;
     const auto speeds = static_cast<std::size_t>(std::max<int>(request.data.NR, 0));

@@ -6,11 +6,13 @@
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
+#include <optional>
 #include <sstream>
 
 #include "compute/condition_catalogue.hpp"
 #include "compute/request_check.hpp"
 #include "compute/vehicle_rules.hpp"
+#include "vehicle_file.hpp"
 
 namespace vorta::calc {
 
@@ -72,6 +74,40 @@ const std::vector<DataItem>& data_items() {
       {"GK", Bound::Positive, [](BasicData& d, std::size_t) -> float& { return d.GK; }, 1},
   };
   return items;
+}
+
+constexpr const char* kSettingNames[] = {"LC",  "ZPAT", "PLIZ",  "FI",   "NY",   "TR",
+                                         "ETA", "W",    "EPSLC", "BETA", "GAMA", "DELTA"};
+
+// The known item a name not known as typed stands for when its letters are read without their
+// case ("uik", "Ny(2)"): the item's own name, with the index as typed.
+std::optional<std::string> known_item_like(const std::string& typed) {
+  const auto open = typed.find('(');
+  const std::string base = typed.substr(0, open);
+  auto upper = [](std::string text) {
+    for (char& c : text)
+      if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+    return text;
+  };
+  std::vector<std::string> names{"NP", "NZ", "NC", "DRUH_MOTORU"};
+  for (const DataItem& item : data_items()) names.emplace_back(item.name);
+  for (const char* name : kSettingNames) names.emplace_back(name);
+  for (const std::string& name : names)
+    if (name != base && name == upper(base)) return name + (open == std::string::npos ? "" : typed.substr(open));
+  return std::nullopt;
+}
+
+std::string unknown_item(const std::string& typed, const std::string& otherwise) {
+  if (const std::optional<std::string> like = known_item_like(typed))
+    return "neznama polozka " + typed + "; myslite " + *like + "?";
+  return otherwise;
+}
+
+// A value refused for its count of values that is a decimal written with a comma ("3,73"),
+// said with the dialogue's hint.
+std::string with_comma_hint(const std::string& name, const std::string& text, std::string refusal) {
+  if (std::string hint = decimal_comma_hint(text); !hint.empty()) return name + "=" + text + ": " + hint;
+  return refusal;
 }
 
 }  // namespace
@@ -142,7 +178,7 @@ std::string parse_mix(const std::string& text, MixOfUses& mix) {
 // --- special requirements (--set) ----------------------------------------------------------
 
 bool is_setting_name(const std::string& name) {
-  for (const char* s : {"LC", "ZPAT", "PLIZ", "FI", "NY", "TR", "ETA", "W", "EPSLC", "BETA", "GAMA", "DELTA"})
+  for (const char* s : kSettingNames)
     if (name == s) return true;
   return false;
 }
@@ -156,9 +192,10 @@ std::string apply_setting(const std::string& name, const std::string& text, Spec
   }
   if (values.empty()) return name + ": chybi hodnota";
   auto at_most = [&](std::size_t n) {
-    return values.size() <= n
-               ? std::string()
-               : name + ": nejvyse " + std::to_string(n) + " hodnot, zadano " + std::to_string(values.size());
+    return values.size() <= n ? std::string()
+                              : with_comma_hint(name, text,
+                                                name + ": nejvyse " + std::to_string(n) + " hodnot, zadano " +
+                                                    std::to_string(values.size()));
   };
   auto scalar = [&](float& target) {
     std::string e = at_most(1);
@@ -192,8 +229,8 @@ std::string apply_setting(const std::string& name, const std::string& text, Spec
     if (e.empty()) s.respect_unloaded = v == 0.0f ? std::int16_t{0} : v == 1.0f ? std::int16_t{1} : std::int16_t{-1};
     return e;
   }
-  return "neznama polozka zvlastnich pozadavku " + name +
-         " (LC, ZPAT, PLIZ, NY, TR, ETA, FI, W, EPSLC, BETA, GAMA, DELTA)";
+  return unknown_item(name, "neznama polozka zvlastnich pozadavku " + name +
+                                " (LC, ZPAT, PLIZ, NY, TR, ETA, FI, W, EPSLC, BETA, GAMA, DELTA)");
 }
 
 // --- basic data (--data) -------------------------------------------------------------------
@@ -236,7 +273,8 @@ std::string apply_data(const std::string& typed_name, const std::string& text, B
   }
   for (const DataItem& item : data_items()) {
     if (name != item.name) continue;
-    if (first + parts.size() > item.size) return typed_name + ": nejvyse " + std::to_string(item.size) + " hodnot";
+    if (first + parts.size() > item.size)
+      return with_comma_hint(typed_name, text, typed_name + ": nejvyse " + std::to_string(item.size) + " hodnot");
     for (std::size_t k = 0; k < parts.size(); ++k) {
       float v = 0.0f;
       if (!parse_number(parts[k], v)) return typed_name + ": hodnota '" + parts[k] + "' " + not_a_number(parts[k]);
@@ -250,8 +288,9 @@ std::string apply_data(const std::string& typed_name, const std::string& text, B
     if (name == "UIS") derive_splitter_count(d);
     return {};
   }
-  return "neznama polozka zakladnich dat " + typed_name +
-         " (MM, NM, LW, NL, GP, GN, MS, UIS, NP, NZ, NC, UIG, UID, DMD, UIK, DND, UIR, RD, GK, DRUH_MOTORU)";
+  return unknown_item(typed_name, "neznama polozka zakladnich dat " + typed_name +
+                                      " (MM, NM, LW, NL, GP, GN, MS, UIS, NP, NZ, NC, UIG, UID, DMD, UIK, DND, UIR, "
+                                      "RD, GK, DRUH_MOTORU)");
 }
 
 std::size_t highest_position(const std::string& name, const std::string& values) {

@@ -113,7 +113,8 @@ TEST(CalcJob, BadJobsNameTheFileTheTableAndTheField) {
       {table + "conditions = 13\njson = \"out.json\"\n",
        "vorta-calc: bad.toml: [[computation]] 1: vehicle: chybi soubor zakladnich dat\n"},
       {table + "vehicle = \"missing.dat\"\nconditions = 13\njson = \"out.json\"\n",
-       "vorta-calc: bad.toml: [[computation]] 1: missing.dat: soubor nelze cist\n"},
+       "vorta-calc: bad.toml: [[computation]] 1: missing.dat: soubor zakladnich dat nelze cist (No such file or "
+       "directory)\n"},
       {"[defaults]\n" + ok, "vorta-calc: bad.toml: zadna tabulka [[computation]]\n"},
       {"[computations]\n" + ok + table + ok,
        "vorta-calc: bad.toml: neznama tabulka nebo polozka computations ([defaults], [[computation]])\n"},
@@ -134,7 +135,7 @@ TEST(CalcJob, BadJobsNameTheFileTheTableAndTheField) {
   const std::string help = "vorta-calc: napoveda: vorta-calc --help\n";
   Outcome c = calc(dir, "--job missing.toml");
   EXPECT_EQ(c.exit_code, 2);
-  EXPECT_EQ(c.err, "vorta-calc: missing.toml: soubor nelze cist\n");
+  EXPECT_EQ(c.err, "vorta-calc: missing.toml: soubor ulohy nelze cist (No such file or directory)\n");
   c = calc(dir, "--job bad.toml -c 13");
   EXPECT_EQ(c.exit_code, 2);
   EXPECT_EQ(

@@ -93,8 +93,10 @@ std::int16_t ask_operating_conditions(Console& console, const BasicData& data, c
     }
     if (answer == Answer::Refused) continue;
     if (!known_code(code)) {
-      write_refusal(console,
-                    {questions == 1 ? "S" : "S(" + std::to_string(r) + ")", admitted_codes_text(P, questions)});
+      // The item as the question names it.
+      write_refusal(console, {questions == 1 ? "PROVOZNI PODMINKY"
+                                             : "PROVOZNI PODMINKY PRO " + std::to_string(r) + ". RED. STUPEN",
+                              admitted_codes_text(P, questions)});
       continue;
     }
     if (!code_admitted(code, P)) {

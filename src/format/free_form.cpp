@@ -14,8 +14,10 @@ bool is_separator(char c) { return c == ' ' || c == ','; }
 
 }  // namespace
 
-Answer read_numbers(const std::function<bool(std::string&)>& next_line, std::span<const NumberRef> targets,
-                    bool one_word_decimal_comma_refused) {
+namespace {
+
+Answer read_tokens(const std::function<bool(std::string&)>& next_line, std::span<const NumberRef> targets,
+                   bool one_word_decimal_comma_refused, const TokenSeen* seen) {
   size_t next = 0;
   std::string line;
   bool first_line = true;
@@ -33,6 +35,7 @@ Answer read_numbers(const std::function<bool(std::string&)>& next_line, std::spa
       size_t start = i;
       while (i < line.size() && !is_separator(line[i]) && line[i] != '/') ++i;
       std::string_view token(line.data() + start, i - start);
+      if (seen != nullptr) (*seen)(next, token, start);
       const NumberRef& target = targets[next];
       bool ok = target.real != nullptr ? parse_real(token, *target.real) : parse_count(token, *target.count);
       if (!ok) return Answer::Unreadable;
@@ -42,8 +45,20 @@ Answer read_numbers(const std::function<bool(std::string&)>& next_line, std::spa
   return Answer::Answered;
 }
 
+}  // namespace
+
+Answer read_numbers(const std::function<bool(std::string&)>& next_line, std::span<const NumberRef> targets,
+                    bool one_word_decimal_comma_refused) {
+  return read_tokens(next_line, targets, one_word_decimal_comma_refused, nullptr);
+}
+
 Answer read_numbers(const std::function<bool(std::string&)>& next_line, std::span<const NumberRef> targets) {
-  return read_numbers(next_line, targets, false);
+  return read_tokens(next_line, targets, false, nullptr);
+}
+
+Answer read_numbers(const std::function<bool(std::string&)>& next_line, std::span<const NumberRef> targets,
+                    const TokenSeen& seen) {
+  return read_tokens(next_line, targets, false, &seen);
 }
 
 bool decimal_comma_word(std::string_view line) {

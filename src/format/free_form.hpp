@@ -3,6 +3,7 @@
 // answer and keeps the values not yet filled. And the fixed-width texts of the records.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <optional>
@@ -42,6 +43,15 @@ Answer read_numbers(const std::function<bool(std::string&)>& next_line, std::spa
 /// first line is a decimal written with a comma ("4,1") is Refused unread.
 Answer read_numbers(const std::function<bool(std::string&)>& next_line, std::span<const NumberRef> targets,
                     bool one_word_decimal_comma_refused);
+
+/// Told of every number token before it is read: the target it fills (0 the first), the token
+/// and its first column in its line (0-based). An unreadable answer's last token is the one
+/// that could not be read.
+using TokenSeen = std::function<void(std::size_t target, std::string_view token, std::size_t column)>;
+
+/// The reading of a file, with each token's place told to `seen`.
+Answer read_numbers(const std::function<bool(std::string&)>& next_line, std::span<const NumberRef> targets,
+                    const TokenSeen& seen);
 
 // --- pieces of the free-form reading, exposed for tests ----------------------------------
 

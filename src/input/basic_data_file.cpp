@@ -1,5 +1,10 @@
 #include "input/basic_data_file.hpp"
 
+#include <cstddef>
+#include <span>
+#include <string_view>
+#include <utility>
+
 #include "format/free_form.hpp"
 #include "input/basic_data_fields.hpp"
 #include "status_codes.hpp"
@@ -18,24 +23,65 @@ std::int16_t status_of(Answer answer) {
   return kUnreadableValue;
 }
 
-}  // namespace
+// The reading, with or without a trace of where each value stands.
 
-std::int16_t parse_basic_data(const std::function<bool(std::string&)>& next_line, BasicData& data) {
-  std::string line;
-  for (std::string* designation : {&data.VOZIDLO, &data.MOTOR, &data.PREVODOVKA}) {
-    if (!next_line(line)) return kEndOfInput;
-    *designation = pad_text(line, kDesignationWidth);
-  }
-  if (!next_line(line)) return kEndOfInput;
-  data.DRUH_MOTORU = line.size() >= 2 ? line[1] : ' ';
-
-  auto group = [&](std::initializer_list<NumberRef> targets) {
-    return status_of(read_numbers(next_line, std::span<const NumberRef>(targets.begin(), targets.size())));
+std::int16_t parse_basic_data(const std::function<bool(std::string&)>& next_line, BasicData& data,
+                              BasicDataTrace* trace) {
+  int line_number = 0;
+  const std::function<bool(std::string&)> counted = [&](std::string& line) {
+    if (!next_line(line)) return false;
+    ++line_number;
+    if (trace != nullptr) trace->lines.push_back(line);
+    return true;
   };
-  if (auto s = group({data.MM, data.NM, data.LW, data.NL, data.GP, data.GN, data.MS}); s != kOk) return s;
-  if (auto s = group({data.UIS[0], data.UIS[1], data.UIS[2]}); s != kOk) return s;
+  // The record the file ends in: its items and those of them not read.
+  auto ended = [&](std::vector<std::string> items, std::size_t read, int first_line) {
+    if (trace != nullptr) {
+      trace->missing.assign(items.begin() + static_cast<std::ptrdiff_t>(read), items.end());
+      trace->record_items = std::move(items);
+      trace->record_line = first_line;
+    }
+    return kEndOfInput;
+  };
+  std::string line;
+  for (auto [designation, item] : {std::pair{&data.VOZIDLO, "VOZIDLO"}, std::pair{&data.MOTOR, "MOTOR"},
+                                   std::pair{&data.PREVODOVKA, "PREVODOVKA"}}) {
+    if (!counted(line)) return ended({item}, 0, line_number + 1);
+    *designation = pad_text(line, kDesignationWidth);
+    if (trace != nullptr) trace->values.push_back({item, line_number, 1, kDesignationWidth, line});
+  }
+  if (!counted(line)) return ended({"DRUH_MOTORU"}, 0, line_number + 1);
+  data.DRUH_MOTORU = line.size() >= 2 ? line[1] : ' ';
+  if (trace != nullptr) trace->values.push_back({"DRUH_MOTORU", line_number, 2, 2, std::string(1, data.DRUH_MOTORU)});
+
+  auto group = [&](std::vector<std::string> items, std::span<const NumberRef> targets) {
+    if (trace == nullptr) return status_of(read_numbers(counted, targets));
+    const int first_line = line_number + 1;
+    int record_line = 0;
+    std::size_t read = 0;
+    const TokenSeen seen = [&](std::size_t target, std::string_view token, std::size_t column) {
+      if (record_line == 0) record_line = line_number;
+      const int first = static_cast<int>(column) + 1;
+      trace->values.push_back(
+          {items[target], line_number, first, first + static_cast<int>(token.size()) - 1, std::string(token)});
+      read = target + 1;
+    };
+    const Answer answer = read_numbers(counted, targets, seen);
+    if (answer == Answer::EndOfInput) return ended(std::move(items), read, record_line != 0 ? record_line : first_line);
+    return status_of(answer);
+  };
+  auto indexed = [](const char* item, int count) {
+    std::vector<std::string> items;
+    for (int k = 1; k <= count; ++k) items.push_back(std::string(item) + "(" + std::to_string(k) + ")");
+    return items;
+  };
+  const NumberRef engine[] = {data.MM, data.NM, data.LW, data.NL, data.GP, data.GN, data.MS};
+  if (auto s = group({"MM", "NM", "LW", "NL", "GP", "GN", "MS"}, engine); s != kOk) return s;
+  const NumberRef splitter[] = {data.UIS[0], data.UIS[1], data.UIS[2]};
+  if (auto s = group(indexed("UIS", 3), splitter); s != kOk) return s;
   derive_splitter_count(data);
-  if (auto s = group({data.NP, data.NZ, data.NC}); s != kOk) return s;
+  const NumberRef counts[] = {data.NP, data.NZ, data.NC};
+  if (auto s = group({"NP", "NZ", "NC"}, counts); s != kOk) return s;
   derive_ratio_count(data);
   // A file that asks for more ratios than UIG holds is refused by the count check; nothing
   // more of it is read.
@@ -43,12 +89,54 @@ std::int16_t parse_basic_data(const std::function<bool(std::string&)>& next_line
   if (data.NR > 0) {
     std::vector<NumberRef> ratios;
     for (int i = 0; i < data.NR; ++i) ratios.emplace_back(data.UIG[static_cast<size_t>(i)]);
-    if (auto s = status_of(read_numbers(next_line, ratios)); s != kOk) return s;
-  } else if (!next_line(line)) {
+    if (auto s = group(indexed("UIG", data.NR), ratios); s != kOk) return s;
+  } else if (!counted(line)) {
     // No ratios: the empty line that stands in their place.
-    return kEndOfInput;
+    return ended({}, 0, line_number + 1);
   }
-  return group({data.UID[0], data.UID[1], data.DMD, data.UIK, data.DND, data.UIR, data.RD, data.GK});
+  const NumberRef axle[] = {data.UID[0], data.UID[1], data.DMD, data.UIK, data.DND, data.UIR, data.RD, data.GK};
+  return group({"UID(1)", "UID(2)", "DMD", "UIK", "DND", "UIR", "RD", "GK"}, axle);
+}
+
+}  // namespace
+
+std::int16_t parse_basic_data(const std::function<bool(std::string&)>& next_line, BasicData& data) {
+  return parse_basic_data(next_line, data, nullptr);
+}
+
+std::int16_t parse_basic_data(const std::function<bool(std::string&)>& next_line, BasicData& data,
+                              BasicDataTrace& trace) {
+  trace = {};
+  return parse_basic_data(next_line, data, &trace);
+}
+
+std::vector<Refusal> values_out_of_file_range(const BasicData& d) {
+  std::vector<Refusal> out;
+  auto positive = [&](const char* item, float value) {
+    if (!(value > 0.0f)) out.push_back({item, "> 0"});
+  };
+  auto non_negative = [&](const char* item, float value) {
+    if (!(value >= 0.0f)) out.push_back({item, ">= 0"});
+  };
+  positive("MM", d.MM);
+  positive("NM", d.NM);
+  positive("LW", d.LW);
+  positive("NL", d.NL);
+  positive("GP", d.GP);
+  non_negative("GN", d.GN);
+  positive("MS", d.MS);
+  non_negative("UIS(1)", d.UIS[0]);
+  non_negative("UIS(2)", d.UIS[1]);
+  non_negative("UIS(3)", d.UIS[2]);
+  // UID(2) may be negative: an auxiliary gearbox of the Fuller kind.
+  non_negative("UID(1)", d.UID[0]);
+  non_negative("DMD", d.DMD);
+  non_negative("UIK", d.UIK);
+  non_negative("DND", d.DND);
+  non_negative("UIR", d.UIR);
+  positive("RD", d.RD);
+  positive("GK", d.GK);
+  return out;
 }
 
 std::int16_t check_basic_data(const BasicData& d) {
@@ -58,10 +146,7 @@ std::int16_t check_basic_data(const BasicData& d) {
   if (total * d.NS > kMaxRatios || d.NP <= 0) return kWrongStageCount;
   // Negative counts of a hand-made file would let NP alone run past the 20 ratios.
   if (d.NZ < 0 || d.NC < 0 || d.NP > kMaxRatios) return kWrongStageCount;
-  for (float positive : {d.GK, d.RD, d.MS, d.GP, d.NL, d.LW, d.MM, d.NM})
-    if (!(positive > 0.0f)) return kNotPositive;
-  for (float non_negative : {d.DND, d.DMD, d.UIR, d.UIK, d.UID[0], d.UIS[2], d.UIS[1], d.UIS[0], d.GN})
-    if (!(non_negative >= 0.0f)) return kNotPositive;
+  if (!values_out_of_file_range(d).empty()) return kNotPositive;
   return kOk;
 }
 

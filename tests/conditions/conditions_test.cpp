@@ -272,7 +272,7 @@ TEST(Refusals, NameTheItemAndItsRange) {
          EXPECT_EQ(ask_operating_conditions(console, of_specific_mass(10.0f), {0, 0}, c), 0);
        },
        "7\n0\n1.5\n1\n-1\n0.7\n2\n1\n0\n0\n0\n0\n0\n0\n",
-       {"VORTA? NEPRIPUSTNA HODNOTA S (PRIPUSTNE 0, 1 .. 3, 11 .. 12)",
+       {"VORTA? NEPRIPUSTNA HODNOTA PROVOZNI PODMINKY (PRIPUSTNE 0, 1 .. 3, 11 .. 12)",
         "VORTA? NEPRIPUSTNA HODNOTA BETA(1) (PRIPUSTNE 0 .. 1)", "VORTA? NEPRIPUSTNA HODNOTA GAMA(1) (PRIPUSTNE >= 0)",
         "VORTA? NEPRIPUSTNA HODNOTA DELTA(1) (PRIPUSTNE 0 .. 1)"}},
       {"an unknown code per reduction stage",
@@ -281,7 +281,7 @@ TEST(Refusals, NameTheItemAndItsRange) {
          EXPECT_EQ(ask_operating_conditions(console, of_specific_mass(40.0f, {1.0f, 2.0f}), {0.5f, 0.5f}, c), 0);
        },
        "2\n17\n5\n",
-       {"VORTA? NEPRIPUSTNA HODNOTA S(2) (PRIPUSTNE 1 .. 5, 11 .. 15)"}},
+       {"VORTA? NEPRIPUSTNA HODNOTA PROVOZNI PODMINKY PRO 2. RED. STUPEN (PRIPUSTNE 1 .. 5, 11 .. 15)"}},
   };
   for (const Case& c : cases) {
     Keyboard k(c.typed);
