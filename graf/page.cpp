@@ -404,7 +404,7 @@ void definitions_table(std::string& h, const ResultFile& file) {
     });
     if (same) continue;
     shown.push_back(&c);
-    h += "<tr data-component=\"" + html_text(c.name) + "\"><th>" + html_text(c.name) + "</th><td>" +
+    h += "<tr data-definition=\"" + html_text(c.name) + "\"><th>" + html_text(c.name) + "</th><td>" +
          html_text(c.aggregate) + "</td>" + definition_cells(c) + "</tr>\n";
   }
   h += "</tbody>\n</table>\n";

@@ -208,7 +208,7 @@ TEST(GrafReview, TheSinglePageOpensWithTheWarningsAndShowsWhatEachLifeRestsOn) {
   }
   const std::string both = render_page(uses, "x");
   EXPECT_EQ(occurrences(element(both, "<table class=\"data components\">", "</table>"), "data-component="), 4u);
-  EXPECT_EQ(occurrences(element(both, "<table class=\"data definitions\">", "</table>"), "data-component="), 2u);
+  EXPECT_EQ(occurrences(element(both, "<table class=\"data definitions\">", "</table>"), "data-definition="), 2u);
 
   // A reserve just below 1 is not rounded up to a met 1.00; a component without damage meets
   // any requirement, its reserve has no figure.
