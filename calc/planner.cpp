@@ -390,8 +390,10 @@ std::vector<std::string> unused_path_shares(const std::vector<PathSharesUse>& pa
   };
   auto list = [](const std::vector<std::string>& files) {
     std::string text;
-    for (const std::string& file : files)
-      if (text.find(file) == std::string::npos) text += (text.empty() ? "" : ", ") + file;
+    for (std::size_t k = 0; k < files.size(); ++k)
+      if (std::find(files.begin(), files.begin() + static_cast<std::ptrdiff_t>(k), files[k]) ==
+          files.begin() + static_cast<std::ptrdiff_t>(k))
+        text += (text.empty() ? "" : ", ") + files[k];
     return text;
   };
   // The parts that take their shares from one place: each part alone, or all the parts that
