@@ -6,6 +6,7 @@
 #include <cstdio>
 
 #include "component_figures.hpp"
+#include "compute/trip_values.hpp"
 
 namespace vorta::calc {
 
@@ -176,6 +177,21 @@ std::string non_finite_component(const Planned& planned, const Done& done) {
   return {};
 }
 
+// The vehicle's figures and its trip's average speeds checked against the ranges of road
+// vehicles: each run of each use, and the whole trip of two road-terrain runs.
+std::vector<PlausibilityWarning> warnings_of(const Planned& planned, const Done& done) {
+  std::vector<TripSpeed> trips;
+  auto runs_of = [&](const Computation& c, const std::string& use) {
+    for (const RunResults& run : c.runs)
+      if (run.reported) trips.push_back({use + "beh " + std::to_string(run.run), run.speed_kmh});
+    if (c.combined) trips.push_back({use + "cela jizda", combined_trip(c.TSUM, c.special.LC).speed_kmh});
+  };
+  if (done.uses.empty()) runs_of(done.computation, "");
+  for (std::size_t u = 0; u < done.uses.size(); ++u)
+    runs_of(done.uses[u], "-c " + planned.uses[u].conditions_text + ", ");
+  return plausibility_warnings(planned.request.data, planned.request.special.LAMD, trips);
+}
+
 }  // namespace
 
 Done compute_planned(const Planned& planned) {
@@ -218,6 +234,7 @@ Done compute_planned(const Planned& planned) {
     done.input_error = done.error_names_its_place = !done.error.empty();
     if (done.error.empty()) done.error = non_finite_component(planned, done);
   }
+  if (done.error.empty()) done.warnings = warnings_of(planned, done);
   return done;
 }
 

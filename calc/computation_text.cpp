@@ -538,6 +538,12 @@ class Renderer {
         j_.value(std::string_view(cp1250_to_utf8(std::string_view(notice).substr(notice.empty() ? 0 : 1))));
       }
       j_.end(']');
+      j_.key("warnings").begin('[');
+      for (const PlausibilityWarning& warning : done_.warnings) {
+        j_.element();
+        j_.value(std::string_view(warning.text));
+      }
+      j_.end(']');
       j_.key("units");
       t_.json.put(units_text());
       j_.key("runs").begin('[');

@@ -113,6 +113,7 @@ class Reader {
   // Reads the fields of one table into a part; a [[computation]] table starts from the defaults.
   void read(const toml::table& table, const std::string& name, Part& part) {
     Options& o = part.options;
+    o.from_job = true;
     if (name == "[defaults]")
       component_defaults_.required =
           read_required_life(table, [&](const std::string& field, const std::string& m) { error(name, field, m); });
@@ -160,14 +161,30 @@ class Reader {
         else
           error(name, key, "ocekavano gearbox, auxiliary, axle nebo wheel");
       } else if (key == "path_shares") {
-        const auto* list = node.as_array();
-        const auto text = numbers_text(node, 2);
-        if (!list || !text) {
-          error(name, key, "ocekavano [L1, L2]");
-          continue;
+        // [L1, L2] for every vehicle whose reduction needs them, or { "FILE.dat" = [L1, L2], ... }
+        // for the vehicles named; a table's path_shares replace those of the defaults.
+        auto pair = [](const toml::node& value) -> std::optional<std::array<float, 2>> {
+          const auto* list = value.as_array();
+          if (!list || !numbers_text(value, 2)) return std::nullopt;
+          return std::array<float, 2>{static_cast<float>(list->at(0).value_or(0.0)),
+                                      static_cast<float>(list->at(1).value_or(0.0))};
+        };
+        o.path_shares.reset();
+        o.vehicle_path_shares.clear();
+        o.path_shares_from = name == "[defaults]" ? file_ + ": " + name + ": " : "";
+        if (const auto* vehicles = node.as_table(); vehicles && !vehicles->empty()) {
+          for (const auto& [file_key, value] : *vehicles) {
+            const std::string file(file_key.str());
+            if (const auto shares = pair(value))
+              o.vehicle_path_shares.push_back({path(file), file, *shares});
+            else
+              error(name, key + ".\"" + file + "\"", "ocekavano [L1, L2]");
+          }
+        } else if (const auto shares = pair(node)) {
+          o.path_shares = *shares;
+        } else {
+          error(name, key, node.is_table() ? "ocekavano { \"VOZIDLO.dat\" = [L1, L2], ... }" : "ocekavano [L1, L2]");
         }
-        o.path_shares = std::array<float, 2>{static_cast<float>(list->at(0).value_or(0.0)),
-                                             static_cast<float>(list->at(1).value_or(0.0))};
       } else if (key == "special" || key == "data" || key == "vary" || key == "free_model") {
         const auto* items = node.as_table();
         if (!items) {

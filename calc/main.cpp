@@ -86,14 +86,20 @@ void report(const std::string& message, bool& fault) {
 }
 
 // Plans every part and checks the whole study, giving the messages of the faults found; the
-// study, or none when it is refused.
-std::optional<vorta::calc::StudyPlan> plan_whole_study(const std::vector<vorta::calc::Part>& parts) {
+// study, or none when it is refused. `notices`: the gear-stage lists' notices, once per vehicle.
+std::optional<vorta::calc::StudyPlan> plan_whole_study(const std::vector<vorta::calc::Part>& parts,
+                                                       std::vector<std::string>& notices) {
   vorta::calc::StudyPlan study;
   bool input_fault = false;
   std::vector<std::string> component_errors;  // each said once, though every part meets it
+  std::vector<vorta::calc::PathSharesUse> shares;
   for (const vorta::calc::Part& part : parts) {
     vorta::calc::Plan plan = vorta::calc::plan_study(part.options);
     for (const std::string& line : plan.skipped) std::cerr << placed(line, part.where) << "\n";
+    shares.push_back({&part.options, part.where, part.options.vehicles, plan.bare_shares_used,
+                      std::move(plan.vehicle_shares_used)});
+    for (std::string& line : plan.notices)
+      if (std::ranges::find(notices, line) == notices.end()) notices.push_back(std::move(line));
     for (const std::string& line : plan.errors) report(placed(line, part.where), input_fault);
     for (const std::string& line : plan.component_errors)
       if (std::ranges::find(component_errors, line) == component_errors.end()) {
@@ -106,6 +112,9 @@ std::optional<vorta::calc::StudyPlan> plan_whole_study(const std::vector<vorta::
     report(std::string(kProgram) + ": studie by mela vice nez " + std::to_string(vorta::calc::kMaxComputations) +
                " vypoctu; rozdelte ji do vice uloh",
            input_fault);
+  // Path shares that no vehicle takes are an input nobody would see ignored.
+  if (!input_fault)
+    for (const std::string& line : vorta::calc::unused_path_shares(shares)) report(line, input_fault);
   if (input_fault) return std::nullopt;
   return study;
 }
@@ -115,7 +124,8 @@ std::optional<vorta::calc::StudyPlan> plan_whole_study(const std::vector<vorta::
 int run_study(const std::vector<vorta::calc::Part>& parts, const vorta::calc::Shard& shard,
               const std::string& shard_text, int threads, const std::string& job_file) {
   using vorta::calc::Done;
-  const std::optional<vorta::calc::StudyPlan> planned = plan_whole_study(parts);
+  std::vector<std::string> notices;
+  const std::optional<vorta::calc::StudyPlan> planned = plan_whole_study(parts, notices);
   if (!planned) return 2;
   const vorta::calc::StudyPlan& study = *planned;
   std::vector<vorta::calc::LockedOutput> locked;
@@ -180,6 +190,9 @@ int run_study(const std::vector<vorta::calc::Part>& parts, const vorta::calc::Sh
     std::cerr << e << "\n";
     return 2;
   }
+  // What the gear-stage lists say of each vehicle, as the dialogue shows it, once the study is
+  // found sound and its outputs ready: nothing is said of a study that is refused.
+  for (const std::string& line : notices) std::cerr << line << "\n";
 
   // A progress line only for a person watching a terminal, and only when the wait is felt.
   bool progress_shown = false;
@@ -200,6 +213,12 @@ int run_study(const std::vector<vorta::calc::Part>& parts, const vorta::calc::Sh
   std::size_t computed = 0, failed = 0;
   bool input_error = false;
   std::set<std::string> input_errors_said;  // an input error met by many computations is said once
+  // Each plausibility warning once, with the computations it concerns as runs of numbers.
+  struct Warned {
+    std::string message;
+    std::vector<std::pair<int, int>> computations;
+  };
+  std::vector<Warned> warned;
   auto deliver = [&](Done& d) {
     const std::size_t p = part_index(d);
     const vorta::calc::Part& part = parts[p];
@@ -214,6 +233,16 @@ int run_study(const std::vector<vorta::calc::Part>& parts, const vorta::calc::Sh
       return;
     }
     ++computed;
+    for (const vorta::PlausibilityWarning& warning : d.warnings) {
+      const std::string message = vorta::calc::file_prefix(d.planned->vehicle_file) + "varovani: " + warning.text;
+      auto same = std::ranges::find(warned, message, &Warned::message);
+      if (same == warned.end()) same = warned.insert(warned.end(), {message, {}});
+      const int n = d.planned->n;
+      if (!same->computations.empty() && same->computations.back().second + 1 == n)
+        same->computations.back().second = n;
+      else
+        same->computations.emplace_back(n, n);
+    }
     // A request the dialogue would have asked more of is an input error: nothing is written.
     if (input_error) return;
     const vorta::calc::Outputs& o = part.outputs;
@@ -236,6 +265,15 @@ int run_study(const std::vector<vorta::calc::Part>& parts, const vorta::calc::Sh
     return 128 + signal;
   }
 
+  if (!input_error)
+    for (const Warned& w : warned) {
+      std::string numbers;
+      for (const auto& [from, to] : w.computations)
+        numbers += (numbers.empty() ? "" : ", ") + std::to_string(from) +
+                   (to == from ? "" : (to == from + 1 ? ", " : " .. ") + std::to_string(to));
+      const bool one = w.computations.size() == 1 && w.computations.front().first == w.computations.front().second;
+      std::cerr << w.message << " (" << (one ? "vypocet " : "vypocty ") << numbers << ")\n";
+    }
   if (input_error || (computed == 0 && first != last)) {
     files.abandon(classic_names);
     return 2;
@@ -256,7 +294,8 @@ int run_study(const std::vector<vorta::calc::Part>& parts, const vorta::calc::Sh
 
 int main(int argc, char** argv) {
   vorta::calc::Options options;
-  std::string path_shares, print, result, json, csv, csv_separator, shard_text, job_file;
+  std::vector<std::string> path_shares;
+  std::string print, result, json, csv, csv_separator, shard_text, job_file;
   bool decimal_comma = false;
   int threads = 1;
   CLI::App app{"vorta-calc " VORTA_VERSION
@@ -287,8 +326,12 @@ int main(int argc, char** argv) {
   app.add_option("-a,--aggregate", options.aggregate,
                  "agregat, na jehoz vstupu jsou vysledky: gearbox (vychozi), auxiliary, axle, wheel")
       ->type_name("AGREGAT");
-  app.add_option("--path-shares", path_shares, "podily drahy redukce silnice-teren LAMD(1),LAMD(2), soucet 1")
-      ->type_name("L1,L2");
+  app.add_option("--path-shares", path_shares,
+                 "podily drahy redukce silnice-teren LAMD(1),LAMD(2), soucet 1: vozidlum, jejichz redukce je "
+                 "potrebuje; VOZIDLO.dat=L1,L2 danemu vozidlu zamerne (opakovatelne)")
+      ->type_name("[VOZIDLO.dat=]L1,L2")
+      ->take_last()
+      ->multi_option_policy(CLI::MultiOptionPolicy::TakeAll);
   app.add_option("--set", options.settings,
                  "zvlastni pozadavek: LC, ZPAT, PLIZ, FI, EPSLC (0/1), W (6 hodnot), NY, TR, ETA (po rychlostech "
                  "prevodovky v poradi souboru, od 1.; jedna hodnota TR nebo ETA plati pro vsechny), "
@@ -362,17 +405,31 @@ int main(int argc, char** argv) {
     parts = std::move(job.parts);
   } else {
     if (options.vehicles.empty()) return usage_error("chybi soubor zakladnich dat VOZIDLO.dat");
-    if (!path_shares.empty()) {
-      const auto comma = path_shares.find(',');
+    for (const std::string& typed : path_shares) {
+      // VEHICLE.dat=L1,L2 gives them to one vehicle; a file name may hold a '=' itself.
+      const auto equals = typed.rfind('=');
+      const std::string file = equals == std::string::npos ? std::string() : typed.substr(0, equals);
+      const std::string values = equals == std::string::npos ? typed : typed.substr(equals + 1);
+      const auto comma = values.find(',');
+      std::array<float, 2> LAMD{};
       try {
         std::size_t used1 = 0, used2 = 0;
-        if (comma == std::string::npos) throw std::invalid_argument("");
-        const std::string a = path_shares.substr(0, comma), b = path_shares.substr(comma + 1);
-        const float l1 = std::stof(a, &used1), l2 = std::stof(b, &used2);
+        if (comma == std::string::npos || (equals != std::string::npos && file.empty()))
+          throw std::invalid_argument("");
+        const std::string a = values.substr(0, comma), b = values.substr(comma + 1);
+        LAMD = {std::stof(a, &used1), std::stof(b, &used2)};
         if (used1 != a.size() || used2 != b.size()) throw std::invalid_argument("");
-        options.path_shares = std::array<float, 2>{l1, l2};
       } catch (const std::exception&) {
-        return usage_error("--path-shares " + path_shares + ": ocekavano L1,L2 (0 .. 1, soucet 1)");
+        return usage_error("--path-shares " + typed + ": ocekavano " + (file.empty() ? "L1,L2" : "VOZIDLO.dat=L1,L2") +
+                           " (0 .. 1, soucet 1)");
+      }
+      if (!file.empty()) {
+        options.vehicle_path_shares.push_back({file, file, LAMD});
+      } else if (options.path_shares) {
+        return usage_error("--path-shares " + typed + ": podily drahy bez vozidla lze zadat jen jednou; "
+                           "jinym vozidlum je dejte jako VOZIDLO.dat=L1,L2");
+      } else {
+        options.path_shares = LAMD;
       }
     }
     parts.push_back({options, {print, result, json, csv, csv_separator, decimal_comma}, ""});

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <charconv>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -11,6 +12,7 @@
 
 #include "compute/condition_catalogue.hpp"
 #include "compute/request_check.hpp"
+#include "compute/stage_list.hpp"
 #include "compute/vehicle_rules.hpp"
 #include "input/basic_data_file.hpp"
 #include "input_files.hpp"
@@ -45,6 +47,31 @@ std::string offered_text(const AggregateFlags& offered) {
   for (std::size_t k = 0; k < offered.size(); ++k)
     if (offered[k] == 1) has += std::string(has.empty() ? "" : ", ") + kAggregateOptions[k];
   return has;
+}
+
+// --- the path shares ------------------------------------------------------------------------
+
+// A share in its shortest form: "0.7".
+std::string share_text(float share) {
+  char buffer[32];
+  const auto end = std::to_chars(buffer, buffer + sizeof buffer, share).ptr;
+  return std::string(buffer, end);
+}
+
+// The path shares as typed: "--path-shares 0.7,0.3" on the command line, "path_shares [0.7, 0.3]"
+// in a job; given to one vehicle "--path-shares FILE=0.7,0.3", "path_shares "FILE" = [0.7, 0.3]".
+std::string shares_option(const Options& options, const std::array<float, 2>& LAMD, const std::string& file = "") {
+  const std::string l1 = share_text(LAMD[0]), l2 = share_text(LAMD[1]);
+  if (options.from_job)
+    return "path_shares " + (file.empty() ? "" : "\"" + file + "\" = ") + "[" + l1 + ", " + l2 + "]";
+  return "--path-shares " + (file.empty() ? "" : file + "=") + l1 + "," + l2;
+}
+
+// Do two names lead to one vehicle file ("x.dat" and "./x.dat", a link and its file)?
+bool same_file(const std::string& a, const std::string& b) {
+  if (a == b) return true;
+  std::error_code error;
+  return std::filesystem::equivalent(a, b, error) && !error;
 }
 
 // --- the condition sets ---------------------------------------------------------------------
@@ -182,6 +209,17 @@ struct PartPlanner {
         part.data_.emplace_back(name, values);
     }
     part.path_shares_ = options.path_shares;
+    plan.vehicle_shares_used.assign(options.vehicle_path_shares.size(), false);
+    for (std::size_t i = 0; i < options.vehicle_path_shares.size(); ++i)
+      for (std::size_t k = 0; k < i; ++k)
+        if (same_file(options.vehicle_path_shares[i].file, options.vehicle_path_shares[k].file)) {
+          const VehiclePathShares& twice = options.vehicle_path_shares[i];
+          error(program + shares_option(options, twice.LAMD, twice.typed) + ": vozidlu " + twice.typed +
+                " uz jsou podily drahy dany (" + shares_option(options, options.vehicle_path_shares[k].LAMD,
+                                                                options.vehicle_path_shares[k].typed) +
+                ")");
+          break;
+        }
     part.components_ = options.components.empty() ? nullptr : &options.components;
   }
 
@@ -219,7 +257,13 @@ struct PartPlanner {
   // A vehicle and all its computations, each checked as the dialogue would check its request.
   void vehicle(const std::string& file) {
     const std::string at = file_prefix(file);
-    PlannedVehicle vehicle{file, {}, sets, 0};
+    PlannedVehicle vehicle{file, {}, sets, 0, {}, {}};
+    for (std::size_t i = 0; i < options.vehicle_path_shares.size(); ++i)
+      if (const VehiclePathShares& own = options.vehicle_path_shares[i]; same_file(file, own.file)) {
+        vehicle.own_shares = own.LAMD;
+        vehicle.own_shares_option = shares_option(options, own.LAMD, own.typed);
+        plan.vehicle_shares_used[i] = true;
+      }
     if (std::string e = read_vehicle(file, vehicle.record); !e.empty()) {
       error(at + e);
       return;
@@ -240,6 +284,8 @@ struct PartPlanner {
         error(at + fault);
         continue;
       }
+      if (!vehicle.own_shares && part.path_shares_ && needs_path_shares(request.data)) plan.bare_shares_used = true;
+      notices(at, request);
       if (c == 0) {
         components_counted(file, request.data);
         if (!left_out.empty()) {
@@ -258,6 +304,19 @@ struct PartPlanner {
     vehicle.first = part.size_;
     part.size_ += combinations * (vehicle.sets.size() + part.mixes_.size());
     part.vehicles_.push_back(std::move(vehicle));
+  }
+
+  // The list's notices that change what is computed, once per vehicle.
+  void notices(const std::string& at, const Request& request) {
+    BasicData data = request.data;
+    SpecialRequirements special = request.special;
+    StageList list;
+    label_gearbox_speeds(data, list.labels);
+    for (const std::string& notice : build_stage_list(data, special, list).notices) {
+      std::string text = notice.substr(1);
+      if (text.starts_with("VORTA: ")) text.erase(0, 7);
+      if (std::ranges::find(plan.notices, at + text) == plan.notices.end()) plan.notices.push_back(at + text);
+    }
   }
 
   // Every component of the job counts at an aggregate the vehicle has.
@@ -294,6 +353,74 @@ Plan plan_study(const Options& options) {
   if (!plan.errors.empty()) return plan;
   for (const std::string& file : options.vehicles) planner.vehicle(file);
   return plan;
+}
+
+bool needs_path_shares(const BasicData& data) {
+  if (data.UID[1] == 0.0f) return false;
+  if (road_terrain_shares_needed(data, {})) return true;
+  // The list recognises the reduction once more on the combined stage ratios.
+  BasicData d = data;
+  SpecialRequirements special;
+  StageList list;
+  label_gearbox_speeds(d, list.labels);
+  return build_stage_list(d, special, list).prompt == SharesPrompt::ByRatios;
+}
+
+std::vector<std::string> unused_path_shares(const std::vector<PathSharesUse>& parts) {
+  std::vector<std::string> messages;
+  auto say = [&](std::string message) {
+    if (std::ranges::find(messages, message) == messages.end()) messages.push_back(std::move(message));
+  };
+  auto list = [](const std::vector<std::string>& files) {
+    std::string text;
+    for (std::size_t k = 0; k < files.size(); ++k)
+      if (std::find(files.begin(), files.begin() + static_cast<std::ptrdiff_t>(k), files[k]) ==
+          files.begin() + static_cast<std::ptrdiff_t>(k))
+        text += (text.empty() ? "" : ", ") + files[k];
+    return text;
+  };
+  // The parts that take their shares from one place: each part alone, or all the parts that
+  // take them from the job's defaults.
+  std::vector<std::vector<const PathSharesUse*>> groups;
+  for (const PathSharesUse& part : parts) {
+    const std::string& from = part.options->path_shares_from;
+    auto same = std::ranges::find_if(
+        groups, [&](const auto& group) { return !from.empty() && group.front()->options->path_shares_from == from; });
+    if (same == groups.end())
+      groups.push_back({&part});
+    else
+      same->push_back(&part);
+  }
+  for (const auto& group : groups) {
+    const Options& options = *group.front()->options;
+    const std::string head = std::string(kProgram) + ": " +
+                             (options.path_shares_from.empty() ? group.front()->where : options.path_shares_from);
+    std::vector<std::string> vehicles;
+    bool bare_used = false;
+    for (const PathSharesUse* part : group) {
+      vehicles.insert(vehicles.end(), part->vehicles.begin(), part->vehicles.end());
+      bare_used = bare_used || part->bare_used;
+    }
+    if (options.path_shares && !bare_used && !vehicles.empty()) {
+      const std::string shares = share_text((*options.path_shares)[0]) + (options.from_job ? ", " : ",") +
+                                 share_text((*options.path_shares)[1]);
+      say(head + shares_option(options, *options.path_shares) +
+          ": zadne vozidlo studie nema redukci silnice-teren, ktera podily drahy potrebuje (" + list(vehicles) +
+          "); vynechte je, nebo je dejte vozidlu zamerne: " +
+          (options.from_job ? "path_shares = { \"VOZIDLO.dat\" = [" + shares + "] }"
+                            : "--path-shares VOZIDLO.dat=" + shares));
+    }
+    for (std::size_t i = 0; i < options.vehicle_path_shares.size(); ++i) {
+      const bool used = std::ranges::any_of(group, [&](const PathSharesUse* part) {
+        return i < part->vehicle_used.size() && part->vehicle_used[i];
+      });
+      if (used) continue;
+      const VehiclePathShares& given = options.vehicle_path_shares[i];
+      say(head + shares_option(options, given.LAMD, given.typed) + ": " + given.typed +
+          " neni vozidlem studie (" + list(vehicles) + "); uvedte soubor, jak je zadan mezi vozidly");
+    }
+  }
+  return messages;
 }
 
 // --- the computations of a part, made from their index ---------------------------------------
@@ -349,7 +476,12 @@ std::string PartPlan::request_for(const PlannedVehicle& vehicle, const UsedItems
              std::to_string(speeds) + " prevodu prevodovky (" + name + "(1) .. " + name + "(" + std::to_string(speeds) +
              "))";
   }
-  if (path_shares_) request.special.LAMD = *path_shares_;
+  // Path shares given to the vehicle by name are its own; those given without a name only go to
+  // a vehicle whose gear-stage list needs them.
+  const std::optional<std::array<float, 2>> shares =
+      vehicle.own_shares ? vehicle.own_shares
+                         : (path_shares_ && needs_path_shares(request.data) ? path_shares_ : std::nullopt);
+  if (shares) request.special.LAMD = *shares;
   if (!fault.empty()) return fault;
   if (aggregate_) {
     const AggregateFlags offered = offered_aggregates(request.data);
@@ -357,8 +489,11 @@ std::string PartPlan::request_for(const PlannedVehicle& vehicle, const UsedItems
       return "--aggregate " + aggregate_name_ + ": vozidlo tento agregat nema (ma " + offered_text(offered) + ")";
     request.aggregate[*aggregate_] = 1;
   }
-  if (path_shares_ && !path_shares_acceptable(*path_shares_))
+  if (shares && !path_shares_acceptable(*shares))
     return "--path-shares LAMD mimo povoleny rozsah (0 .. 1, LAMD(1) + LAMD(2) = 1)";
+  if (vehicle.own_shares && request.data.UID[1] == 0.0f)
+    return vehicle.own_shares_option +
+           ": vozidlo nema dvoustupnovou pridavnou prevodovku (UID(2) = 0), podily drahy nelze pouzit";
   if (road_terrain_shares_needed(request.data, request.special.LAMD))
     return "redukce silnice-teren: chybi podily drahy --path-shares L1,L2 (0 .. 1, soucet 1)";
   return {};

@@ -33,6 +33,9 @@ struct PlannedVehicle {
   BasicData record;
   std::vector<ConditionSet> sets;
   std::size_t first = 0;  ///< the index of its first computation in the part
+  /// Path shares given to this vehicle by name, and the option that gave them as typed.
+  std::optional<std::array<float, 2>> own_shares;
+  std::string own_shares_option;
 };
 
 /// The items set on the command line for one computation, as NAME and the values typed.
@@ -90,7 +93,32 @@ struct Plan {
   std::vector<std::string> skipped;
   /// Faults of the job's components: they name their place in the job themselves.
   std::vector<std::string> component_errors;
+  /// Some vehicle takes the part's path shares without a file name; per path shares given
+  /// with a file name, whether that file is a vehicle of the part.
+  bool bare_shares_used = false;
+  std::vector<bool> vehicle_shares_used;
+  /// The gear-stage list's notices that change what is computed (path shares taken, a
+  /// caution), once per vehicle: "vorta-calc: FILE: zadane vyuziti redukcnich stupnu".
+  std::vector<std::string> notices;
 };
+
+/// Does the gear-stage list of this record need path shares, as the dialogue would ask for
+/// them: a road-terrain reduction recognised by its ratios?
+bool needs_path_shares(const BasicData& data);
+
+/// The path shares of one part of a study and which of them its vehicles took.
+struct PathSharesUse {
+  const Options* options = nullptr;
+  std::string where;  ///< the part's place in a job, "JOB.toml: [[computation]] 2: ", or empty
+  std::vector<std::string> vehicles;
+  bool bare_used = false;
+  std::vector<bool> vehicle_used;
+};
+
+/// The messages of path shares that no vehicle of the study takes: given without a file name
+/// while no vehicle needs them, or with the name of a file that is no vehicle of the study.
+/// Shares a job's [defaults] give are judged over all the parts that take them.
+std::vector<std::string> unused_path_shares(const std::vector<PathSharesUse>& parts);
 
 /// Plans and checks a part of a study. The plan refers to `options`, which must outlive it.
 Plan plan_study(const Options& options);

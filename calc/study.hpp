@@ -15,6 +15,7 @@
 
 #include "compute/component_life.hpp"
 #include "compute/computation.hpp"
+#include "compute/plausibility.hpp"
 #include "compute/use_mix.hpp"
 #include "compute/vehicle_rules.hpp"
 #include "text_buffer.hpp"
@@ -32,12 +33,28 @@ struct DeclaredComponent {
   std::optional<RequiredLife> required;  ///< the life it must reach, or none
 };
 
+/// Path shares given to one vehicle: its file (a job's relative to the job's folder), the file
+/// as typed, and the shares.
+struct VehiclePathShares {
+  std::string file;
+  std::string typed;
+  std::array<float, 2> LAMD{};
+};
+
 /// What the command line asked, as typed.
 struct Options {
   std::vector<std::string> vehicles;    ///< basic data files
   std::vector<std::string> conditions;  ///< -c: "11", "12/16" or "all"
   std::string aggregate = "gearbox";    ///< gearbox | auxiliary | axle | wheel
+  /// Path shares for every vehicle whose gear-stage list needs them (a road-terrain reduction
+  /// by its ratios), and none for the others.
   std::optional<std::array<float, 2>> path_shares;
+  /// Path shares given to one vehicle on purpose, whatever its ratios say.
+  std::vector<VehiclePathShares> vehicle_path_shares;
+  /// Where the path shares were given: empty on the command line and in the part's own job
+  /// table, "JOB.toml: [defaults]: " when the part takes them from the job's defaults.
+  std::string path_shares_from;
+  bool from_job = false;  ///< the part is a table of a job file (messages name its fields)
   std::vector<std::string> settings;          ///< --set NAME=VALUE[,VALUE...]
   std::vector<std::string> data;              ///< --data NAME=VALUE
   std::vector<std::string> sweeps;            ///< --vary NAME=V1,V2,...
@@ -105,6 +122,9 @@ struct Done {
   std::vector<Computation> uses;  ///< of a mix: every use, the first included
   std::optional<MixedRuns> mix;
   std::vector<ComponentResult> components;
+  /// Figures of the vehicle and its trip outside the ranges of road vehicles: computed all the
+  /// same, and stated.
+  std::vector<PlausibilityWarning> warnings;
   std::string error;  ///< empty when computed
   /// The request needs path shares it does not hold, or a component names a stage the vehicle
   /// lacks: an input error, not a refusal.

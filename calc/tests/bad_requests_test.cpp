@@ -76,9 +76,11 @@ TEST(CalcBadRequests, EachIsRefusedWithItsMessageAndNothingIsWritten) {
            help,
        2},
       {"wide-two-speed.dat -c 1 --json out.json",
+       "vorta-calc: wide-two-speed.dat: bez redukce\n"
        "vorta-calc: wide-two-speed.dat: -c 1: rozsah prevodu mimo oblast modelu (kod 15)\n", 2},
       // Counts beyond the largest single-precision number would be written as that number.
       {"autobus.dat -c 13 --set LC=1e36 --json out.json",
+       "vorta-calc: autobus.dat: bez redukce\n"
        "vorta-calc: autobus.dat: -c 13: LC 1e+36 km: pocty cyklu presahuji rozsah cisel jednoduche presnosti, zkratte drahu\n",
        2},
       {"autobus.dat -c 13 --shard 0/2 --json out.json",

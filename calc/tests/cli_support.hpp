@@ -67,6 +67,24 @@ inline std::string without_date(const std::string& text) {
   return std::regex_replace(text, date, "DATE");
 }
 
+// What the gear-stage lists of the sample vehicles say on standard error, once per vehicle of a
+// study that is computed.
+inline const std::string kTractorNotices =
+    "vorta-calc: tahac-16s.dat: pulici delic (split)\nvorta-calc: tahac-16s.dat: rozsahova redukce (range)\n";
+inline std::string no_reduction(const std::string& file) { return "vorta-calc: " + file + ": bez redukce\n"; }
+
+// Standard error without the gear-stage lists' notices at its head.
+inline std::string after_notices(const std::string& err) {
+  std::size_t at = 0;
+  for (std::size_t end; (end = err.find('\n', at)) != std::string::npos; at = end + 1) {
+    const std::string line = err.substr(at, end - at);
+    if (!(line.ends_with(": bez redukce") || line.ends_with(": pulici delic (split)") ||
+          line.ends_with(": rozsahova redukce (range)") || line.ends_with(": zadane vyuziti redukcnich stupnu")))
+      break;
+  }
+  return err.substr(at);
+}
+
 // The sweep of the README: the long-haul tractor for codes 11 to 14 and three axle ratios.
 inline const std::string kTractorSweep = "tahac-16s.dat -c 11 -c 12 -c 13 -c 14 --vary UIK=3.7,4.11,4.56";
 

@@ -195,7 +195,7 @@ TEST(CalcComponents, AFigureOutOfRangeRefusesItsComputation) {
     write_text(dir / "job.toml", head + k.figure);
     const Outcome c = calc(dir, "--job job.toml");
     EXPECT_EQ(c.exit_code, 1);
-    EXPECT_EQ(c.err, k.message + "vorta-calc: spocteno 1 z 2 vypoctu\n");
+    EXPECT_EQ(c.err, kTractorNotices + k.message + "vorta-calc: spocteno 1 z 2 vypoctu\n");
     const Json doc = Json::parse(read_text(dir / "out.json"));
     ASSERT_EQ(doc["computations"].size(), 1u);
     EXPECT_NEAR(doc["computations"][0]["vehicle"]["UIK"].get<double>(), 4.11, 1e-6);
@@ -306,9 +306,10 @@ TEST(CalcMix, BadMixesAndComponentsAreRefusedWithTheirPlace) {
       c = calc(dir, "--job job.toml");
     }
     EXPECT_EQ(c.exit_code, 2);
-    EXPECT_EQ(c.err.substr(0, bad.message.size()), bad.message);
+    const std::string err = after_notices(c.err);
+    EXPECT_EQ(err.substr(0, bad.message.size()), bad.message);
     if (bad.message.back() == '\n') {
-      EXPECT_EQ(c.err, bad.message);
+      EXPECT_EQ(err, bad.message);
     }
     EXPECT_FALSE(fs::exists(dir / "out.json"));
   }

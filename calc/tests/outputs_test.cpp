@@ -170,7 +170,8 @@ TEST(CalcOutputs, ClosedPipeAndInterruptionLeaveNoTemporaryFiles) {
       "'" + std::string(VORTA_CALC_BINARY) + "' tahac-16s.dat autobus.dat -c all --vary UIK=3.5,4,4.5,5";
   Outcome c = run_in(dir, "{ " + study + " --json - --csv tables 2> calc-err.txt; echo $? > rc.txt; } | head -c 10");
   EXPECT_EQ(read_text(dir / "rc.txt"), "2\n");
-  EXPECT_EQ(read_text(dir / "calc-err.txt"), "vorta-calc: standardni vystup nelze zapsat (Broken pipe)\n");
+  EXPECT_EQ(read_text(dir / "calc-err.txt"),
+            kTractorNotices + no_reduction("autobus.dat") + "vorta-calc: standardni vystup nelze zapsat (Broken pipe)\n");
   EXPECT_TRUE(fs::exists(dir / "tables/spectrum.csv"));
   EXPECT_EQ(temporaries_in(dir), std::vector<std::string>{});
 
@@ -180,7 +181,8 @@ TEST(CalcOutputs, ClosedPipeAndInterruptionLeaveNoTemporaryFiles) {
                       "for i in $(seq 1 3000); do ls big/*.tmp* > /dev/null 2>&1 && break; sleep 0.01; done; " +
                       "kill -TERM $pid; wait $pid; echo $? > rc.txt; }");
   EXPECT_EQ(read_text(dir / "rc.txt"), "143\n");
-  EXPECT_EQ(read_text(dir / "calc-err.txt"), "vorta-calc: preruseno, nic nezapsano\n");
+  EXPECT_EQ(read_text(dir / "calc-err.txt"),
+            kTractorNotices + no_reduction("autobus.dat") + "vorta-calc: preruseno, nic nezapsano\n");
   EXPECT_FALSE(fs::exists(dir / "big.json"));
   EXPECT_FALSE(fs::exists(dir / "big"));
   EXPECT_EQ(temporaries_in(dir), std::vector<std::string>{});

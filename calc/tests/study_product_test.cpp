@@ -33,9 +33,9 @@ TEST(CalcStudy, ProductOfSetsAndSweepsAndPartialFailure) {
 
   c = calc(dir, "autobus.dat wide-two-speed.dat -c 1 --json partial.json --print 'p-{vehicle}.txt'");
   EXPECT_EQ(c.exit_code, 1);
-  EXPECT_EQ(c.err,
-            "vorta-calc: wide-two-speed.dat: -c 1: rozsah prevodu mimo oblast modelu (kod 15)\n"
-            "vorta-calc: spocteno 1 z 2 vypoctu\n");
+  EXPECT_EQ(c.err, no_reduction("autobus.dat") + no_reduction("wide-two-speed.dat") +
+                       "vorta-calc: wide-two-speed.dat: -c 1: rozsah prevodu mimo oblast modelu (kod 15)\n"
+                       "vorta-calc: spocteno 1 z 2 vypoctu\n");
   EXPECT_EQ(Json::parse(read_text(dir / "partial.json"))["computations"].size(), 1u);
   EXPECT_TRUE(fs::exists(dir / "p-autobus.txt"));
   EXPECT_FALSE(fs::exists(dir / "p-wide-two-speed.txt"));
@@ -43,7 +43,8 @@ TEST(CalcStudy, ProductOfSetsAndSweepsAndPartialFailure) {
   // -c all: one computation per code the van admits, the others listed.
   c = calc(dir, "dodavka.dat -c all --json -");
   ASSERT_EQ(c.exit_code, 0) << c.err;
-  EXPECT_EQ(c.err, "vorta-calc: dodavka.dat: -c all: vynechany kody, ktere vozidlo nepripousti: 5, 6, 14, 15, 16\n");
+  EXPECT_EQ(c.err, "vorta-calc: dodavka.dat: -c all: vynechany kody, ktere vozidlo nepripousti: 5, 6, 14, 15, 16\n" +
+                       no_reduction("dodavka.dat"));
   EXPECT_EQ(Json::parse(c.out)["computations"].size(), 7u);
   fs::remove_all(dir);
 }
@@ -71,7 +72,7 @@ TEST(CalcParallel, TwoThreadsGiveTheOutputsOfOne) {
   ASSERT_EQ(c.exit_code, 0) << c.err;
   c = calc(dir, kTractorSweep + " -j 2 --json two.json --csv two --result 'two-{n}.txt'");
   ASSERT_EQ(c.exit_code, 0) << c.err;
-  EXPECT_EQ(c.err, "");
+  EXPECT_EQ(c.err, kTractorNotices);
   EXPECT_EQ(Json::parse(read_text(dir / "one.json"))["computations"].size(), 12u);
   EXPECT_EQ(read_text(dir / "two.json"), read_text(dir / "one.json"));
   for (const char* table : {"runs.csv", "stages.csv", "spectrum.csv"})
@@ -110,7 +111,8 @@ TEST(CalcParallel, ShardsStackToTheWholeStudy) {
   // More shards than computations: the idle ones write empty outputs and succeed.
   c = calc(dir, "autobus.dat -c 12 -c 13 --shard 1/3 --json idle.json --csv idle");
   EXPECT_EQ(c.exit_code, 0);
-  EXPECT_EQ(c.err, "vorta-calc: --shard 1/3: na tuto cast studie (2 vypoctu) nepripada zadny vypocet\n");
+  EXPECT_EQ(c.err,
+            "vorta-calc: --shard 1/3: na tuto cast studie (2 vypoctu) nepripada zadny vypocet\n" + no_reduction("autobus.dat"));
   EXPECT_TRUE(Json::parse(read_text(dir / "idle.json"))["computations"].empty());
   EXPECT_EQ(csv_body(read_text(dir / "idle" / "runs.csv")), "");
   fs::remove_all(dir);

@@ -122,10 +122,10 @@ TEST(CalcStudySafety, AStudyIsWrittenWholeOrNotAtAll) {
                                        "--csv tables --print 'q-{n}.txt'");
   EXPECT_EQ(full.exit_code, 2);
   // One line naming the output that went past the limit (which grows fastest is no matter).
-  EXPECT_EQ(count(full.err, "\n"), 1u) << full.err;
-  EXPECT_TRUE(full.err.starts_with("vorta-calc: study.json: ") || full.err.starts_with("vorta-calc: tables/"))
-      << full.err;
-  EXPECT_TRUE(full.err.ends_with(": soubor nelze zapsat (" + std::string(std::strerror(EFBIG)) + ")\n")) << full.err;
+  const std::string err = after_notices(full.err);
+  EXPECT_EQ(count(err, "\n"), 1u) << full.err;
+  EXPECT_TRUE(err.starts_with("vorta-calc: study.json: ") || err.starts_with("vorta-calc: tables/")) << full.err;
+  EXPECT_TRUE(err.ends_with(": soubor nelze zapsat (" + std::string(std::strerror(EFBIG)) + ")\n")) << full.err;
   EXPECT_EQ(read_text(dir / "study.json"), "OLD JSON");
   EXPECT_EQ(read_text(dir / "tables/runs.csv"), "OLD RUNS");
   EXPECT_FALSE(fs::exists(dir / "tables/stages.csv"));
