@@ -870,7 +870,10 @@ const char* csv_file_name(CsvTable table) {
 std::string csv_header(CsvTable table, const CsvStyle& style, std::span<const std::string> items) {
   std::string header;
   csv_headers(header, key_columns(), false);
-  for (const std::string& name : items) header += "," + item_header(name);
+  for (const std::string& name : items) {
+    header += ',';
+    header += item_header(name);
+  }
   switch (table) {
     case CsvTable::Runs: csv_headers(header, run_columns(), false); break;
     case CsvTable::Stages:
