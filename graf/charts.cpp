@@ -23,8 +23,21 @@ double level_torque(const ReductionRun& run, std::size_t l) {
 
 const std::string& colour(std::size_t k) { return curve_colour(k); }
 
+namespace {
+
+// Advance widths of the printable ASCII characters in thousandths of an em: the larger of the
+// regular and the bold DejaVu Sans, the first face of the page and the widest of those it names.
+constexpr std::array<int, 95> kAdvance{
+    349,  457, 521, 838, 696, 1002, 873, 307, 458, 458, 523, 838, 380, 416, 380, 366, 696, 696, 696,
+    696,  696, 696, 696, 696, 696,  696, 400, 400, 838, 838, 838, 581, 1000, 774, 763, 734, 831, 684,
+    684,  821, 837, 373, 373, 775,  638, 996, 837, 851, 733, 851, 771, 721, 683, 813, 774, 1104, 771,
+    725,  726, 458, 366, 458, 838,  500, 500, 675, 716, 593, 716, 679, 436, 716, 712, 343, 343, 666,
+    343, 1042, 712, 688, 716, 716,  494, 596, 479, 712, 652, 924, 646, 652, 583, 712, 366, 712, 838};
+
+}  // namespace
+
 double legend_text_width(const std::string& html, double font_px, bool mono) {
-  std::size_t characters = 0;
+  double ems = 0;
   bool tag = false, entity = false;
   for (const char ch : html) {
     const auto b = static_cast<unsigned char>(ch);
@@ -36,12 +49,12 @@ double legend_text_width(const std::string& html, double font_px, bool mono) {
       entity = ch != ';';
     } else if ((b & 0xC0) != 0x80) {  // not a continuation byte of UTF-8
       entity = ch == '&';
-      ++characters;
+      // A monospaced face has 0.6 em a character; an entity or a letter beyond ASCII is taken
+      // as wide as an em.
+      ems += mono ? 0.61 : b >= 32 && b < 127 && !entity ? kAdvance[b - 32] / 1000.0 : 1.0;
     }
   }
-  // A monospaced face has 0.6 em a character; 0.68 em holds the average of the capitals and
-  // figures of the sans-serif faces the page names, in bold.
-  return (mono ? 0.61 : 0.68) * font_px * static_cast<double>(characters);
+  return ems * font_px;
 }
 
 std::string cycles_text(double cycles) {
