@@ -28,11 +28,11 @@ namespace {
 // Advance widths of the printable ASCII characters in thousandths of an em: the larger of the
 // regular and the bold DejaVu Sans, the first face of the page and the widest of those it names.
 constexpr std::array<int, 95> kAdvance{
-    349,  457, 521, 838, 696, 1002, 873, 307, 458, 458, 523, 838, 380, 416, 380, 366, 696, 696, 696,
-    696,  696, 696, 696, 696, 696,  696, 400, 400, 838, 838, 838, 581, 1000, 774, 763, 734, 831, 684,
-    684,  821, 837, 373, 373, 775,  638, 996, 837, 851, 733, 851, 771, 721, 683, 813, 774, 1104, 771,
-    725,  726, 458, 366, 458, 838,  500, 500, 675, 716, 593, 716, 679, 436, 716, 712, 343, 343, 666,
-    343, 1042, 712, 688, 716, 716,  494, 596, 479, 712, 652, 924, 646, 652, 583, 712, 366, 712, 838};
+    349, 457,  521, 838, 696, 1002, 873, 307, 458, 458, 523, 838, 380, 416,  380, 366, 696, 696,  696,
+    696, 696,  696, 696, 696, 696,  696, 400, 400, 838, 838, 838, 581, 1000, 774, 763, 734, 831,  684,
+    684, 821,  837, 373, 373, 775,  638, 996, 837, 851, 733, 851, 771, 721,  683, 813, 774, 1104, 771,
+    725, 726,  458, 366, 458, 838,  500, 500, 675, 716, 593, 716, 679, 436,  716, 712, 343, 343,  666,
+    343, 1042, 712, 688, 716, 716,  494, 596, 479, 712, 652, 924, 646, 652,  583, 712, 366, 712,  838};
 
 }  // namespace
 
@@ -268,8 +268,8 @@ LegendLayout legend_layout(const ChartFrame& frame, double plot_right, double pl
   double names = 0, totals = 0;
   for (std::size_t k = 0; k < curves.size(); ++k) {
     names = std::max(names, name_width(curves[k], steps[k].cut.has_value()));
-    totals = std::max(totals, legend_text_width((steps[k].cut ? "&#8805; " : "") + cycles_text(steps[k].total()),
-                                                kLegendFont, true));
+    totals = std::max(
+        totals, legend_text_width((steps[k].cut ? "&#8805; " : "") + cycles_text(steps[k].total()), kLegendFont, true));
   }
   // Beside the plot: the line from plot_right + 34, the name 40 further, the total against the
   // right edge; the heads over the line and the totals.
@@ -330,9 +330,9 @@ void spectrum_chart(std::string& h, const ChartFrame& frame, const Axes& axes, c
     }
   }
   const double height = frame.height + legend.height;
-  h += "<svg class=\"" + frame.css + "\"" + frame.attributes + " viewBox=\"0 0 " + at(frame.width) + " " +
-       at(height) + "\" width=\"" + at(frame.width) + "\" height=\"" + at(height) + "\" role=\"img\" aria-label=\"" +
-       frame.label + "\">\n";
+  h += "<svg class=\"" + frame.css + "\"" + frame.attributes + " viewBox=\"0 0 " + at(frame.width) + " " + at(height) +
+       "\" width=\"" + at(frame.width) + "\" height=\"" + at(height) + "\" role=\"img\" aria-label=\"" + frame.label +
+       "\">\n";
   // Grid: torque every step, labelled every second; cycles by decades with 2..9 between.
   const double ratio = axes.top / axes.step;
   const int lines = std::isfinite(ratio) ? static_cast<int>(std::clamp(std::lround(ratio), 1L, 200L)) : 1;

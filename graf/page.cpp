@@ -433,9 +433,9 @@ void components_section(std::string& h, const ResultFile& file) {
          html_text(c.name) + "\"><th>" + html_text(c.name) + "</th><td>" + html_text(c.aggregate) + "</td><td>" +
          html_text(c.rule) + "</td><td>" + (c.conditions == "mix" ? "<b>smes</b>" : html_text(c.conditions)) +
          "</td><td>" + significant(c.damage, 4) + "</td><td>" + (c.life_km ? grouped(*c.life_km) : "&ndash;") +
-         "</td><td>" + (c.life_h ? grouped(*c.life_h) : "&ndash;") + "</td>" +
-         (required ? requirement_cells(c) : "") + "<td>" + html_text(c.governing_stage) +
-         "</td><td>" + grouped(c.equivalent_torque_Nm) + "</td><td class=\"damage\">";
+         "</td><td>" + (c.life_h ? grouped(*c.life_h) : "&ndash;") + "</td>" + (required ? requirement_cells(c) : "") +
+         "<td>" + html_text(c.governing_stage) + "</td><td>" + grouped(c.equivalent_torque_Nm) +
+         "</td><td class=\"damage\">";
     for (const auto& [label, damage] : damage_in_gear_order(c, gears)) {
       if (damage <= 0) continue;
       h += "<div class=\"dbar\"><span class=\"dlabel\">" + html_text(label) + "</span><span class=\"dfill" +
@@ -469,8 +469,7 @@ std::string render_page(const ResultFile& file, std::string_view source_name) {
                 "</b> &middot; prevodovka <b>" + field_text(in.gearbox) + "</b> &middot; na vstupu do <b>" +
                 field_text(in.aggregate_name) + "</b> &middot; <b>" + lc_text(file) + "</b></p>\n<p>Soubor <b>" +
                 html_text(source_name) + "</b></p>\n",
-            links,
-            any_definition(file.components) || any_required(file.components) ? kReviewStyle : "");
+            links, any_definition(file.components) || any_required(file.components) ? kReviewStyle : "");
 
   warnings_box(h, {{"", &file.warnings}});
   if (!file.missing.empty()) {

@@ -14,9 +14,8 @@
 namespace vorta::graf {
 
 /// The colours of curves and variants, as #rrggbb, in the order they are given out.
-inline constexpr std::array<const char*, 12> kPalette{"#0066ee", "#996600", "#660077", "#22cc00",
-                                                      "#007766", "#883311", "#1199bb", "#cc3366",
-                                                      "#dd7766", "#665588", "#0000ff", "#dd77ff"};
+inline constexpr std::array<const char*, 12> kPalette{"#0066ee", "#996600", "#660077", "#22cc00", "#007766", "#883311",
+                                                      "#1199bb", "#cc3366", "#dd7766", "#665588", "#0000ff", "#dd77ff"};
 
 /// The dash patterns (stroke-dasharray; empty: a solid line), in the order they are given out:
 /// solid, dashed, dotted, dash-dotted.

@@ -128,7 +128,8 @@ std::vector<std::pair<std::string, double>> damage_in_gear_order(const Component
   auto place = [&](const std::string& label) {
     return static_cast<std::size_t>(std::find(gears.begin(), gears.end(), label) - gears.begin());
   };
-  std::stable_sort(damage.begin(), damage.end(), [&](const auto& a, const auto& b) { return place(a.first) < place(b.first); });
+  std::stable_sort(damage.begin(), damage.end(),
+                   [&](const auto& a, const auto& b) { return place(a.first) < place(b.first); });
   return damage;
 }
 

@@ -80,10 +80,10 @@ json probe(const fs::path& page, const fs::path& work, int width) {
   html.insert(html.rfind("</body>"), kProbe);
   write_text(copy, html);
   const fs::path dom = work / (page.stem().string() + "-dom.html");
-  const int status = run_command(
-      chromium(work / ("profile-" + page.stem().string()), "--window-size=" + std::to_string(width) + ",3000 --dump-dom",
-               copy) +
-      " > " + shell_quoted(dom.string()) + " 2> " + shell_quoted((work / "chromium.log").string()));
+  const int status =
+      run_command(chromium(work / ("profile-" + page.stem().string()),
+                           "--window-size=" + std::to_string(width) + ",3000 --dump-dom", copy) +
+                  " > " + shell_quoted(dom.string()) + " 2> " + shell_quoted((work / "chromium.log").string()));
   EXPECT_EQ(status, 0) << read_text(work / "chromium.log");
   std::string text = read_text(dom);
   const std::size_t start = text.find("<pre id=\"probe\">");
@@ -98,17 +98,18 @@ json probe(const fs::path& page, const fs::path& work, int width) {
 void screenshot(const fs::path& page, const fs::path& work, const std::string& size) {
   const fs::path png = fs::path(VORTA_GRAF_ARTIFACTS) / (page.stem().string() + ".png");
   fs::remove(png);
-  EXPECT_EQ(run_command(chromium(work / "profile-shot", "--screenshot=" + shell_quoted(png.string()) +
-                                                            " --window-size=" + size,
-                                 page) +
+  EXPECT_EQ(run_command(chromium(work / "profile-shot",
+                                 "--screenshot=" + shell_quoted(png.string()) + " --window-size=" + size, page) +
                         " > /dev/null 2>&1"),
             0);
   EXPECT_EQ(read_text(png).substr(0, 8), "\x89PNG\r\n\x1a\n");
 }
 
 bool overlap(const json& a, const json& b) {
-  const double width = std::min(a[2].get<double>(), b[2].get<double>()) - std::max(a[0].get<double>(), b[0].get<double>());
-  const double height = std::min(a[3].get<double>(), b[3].get<double>()) - std::max(a[1].get<double>(), b[1].get<double>());
+  const double width =
+      std::min(a[2].get<double>(), b[2].get<double>()) - std::max(a[0].get<double>(), b[0].get<double>());
+  const double height =
+      std::min(a[3].get<double>(), b[3].get<double>()) - std::max(a[1].get<double>(), b[1].get<double>());
   return width > 0.5 && height > 0.5;
 }
 
@@ -145,10 +146,10 @@ TEST(GrafLookInBrowser, TheLongHaulTractorsEighteenStagesAreLegibleInGearOrderAn
             0);
   fs::create_directories(VORTA_GRAF_ARTIFACTS);
   const fs::path page = fs::path(VORTA_GRAF_ARTIFACTS) / "tahac-16s.html";
-  ASSERT_EQ(run_command(shell_quoted(VORTA_GRAF_BINARY) + " " +
-                        shell_quoted((work / "tahac-16s-zivotnost.json").string()) + " -o " +
-                        shell_quoted(page.string()) + " > /dev/null 2>&1"),
-            0);
+  ASSERT_EQ(
+      run_command(shell_quoted(VORTA_GRAF_BINARY) + " " + shell_quoted((work / "tahac-16s-zivotnost.json").string()) +
+                  " -o " + shell_quoted(page.string()) + " > /dev/null 2>&1"),
+      0);
   // A narrow window, where a table of many columns would squeeze its numbers.
   const json seen = probe(page, work, 1000);
   ASSERT_TRUE(seen.contains("charts")) << "the probe wrote nothing";
@@ -200,7 +201,8 @@ void chart_of(std::string& h, std::size_t count, const std::string& name, bool v
   for (std::size_t k = 0; k < count; ++k) {
     Curve c;
     for (int l = 1; l <= 12; ++l)
-      c.loads.push_back({l / 10.0, std::pow(10.0, static_cast<double>(k % 7)) * (13 - l) * (1 + 0.1 * static_cast<double>(k))});
+      c.loads.push_back(
+          {l / 10.0, std::pow(10.0, static_cast<double>(k % 7)) * (13 - l) * (1 + 0.1 * static_cast<double>(k))});
     if (k % 9 == 4) c.loads[6].cycles.reset();  // cut short by a missing value
     c.reverse = !variants && k + 1 == count;
     c.variant = variants;

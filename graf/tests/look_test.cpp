@@ -43,7 +43,8 @@ std::vector<std::string> numbered(const std::string& prefix, std::size_t count) 
 // Colour and dash of every curve but the black total in a chart.
 std::vector<std::pair<std::string, std::string>> curve_looks(const std::string& chart) {
   std::vector<std::pair<std::string, std::string>> looks;
-  const std::regex path(R"re(<path class="curve[^"]*" data-(?:stage|variant)="[^"]*" d="[^"]*"((?: [a-z-]+="[^"]*")*)>)re");
+  const std::regex path(
+      R"re(<path class="curve[^"]*" data-(?:stage|variant)="[^"]*" d="[^"]*"((?: [a-z-]+="[^"]*")*)>)re");
   const std::regex colour(R"re((?:stroke="|stroke:)(#[0-9a-f]{6}))re"), dash(R"re(stroke-dasharray="([^"]*)\")re");
   for (auto it = std::sregex_iterator(chart.begin(), chart.end(), path); it != std::sregex_iterator(); ++it) {
     const std::string attributes = (*it)[1].str();
