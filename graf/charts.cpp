@@ -558,6 +558,23 @@ void grouped_utilization_chart(std::string& h, int run_number, const std::vector
   h += "<text class=\"legend-head\" x=\"10\" y=\"24\">Stupen</text><text class=\"legend-head\" x=\"90\" "
        "y=\"24\">Casove vyuziti TAU [1]</text><text class=\"legend-head\" x=\"660\" y=\"24\">Drahove vyuziti LAM "
        "[1]</text>\n";
+  // Bars have no dash: from the thirteenth variant on, a variant's colour is striped in white,
+  // at an angle of its own for each round of the palette, so that no two variants' bars look alike.
+  std::vector<std::string> fills;
+  for (std::size_t k = 0; k < variants.size(); ++k) {
+    const std::size_t round = k / kPalette.size();
+    if (round == 0) {
+      fills.push_back(colour(k));
+      continue;
+    }
+    const std::string id = "bars-" + std::to_string(run_number) + "-" + std::to_string(k);
+    static constexpr std::array<int, 3> kAngles{45, -45, 90};
+    h += "<defs><pattern id=\"" + id + "\" width=\"5\" height=\"5\" patternUnits=\"userSpaceOnUse\" " +
+         "patternTransform=\"rotate(" + std::to_string(kAngles[(round - 1) % kAngles.size()]) +
+         ")\"><rect width=\"5\" height=\"5\" fill=\"" + colour(k) +
+         "\"/><rect width=\"1.6\" height=\"5\" fill=\"#fff\"/></pattern></defs>\n";
+    fills.push_back("url(#" + id + ")");
+  }
   double y = 40;
   for (const std::string& label : labels) {
     h += "<text class=\"legend strong\" x=\"10\" y=\"" + at(y + group / 2) + "\">" + html_text(label) + "</text>\n";
@@ -572,7 +589,7 @@ void grouped_utilization_chart(std::string& h, int run_number, const std::vector
            {std::pair{90.0, stage ? stage->TAU : Real()}, {660.0, stage ? stage->LAM : Real()}}) {
         if (value && *value > 0)
           h += "<rect class=\"variant-bar\" data-variant=\"" + variants[k].letter + "\" x=\"" + at(left) + "\" y=\"" +
-               at(by) + "\" width=\"" + at(std::max(1.0, 440 * *value / most)) + "\" height=\"8\" fill=\"" + colour(k) +
+               at(by) + "\" width=\"" + at(std::max(1.0, 440 * *value / most)) + "\" height=\"8\" fill=\"" + fills[k] +
                "\"/>";
         h += "<text class=\"note\" x=\"" + at(left + 450) + "\" y=\"" + at(by + 8) + "\">" +
              (stage ? num(value, 3) : std::string("&ndash;")) + "</text>";

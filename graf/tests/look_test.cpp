@@ -83,6 +83,26 @@ TEST(GrafLook, NoTwoCurvesOfAChartAreDrawnAlike) {
     EXPECT_EQ(looks.size(), curves);
     EXPECT_EQ(std::set(looks.begin(), looks.end()).size(), looks.size());
   }
+  // Bars cannot be dashed: the bars of 30 variants are filled each in a way of its own.
+  const ReductionRun one = run_of({"1"});
+  std::vector<VariantBars> bars;
+  for (std::size_t k = 0; k < 30; ++k) bars.push_back({"V" + std::to_string(k), &one});
+  std::string grouped;
+  grouped_utilization_chart(grouped, 1, bars);
+  std::set<std::string> fills;  // a colour, or a pattern's colour and angle
+  const std::regex fill(R"re(<rect class="variant-bar" data-variant="V[0-9]+" [^>]* fill="([^"]+)")re");
+  for (auto it = std::sregex_iterator(grouped.begin(), grouped.end(), fill); it != std::sregex_iterator(); ++it) {
+    std::string look = (*it)[1].str();
+    std::smatch pattern;
+    if (look.starts_with("url(#"))
+      if (std::regex_search(grouped, pattern,
+                            std::regex("<pattern id=\"" + look.substr(5, look.size() - 6) +
+                                       R"re(" [^>]*rotate\(([-0-9]+)\)"><rect [^>]*fill="([^"]+)")re")))
+        look = pattern[2].str() + " " + pattern[1].str();
+    fills.insert(look);
+  }
+  EXPECT_EQ(fills.size(), 30u);
+
   // The stages take the palette in gear order, then its colours again dashed.
   const auto stages = curve_looks(first_chart(page));
   ASSERT_EQ(stages.size(), 24u);
