@@ -5,6 +5,7 @@
 
 #include "page_numbers.hpp"
 #include "page_text.hpp"
+#include "palette.hpp"
 
 namespace vorta::graf {
 
@@ -13,9 +14,6 @@ namespace {
 // A number for an SVG attribute.
 std::string at(double v) { return fixed(v, 1); }
 
-constexpr std::array<const char*, 10> kColours{"#1f77b4", "#ff7f0e", "#2ca02c", "#d62728", "#9467bd",
-                                               "#8c564b", "#e377c2", "#7f7f7f", "#bcbd22", "#17becf"};
-
 double level_torque(const ReductionRun& run, std::size_t l) {
   const Real& m = run.level_torques[l];
   return m ? *m : static_cast<double>(l + 1) / 10.0;
@@ -23,9 +21,40 @@ double level_torque(const ReductionRun& run, std::size_t l) {
 
 }  // namespace
 
-const std::string& colour(std::size_t k) {
-  static const std::vector<std::string> colours(kColours.begin(), kColours.end());
-  return colours[k % colours.size()];
+const std::string& colour(std::size_t k) { return curve_colour(k); }
+
+namespace {
+
+// Advance widths of the printable ASCII characters in thousandths of an em: the larger of the
+// regular and the bold DejaVu Sans, the first face of the page and the widest of those it names.
+constexpr std::array<int, 95> kAdvance{
+    349, 457,  521, 838, 696, 1002, 873, 307, 458, 458, 523, 838, 380, 416,  380, 366, 696, 696,  696,
+    696, 696,  696, 696, 696, 696,  696, 400, 400, 838, 838, 838, 581, 1000, 774, 763, 734, 831,  684,
+    684, 821,  837, 373, 373, 775,  638, 996, 837, 851, 733, 851, 771, 721,  683, 813, 774, 1104, 771,
+    725, 726,  458, 366, 458, 838,  500, 500, 675, 716, 593, 716, 679, 436,  716, 712, 343, 343,  666,
+    343, 1042, 712, 688, 716, 716,  494, 596, 479, 712, 652, 924, 646, 652,  583, 712, 366, 712,  838};
+
+}  // namespace
+
+double legend_text_width(const std::string& html, double font_px, bool mono) {
+  double ems = 0;
+  bool tag = false, entity = false;
+  for (const char ch : html) {
+    const auto b = static_cast<unsigned char>(ch);
+    if (tag) {
+      tag = ch != '>';
+    } else if (ch == '<') {
+      tag = true;
+    } else if (entity) {
+      entity = ch != ';';
+    } else if ((b & 0xC0) != 0x80) {  // not a continuation byte of UTF-8
+      entity = ch == '&';
+      // A monospaced face has 0.6 em a character; an entity or a letter beyond ASCII is taken
+      // as wide as an em.
+      ems += mono ? 0.61 : b >= 32 && b < 127 && !entity ? kAdvance[b - 32] / 1000.0 : 1.0;
+    }
+  }
+  return ems * font_px;
 }
 
 std::string cycles_text(double cycles) {
@@ -183,6 +212,87 @@ std::string torque_label(const Axes& axes, double m) {
 
 }  // namespace
 
+namespace {
+
+// How a curve is drawn.
+struct Look {
+  std::string colour, dash;
+};
+
+// The look of each curve: its own, unless an earlier curve of the chart already has that
+// colour and dash; then the first dash its colour has not had yet.
+std::vector<Look> curve_looks(const std::vector<Curve>& curves) {
+  std::vector<Look> looks;
+  for (const Curve& c : curves) {
+    Look look{c.colour, !c.dash.empty() ? c.dash : c.dashed ? std::string(kDashes[1]) : std::string()};
+    auto taken = [&](const std::string& dash) {
+      return std::any_of(looks.begin(), looks.end(),
+                         [&](const Look& l) { return l.colour == look.colour && l.dash == dash; });
+    };
+    if (!look.colour.empty() && taken(look.dash))
+      for (const char* dash : kDashes)
+        if (!taken(dash)) {
+          look.dash = dash;
+          break;
+        }
+    looks.push_back(look);
+  }
+  return looks;
+}
+
+constexpr double kLegendFont = 13, kNoteFont = 11, kCutFont = 12;
+constexpr double kLineRow = 18;   // the least height of a legend row of one line
+constexpr double kBelowRow = 22;  // a row of the legend under the plot
+
+// Where the legend goes and how its rows lie.
+struct LegendLayout {
+  bool below = false;         // under the plot, in columns
+  bool totals_below = false;  // beside: a variant's total on a line of its own under its name
+  double row = 24;            // beside: the height of a row
+  std::size_t columns = 1, rows = 0;
+  double column = 0;  // below: the width of a column
+  double height = 0;  // below: what the legend adds to the chart's height
+};
+
+double name_width(const Curve& c, bool cut) {
+  return legend_text_width(c.name, kLegendFont) + (c.reverse ? 4 + legend_text_width("(vzad)", kNoteFont) : 0) +
+         (cut ? 4 + legend_text_width("(preruseno)", kCutFont) : 0);
+}
+
+LegendLayout legend_layout(const ChartFrame& frame, double plot_right, double plot_top, double plot_bottom,
+                           const std::vector<Curve>& curves, const std::vector<Steps>& steps, bool variants) {
+  LegendLayout l;
+  const double n = static_cast<double>(std::max<std::size_t>(curves.size(), 1));
+  const double head = legend_text_width(variants ? "Varianta" : "Stupen", kLegendFont);
+  const double totals_head = legend_text_width("cykly celkem", kLegendFont);
+  double names = 0, totals = 0;
+  for (std::size_t k = 0; k < curves.size(); ++k) {
+    names = std::max(names, name_width(curves[k], steps[k].cut.has_value()));
+    totals = std::max(
+        totals, legend_text_width((steps[k].cut ? "&#8805; " : "") + cycles_text(steps[k].total()), kLegendFont, true));
+  }
+  // Beside the plot: the line from plot_right + 34, the name 40 further, the total against the
+  // right edge; the heads over the line and the totals.
+  const double lx = plot_right + 34, text_room = frame.width - 8 - (lx + 40);
+  const double room = (plot_bottom - (plot_top + 6) - 62) / n;
+  const bool heads_fit = head + 12 + totals_head <= frame.width - 8 - lx;
+  l.totals_below = variants && heads_fit && room >= 34.0 && names <= text_room;
+  l.row = std::min(l.totals_below ? 40.0 : 24.0, room);
+  if (l.totals_below || (heads_fit && room >= kLineRow && names + 12 + totals <= text_room)) return l;
+
+  l.below = true;
+  l.column = std::max(40 + names, head) + 12 + std::max(totals, totals_head) + 28;
+  const std::size_t count = curves.size();
+  l.columns = std::clamp<std::size_t>(static_cast<std::size_t>((frame.width - 16) / l.column), 1, count);
+  l.rows = (count + l.columns - 1) / l.columns;
+  l.columns = (count + l.rows - 1) / l.rows;  // as many columns as the rows need, no empty one
+  // The heads 70 under the plot, the rows under them, and a margin.
+  l.height = plot_bottom + 70 + 22 + kBelowRow * static_cast<double>(l.rows) + 4 - frame.height;
+  return l;
+}
+
+}  // namespace
+
 void spectrum_chart(std::string& h, const ChartFrame& frame, const Axes& axes, const std::vector<Curve>& curves) {
   Plot plot;
   plot.axes = &axes;
@@ -195,9 +305,34 @@ void spectrum_chart(std::string& h, const ChartFrame& frame, const Axes& axes, c
     plot.bottom = frame.height - 62;
   }
   const bool small = !frame.legend;
-  h += "<svg class=\"" + frame.css + "\"" + frame.attributes + " viewBox=\"0 0 " + at(frame.width) + " " +
-       at(frame.height) + "\" width=\"" + at(frame.width) + "\" height=\"" + at(frame.height) +
-       "\" role=\"img\" aria-label=\"" + frame.label + "\">\n";
+  // Curves, the totals on top.
+  std::vector<std::size_t> order;
+  for (std::size_t k = 0; k < curves.size(); ++k)
+    if (!curves[k].total) order.push_back(k);
+  for (std::size_t k = 0; k < curves.size(); ++k)
+    if (curves[k].total) order.push_back(k);
+  std::vector<Steps> steps;
+  bool any_cut = false;
+  for (const Curve& c : curves) {
+    steps.push_back(exceedance_steps(c));
+    any_cut = any_cut || steps.back().cut.has_value();
+  }
+  const std::vector<Look> looks = curve_looks(curves);
+  // Variants are named at length (vehicle and conditions, or what was set): their cycle totals
+  // go on a line of their own under the name, where there is room for it.
+  const bool variants = !curves.empty() && curves.front().variant;
+  LegendLayout legend;
+  if (frame.legend) {
+    legend = legend_layout(frame, plot.right, plot.top, plot.bottom, curves, steps, variants);
+    if (legend.below) {
+      plot.right = frame.width - 24;
+      if (any_cut) legend.height += 24;
+    }
+  }
+  const double height = frame.height + legend.height;
+  h += "<svg class=\"" + frame.css + "\"" + frame.attributes + " viewBox=\"0 0 " + at(frame.width) + " " + at(height) +
+       "\" width=\"" + at(frame.width) + "\" height=\"" + at(height) + "\" role=\"img\" aria-label=\"" + frame.label +
+       "\">\n";
   // Grid: torque every step, labelled every second; cycles by decades with 2..9 between.
   const double ratio = axes.top / axes.step;
   const int lines = std::isfinite(ratio) ? static_cast<int>(std::clamp(std::lround(ratio), 1L, 200L)) : 1;
@@ -244,40 +379,39 @@ void spectrum_chart(std::string& h, const ChartFrame& frame, const Axes& axes, c
          "\" text-anchor=\"middle\">" + axes.cycles_caption + "</text>\n";
   }
 
-  // Curves, the totals on top; the legend beside the plot.
-  std::vector<const Curve*> order;
-  for (const Curve& c : curves)
-    if (!c.total) order.push_back(&c);
-  for (const Curve& c : curves)
-    if (c.total) order.push_back(&c);
-  const double lx = plot.right + 34;
+  // The legend beside the plot, or under it in columns filled downwards.
+  double lx = plot.right + 34;
   double ly = plot.top + 6;
-  // Variants are named at length (vehicle and conditions, or what was set): their cycle totals
-  // go on a line of their own under the name, where there is room for it.
-  const bool variants = !curves.empty() && curves.front().variant;
-  const double room = (plot.bottom - ly - 62) / static_cast<double>(std::max<std::size_t>(curves.size(), 1));
-  const bool totals_below = variants && room >= 34.0;
-  if (frame.legend) {
-    h += "<text class=\"legend-head\" x=\"" + at(lx) + "\" y=\"" + at(ly + 4) + "\">" +
-         (variants ? "Varianta" : "Stupen") + "</text>";
-    h += "<text class=\"legend-head\" x=\"" + at(frame.width - 8) + "\" y=\"" + at(ly + 4) +
+  double right = frame.width - 8;  // where the totals end
+  const std::string head = variants ? "Varianta" : "Stupen";
+  auto legend_head = [&](double x, double y, double end) {
+    h += "<text class=\"legend-head\" x=\"" + at(x) + "\" y=\"" + at(y + 4) + "\">" + head + "</text>";
+    h += "<text class=\"legend-head\" x=\"" + at(end) + "\" y=\"" + at(y + 4) +
          "\" text-anchor=\"end\">cykly celkem</text>\n";
+  };
+  const double below_top = plot.bottom + 70;
+  if (frame.legend && !legend.below) {
+    legend_head(lx, ly, right);
     ly += 22;
+  } else if (frame.legend) {
+    for (std::size_t col = 0; col < legend.columns; ++col)
+      legend_head(16 + legend.column * static_cast<double>(col), below_top,
+                  16 + legend.column * static_cast<double>(col + 1) - 28);
   }
-  const double row = std::min(totals_below ? 40.0 : 24.0, room);
-  bool any_cut = false;
-  for (const Curve* c : order) {
-    const Steps s = exceedance_steps(*c);
+  const double row = legend.row;
+  for (std::size_t place = 0; place < order.size(); ++place) {
+    const Curve* c = &curves[order[place]];
+    const Steps& s = steps[order[place]];
+    const Look& look = looks[order[place]];
     // A variant's total keeps its colour against the black of totals.
-    const std::string stroke = c->colour.empty() ? ""
-                               : c->variant      ? " style=\"stroke:" + c->colour + "\""
-                                                 : " stroke=\"" + c->colour + "\"";
-    const std::string dash = c->dashed ? " stroke-dasharray=\"9 4\"" : "";
+    const std::string stroke = look.colour.empty() ? ""
+                               : c->variant        ? " style=\"stroke:" + look.colour + "\""
+                                                   : " stroke=\"" + look.colour + "\"";
+    const std::string dash = look.dash.empty() ? "" : " stroke-dasharray=\"" + look.dash + "\"";
     const std::string css = std::string("curve") + (c->total && !c->variant ? " total" : "") +
                             (c->variant ? " total variant" : "") + (s.cut ? " cut" : "");
     const std::string key = c->variant ? " data-variant=\"" + c->key + "\"" : " data-stage=\"" + c->key + "\"";
     const std::string known = s.cut ? " (preruseno: chybi hodnoty pod " + torque_label(axes, *s.cut) + ")" : "";
-    any_cut = any_cut || s.cut.has_value();
     h += "<path class=\"" + css + "\"" + key + (s.cut ? " data-cut=\"" + fixed(*s.cut, 3) + "\"" : "") + " d=\"" +
          step_path(plot, s) + "\"" + stroke + dash + "><title>" + c->name + ": " + (s.cut ? "nejmene " : "") +
          cycles_text(s.total()) + " cyklu" + known + "</title></path>\n";
@@ -289,20 +423,30 @@ void spectrum_chart(std::string& h, const ChartFrame& frame, const Axes& axes, c
       h += "<text class=\"cut-label\" x=\"" + at(x + 9) + "\" y=\"" + at(y + 4) + "\">preruseno</text>\n";
     }
     if (!frame.legend) continue;
-    if (c->total && !c->variant) ly += 4;
+    if (legend.below) {
+      const std::size_t col = place / legend.rows, line = place % legend.rows;
+      lx = 16 + legend.column * static_cast<double>(col);
+      right = lx + legend.column - 28;
+      ly = below_top + 22 + kBelowRow * static_cast<double>(line);
+    } else if (c->total && !c->variant) {
+      ly += 4;
+    }
     h += "<line class=\"legend-line" + std::string(c->total && !c->variant ? " total" : "") + "\" x1=\"" + at(lx) +
          "\" x2=\"" + at(lx + 30) + "\" y1=\"" + at(ly) + "\" y2=\"" + at(ly) + "\"" + stroke + dash + "/>";
     h += "<text class=\"legend" + std::string(c->total ? " strong" : "") + "\" x=\"" + at(lx + 40) + "\" y=\"" +
          at(ly + 5) + "\">" + c->name + (c->reverse ? " <tspan class=\"note\">(vzad)</tspan>" : "") +
          (s.cut ? " <tspan class=\"cut-note\">(preruseno)</tspan>" : "") + "</text>";
-    h += "<text class=\"legend num" + std::string(c->total ? " strong" : "") + "\" x=\"" + at(frame.width - 8) +
-         "\" y=\"" + at(totals_below ? ly + 21 : ly + 5) + "\" text-anchor=\"end\">" + (s.cut ? "&#8805; " : "") +
+    h += "<text class=\"legend num" + std::string(c->total ? " strong" : "") + "\" x=\"" + at(right) + "\" y=\"" +
+         at(legend.totals_below ? ly + 21 : ly + 5) + "\" text-anchor=\"end\">" + (s.cut ? "&#8805; " : "") +
          cycles_text(s.total()) + "</text>\n";
-    ly += row;
+    if (!legend.below) ly += row;
   }
-  if (frame.legend && any_cut)
-    h += "<text class=\"cut-note\" x=\"" + at(lx) + "\" y=\"" + at(ly + 20) +
+  if (frame.legend && any_cut) {
+    const double x = legend.below ? 16 : lx;
+    const double y = legend.below ? below_top + 22 + kBelowRow * static_cast<double>(legend.rows) + 4 : ly + 20;
+    h += "<text class=\"cut-note\" x=\"" + at(x) + "\" y=\"" + at(y) +
          "\">preruseno: pod znackou chybi hodnoty (hvezdicky)</text>\n";
+  }
   if (small && !curves.empty())
     h += "<text class=\"legend strong\" x=\"" + at(plot.left + 6) + "\" y=\"20\">" + curves.front().name + "</text>\n";
   h += "</svg>\n";
@@ -395,13 +539,17 @@ void grouped_utilization_chart(std::string& h, int run_number, const std::vector
   std::vector<std::string> labels;
   double most = 0.1;
   for (const VariantBars& v : variants)
-    if (v.run)
+    if (v.run) {
+      // A stage the earlier variants lack goes after the stage it follows in this variant's list.
+      auto after = labels.begin();
       for (const StageRow& s : v.run->stages) {
-        if (const std::string l = stage_name(s); std::find(labels.begin(), labels.end(), l) == labels.end())
-          labels.push_back(l);
+        const std::string l = stage_name(s);
+        const auto at_label = std::find(labels.begin(), labels.end(), l);
+        after = at_label != labels.end() ? at_label + 1 : labels.insert(after, l) + 1;
         for (const Real& x : {s.TAU, s.LAM})
           if (x) most = std::max(most, *x);
       }
+    }
   const double group = 11.0 * static_cast<double>(variants.size()) + 10.0;
   const double height = 40 + group * static_cast<double>(labels.size()) + 10;
   h += "<svg class=\"grouped-utilization\" data-run=\"" + std::to_string(run_number) + "\" viewBox=\"0 0 1240 " +
@@ -410,6 +558,23 @@ void grouped_utilization_chart(std::string& h, int run_number, const std::vector
   h += "<text class=\"legend-head\" x=\"10\" y=\"24\">Stupen</text><text class=\"legend-head\" x=\"90\" "
        "y=\"24\">Casove vyuziti TAU [1]</text><text class=\"legend-head\" x=\"660\" y=\"24\">Drahove vyuziti LAM "
        "[1]</text>\n";
+  // Bars have no dash: from the thirteenth variant on, a variant's colour is striped in white,
+  // at an angle of its own for each round of the palette, so that no two variants' bars look alike.
+  std::vector<std::string> fills;
+  for (std::size_t k = 0; k < variants.size(); ++k) {
+    const std::size_t round = k / kPalette.size();
+    if (round == 0) {
+      fills.push_back(colour(k));
+      continue;
+    }
+    const std::string id = "bars-" + std::to_string(run_number) + "-" + std::to_string(k);
+    static constexpr std::array<int, 3> kAngles{45, -45, 90};
+    h += "<defs><pattern id=\"" + id + "\" width=\"5\" height=\"5\" patternUnits=\"userSpaceOnUse\" " +
+         "patternTransform=\"rotate(" + std::to_string(kAngles[(round - 1) % kAngles.size()]) +
+         ")\"><rect width=\"5\" height=\"5\" fill=\"" + colour(k) +
+         "\"/><rect width=\"1.6\" height=\"5\" fill=\"#fff\"/></pattern></defs>\n";
+    fills.push_back("url(#" + id + ")");
+  }
   double y = 40;
   for (const std::string& label : labels) {
     h += "<text class=\"legend strong\" x=\"10\" y=\"" + at(y + group / 2) + "\">" + html_text(label) + "</text>\n";
@@ -424,7 +589,7 @@ void grouped_utilization_chart(std::string& h, int run_number, const std::vector
            {std::pair{90.0, stage ? stage->TAU : Real()}, {660.0, stage ? stage->LAM : Real()}}) {
         if (value && *value > 0)
           h += "<rect class=\"variant-bar\" data-variant=\"" + variants[k].letter + "\" x=\"" + at(left) + "\" y=\"" +
-               at(by) + "\" width=\"" + at(std::max(1.0, 440 * *value / most)) + "\" height=\"8\" fill=\"" + colour(k) +
+               at(by) + "\" width=\"" + at(std::max(1.0, 440 * *value / most)) + "\" height=\"8\" fill=\"" + fills[k] +
                "\"/>";
         h += "<text class=\"note\" x=\"" + at(left + 450) + "\" y=\"" + at(by + 8) + "\">" +
              (stage ? num(value, 3) : std::string("&ndash;")) + "</text>";

@@ -34,6 +34,7 @@ struct Curve {
   std::string name;    ///< legend text, HTML
   std::string key;     ///< the data-stage (or data-variant) attribute
   std::string colour;  ///< empty for a total, drawn black
+  std::string dash;    ///< stroke-dasharray (curve_dash); empty: solid, or "9 4" where `dashed`
   bool dashed = false, total = false, reverse = false;
   bool variant = false;  ///< a variant's total on a comparison chart
   std::vector<Load> loads;
@@ -77,7 +78,11 @@ struct ChartFrame {
 };
 
 /// The exceedance curves on logarithmic cycle axes with their legend; a curve cut by missing
-/// values ends at the cut with a mark, and says so in the legend.
+/// values ends at the cut with a mark, and says so in the legend. No two curves of a chart are
+/// drawn alike: a curve whose colour and dash an earlier curve already has takes the next dash
+/// that its colour has not. The legend stands beside the plot while its rows fit there at a
+/// legible height and width; otherwise it goes under the plot, in as many columns as the width
+/// holds, and the chart grows by its height.
 void spectrum_chart(std::string& h, const ChartFrame& frame, const Axes& axes, const std::vector<Curve>& curves);
 
 /// Bars of TAU, LAM, NY and NRAZ per stage, with the sums of the summary row.
@@ -95,15 +100,20 @@ struct VariantBars {
   const ReductionRun* run = nullptr;
 };
 
-/// Bars of TAU and LAM of several variants, grouped by stage: the stages in the order the
-/// variants first name them, in each group a bar of every variant in its colour (a variant
+/// Bars of TAU and LAM of several variants, grouped by stage: the stages in gear order (the
+/// order of the variants' stage lists, a stage that only a later variant has after the stage it
+/// follows there), in each group a bar of every variant in its colour (a variant
 /// without the stage shows a dash). `run_number` is the reduction stage the chart is of.
 void grouped_utilization_chart(std::string& h, int run_number, const std::vector<VariantBars>& variants);
 
 /// A number of cycles as the legend shows it: grouped thousands, decimals below 10.
 std::string cycles_text(double cycles);
 
-/// Colours of curves and variants, in order.
+/// Colours of curves and variants, in order: curve_colour (palette.hpp).
 const std::string& colour(std::size_t k);
+
+/// The width a text of the legend takes at most at `font_px`, from its count of characters
+/// (tags left out, an entity or a UTF-8 sequence one character), for laying out the legend.
+double legend_text_width(const std::string& html, double font_px, bool mono = false);
 
 }  // namespace vorta::graf

@@ -7,6 +7,7 @@
 #include "consistency.hpp"
 #include "page_numbers.hpp"
 #include "page_skeleton.hpp"
+#include "palette.hpp"
 #include "review.hpp"
 
 namespace vorta::graf {
@@ -282,8 +283,8 @@ std::vector<Curve> run_curves(const ResultFile& file, const ReductionRun& run, R
     Curve c = stage_curve(run.stages[i], run, reference, file.input.MM);
     c.name = html_text(stage_name(run.stages[i]));
     c.key = c.name;
-    c.colour = colour(i);
-    c.dashed = i >= 10;
+    c.colour = curve_colour(i);
+    c.dash = curve_dash(i);
     curves.push_back(c);
   }
   Curve total = total_curve(run, reference, file.input.MM);
@@ -421,6 +422,10 @@ void components_section(std::string& h, const ResultFile& file) {
        (required ? requirement_head() : "") +
        "<th>Rozhodujici stupen</th><th>Ekvivalentni moment [N.m]</th><th>Poskozeni po stupnich</th></tr></thead>\n"
        "<tbody>\n";
+  std::vector<const ReductionRun*> runs;
+  for (const ReductionRun& run : file.runs) runs.push_back(&run);
+  for (const ReductionRun& run : file.mix_runs) runs.push_back(&run);
+  const std::vector<std::string> gears = gear_order(runs);
   for (const ComponentLifeRow& c : file.components) {
     double most = 0;
     for (const auto& [label, damage] : c.damage_per_stage) most = std::max(most, damage);
@@ -428,10 +433,10 @@ void components_section(std::string& h, const ResultFile& file) {
          html_text(c.name) + "\"><th>" + html_text(c.name) + "</th><td>" + html_text(c.aggregate) + "</td><td>" +
          html_text(c.rule) + "</td><td>" + (c.conditions == "mix" ? "<b>smes</b>" : html_text(c.conditions)) +
          "</td><td>" + significant(c.damage, 4) + "</td><td>" + (c.life_km ? grouped(*c.life_km) : "&ndash;") +
-         "</td><td>" + (c.life_h ? grouped(*c.life_h) : "&ndash;") + "</td>" +
-         (required ? requirement_cells(c) : "") + "<td>" + html_text(c.governing_stage) +
-         "</td><td>" + grouped(c.equivalent_torque_Nm) + "</td><td class=\"damage\">";
-    for (const auto& [label, damage] : c.damage_per_stage) {
+         "</td><td>" + (c.life_h ? grouped(*c.life_h) : "&ndash;") + "</td>" + (required ? requirement_cells(c) : "") +
+         "<td>" + html_text(c.governing_stage) + "</td><td>" + grouped(c.equivalent_torque_Nm) +
+         "</td><td class=\"damage\">";
+    for (const auto& [label, damage] : damage_in_gear_order(c, gears)) {
       if (damage <= 0) continue;
       h += "<div class=\"dbar\"><span class=\"dlabel\">" + html_text(label) + "</span><span class=\"dfill" +
            std::string(label == c.governing_stage ? " governing" : "") +
@@ -464,8 +469,7 @@ std::string render_page(const ResultFile& file, std::string_view source_name) {
                 "</b> &middot; prevodovka <b>" + field_text(in.gearbox) + "</b> &middot; na vstupu do <b>" +
                 field_text(in.aggregate_name) + "</b> &middot; <b>" + lc_text(file) + "</b></p>\n<p>Soubor <b>" +
                 html_text(source_name) + "</b></p>\n",
-            links,
-            any_definition(file.components) || any_required(file.components) ? kReviewStyle : "");
+            links, any_definition(file.components) || any_required(file.components) ? kReviewStyle : "");
 
   warnings_box(h, {{"", &file.warnings}});
   if (!file.missing.empty()) {

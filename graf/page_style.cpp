@@ -15,7 +15,8 @@ nav a { color: #fff; margin-right: 16px; }
 h2 { font-size: 20px; margin: 28px 0 10px; padding-bottom: 4px; border-bottom: 2px solid #24364f; }
 h3 { font-size: 15px; margin: 4px 0 8px; color: #24364f; }
 h4 { font-size: 15px; margin: 22px 0 6px; }
-section.run { background: #fff; border: 1px solid #d5d9e0; border-radius: 6px; padding: 4px 18px 18px; margin: 24px 0; }
+section.run { background: #fff; border: 1px solid #d5d9e0; border-radius: 6px; padding: 4px 18px 18px; margin: 24px 0;
+  overflow-x: auto; }
 section.run > h2 { margin-top: 14px; }
 .cards { display: flex; flex-wrap: wrap; gap: 12px; }
 .card { background: #fff; border: 1px solid #d5d9e0; border-radius: 6px; padding: 10px 14px; flex: 1 1 360px; }
@@ -27,7 +28,9 @@ table.kv th { text-align: left; font-weight: normal; color: #4b5565; padding: 2p
 table.kv td { font-variant-numeric: tabular-nums; padding: 2px 0; white-space: nowrap; }
 table.data { border-collapse: collapse; margin: 6px 0; font-variant-numeric: tabular-nums; }
 table.data th, table.data td { border: 1px solid #d5d9e0; padding: 3px 8px; }
-table.data td { text-align: right; font-family: "DejaVu Sans Mono", Consolas, monospace; font-size: 13px; }
+/* Numbers never break: their digit groups are parted by thin spaces, which a line may break at. */
+table.data td { text-align: right; font-family: "DejaVu Sans Mono", Consolas, monospace; font-size: 13px;
+  white-space: nowrap; }
 table.data thead th { background: #e8ecf2; font-weight: bold; }
 table.data tbody th, table.data tfoot th { text-align: left; background: #f4f6f9; }
 table.data tfoot td, table.data tfoot th { font-weight: bold; border-top: 2px solid #24364f; }
@@ -41,7 +44,7 @@ table.data td.cbar { width: 220px; text-align: left; }
 .trip { display: flex; gap: 14px; margin: 12px 0; }
 .trip div { background: #eef3f9; border-radius: 6px; padding: 8px 16px; }
 .trip .k { display: block; color: #4b5565; font-size: 12px; }
-.trip .v { font-size: 20px; font-weight: bold; margin-right: 8px; }
+.trip .v { font-size: 20px; font-weight: bold; margin-right: 8px; white-space: nowrap; }
 .warning { background: #fff4d6; border: 2px solid #d89b00; border-radius: 6px; padding: 10px 16px; margin: 16px 0; }
 .warning h2 { border: 0; margin: 0 0 6px; font-size: 17px; color: #7a5300; }
 .warning li { font-family: "DejaVu Sans Mono", Consolas, monospace; font-size: 13px; }
@@ -51,6 +54,7 @@ table.checks tr.bad .verdict { color: #b00020; font-weight: bold; }
 table.checks tr.bad { background: #fde8ea; }
 table.checks tr.unknown .verdict { color: #7a5300; font-weight: bold; }
 table.checks td.note, table.checks td.verdict { text-align: left; font-family: inherit; }
+table.checks td.note { white-space: normal; }
 .check-summary { font-weight: bold; }
 .check-summary.ok { color: #1b7a36; }
 .check-summary.bad { color: #b00020; }
@@ -84,7 +88,6 @@ svg .bar-ny { fill: #2ca02c; }
 svg .bar-nraz { fill: #9467bd; }
 svg .cut-mark { stroke: #b00020; stroke-width: 2.5; fill: none; }
 svg .cut-label, svg .cut-note { fill: #b00020; font-size: 12px; font-weight: bold; }
-svg .curve.cut { stroke-dasharray: none; }
 svg .curve.variant { stroke-width: 3; }
 .reference > input { margin: 6px 4px 6px 0; }
 .reference > label { margin-right: 18px; font-weight: bold; color: #24364f; }
@@ -95,10 +98,10 @@ svg .curve.variant { stroke-width: 3; }
 .multiples svg { flex: 0 0 300px; background: #fff; border: 1px solid #e0e3e8; }
 table.components td.damage { text-align: left; min-width: 260px; font-family: inherit; }
 .dbar { display: flex; align-items: center; gap: 6px; margin: 1px 0; }
-.dlabel { width: 44px; font-size: 12px; }
+.dlabel { min-width: 44px; font-size: 12px; white-space: nowrap; }
 .dfill { display: inline-block; height: 10px; background: #1f77b4; max-width: 160px; flex: 0 0 auto; }
 .dfill.governing { background: #d62728; }
-.dnum { font-size: 11px; color: #5b6474; }
+.dnum { font-size: 11px; color: #5b6474; white-space: nowrap; }
 table.components tr.mix { background: #eef3f9; font-weight: bold; }
 .changed li { font-size: 15px; }
 table.differences td.up, table.differences td.down { font-weight: bold; }

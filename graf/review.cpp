@@ -78,7 +78,7 @@ bool any_required(const std::vector<ComponentLifeRow>& components) {
                      [](const ComponentLifeRow& c) { return c.required.has_value(); });
 }
 
-const char* const kReviewStyle = R"(table.data td.text { text-align: left; font-family: inherit; }
+const char* const kReviewStyle = R"(table.data td.text { text-align: left; font-family: inherit; white-space: normal; }
 table.data td.met { text-align: left; font-family: inherit; font-weight: bold; white-space: nowrap; }
 table.data td.met.yes { color: #1b7a36; }
 table.data td.met.no { color: #b00020; background: #fde8ea; }
@@ -111,6 +111,26 @@ std::string definition_cells(const ComponentLifeRow& c) {
          "</td><td>" + (d.knee_cycles ? grouped(*d.knee_cycles) : kNone) + "</td><td>" +
          (d.knee_torque_Nm ? torque(*d.knee_torque_Nm) : kNone) + "</td><td class=\"text\">" +
          (expressions.empty() ? kNone : expressions) + "</td><td>" + required_text(c.required) + "</td>";
+}
+
+std::vector<std::string> gear_order(const std::vector<const ReductionRun*>& runs) {
+  std::vector<std::string> gears;
+  for (const ReductionRun* run : runs)
+    for (const StageRow& s : run->stages)
+      if (std::string name = stage_name(s); std::find(gears.begin(), gears.end(), name) == gears.end())
+        gears.push_back(std::move(name));
+  return gears;
+}
+
+std::vector<std::pair<std::string, double>> damage_in_gear_order(const ComponentLifeRow& c,
+                                                                 const std::vector<std::string>& gears) {
+  std::vector<std::pair<std::string, double>> damage = c.damage_per_stage;
+  auto place = [&](const std::string& label) {
+    return static_cast<std::size_t>(std::find(gears.begin(), gears.end(), label) - gears.begin());
+  };
+  std::stable_sort(damage.begin(), damage.end(),
+                   [&](const auto& a, const auto& b) { return place(a.first) < place(b.first); });
+  return damage;
 }
 
 std::string requirement_head() {

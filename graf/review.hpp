@@ -5,6 +5,7 @@
 #pragma once
 
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "records.hpp"
@@ -36,6 +37,16 @@ std::string definition_hint();
 /// S-N line with its knee, the expressions it was given by and the required life.
 std::string definition_head();
 std::string definition_cells(const ComponentLifeRow& c);
+
+/// The stage names of `runs` in gear order: the order of each run's stage list (the program's
+/// list, as the utilization table shows it), a name once, the runs one after another.
+std::vector<std::string> gear_order(const std::vector<const ReductionRun*>& runs);
+
+/// A component's damage per stage in gear order. The document gives the stages by name, and a
+/// reader of it may hand them over sorted by name; a stage that `gears` does not name follows
+/// the others in the order given.
+std::vector<std::pair<std::string, double>> damage_in_gear_order(const ComponentLifeRow& c,
+                                                                 const std::vector<std::string>& gears);
 
 /// The header cells and a component's cells of its life against the required life: the required
 /// life, the damage over it, the reserve (life / required) and whether it is met, in words and a
