@@ -8,6 +8,7 @@
 #include <cerrno>
 #include <charconv>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 #include <string_view>
 
@@ -70,8 +71,39 @@ std::string unquote(std::string_view field) {
   return text;
 }
 
+// A plain decimal ("-12.5", "600") of at most 15 digits: its digits as a whole number are exact
+// in a double, and so is the power of ten it is divided by, so that the one division gives the
+// correctly rounded value, as the full reading would. Most fields of a recording are such.
+bool plain_decimal(std::string_view field, double& value) {
+  static constexpr double kTens[] = {1e0, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
+  const char* p = field.data();
+  const char* const end = p + field.size();
+  const bool negative = p != end && *p == '-';
+  if (negative || (p != end && *p == '+')) ++p;
+  std::uint64_t digits = 0;
+  int count = 0, decimals = -1;
+  for (; p != end; ++p) {
+    const char c = *p;
+    if (c >= '0' && c <= '9') {
+      digits = digits * 10 + static_cast<std::uint64_t>(c - '0');
+      ++count;
+      if (decimals >= 0) ++decimals;
+    } else if ((c == '.' || c == ',') && decimals < 0) {
+      decimals = 0;
+    } else {
+      return false;
+    }
+  }
+  if (count == 0 || count > 15) return false;
+  const double whole = static_cast<double>(digits);
+  value = decimals > 0 ? whole / kTens[decimals] : whole;
+  if (negative) value = -value;
+  return true;
+}
+
 // A number of a field: a decimal point, or a decimal comma where the comma separates nothing.
 bool number(std::string_view field, double& value) {
+  if (plain_decimal(field, value)) return true;
   field = trim(field);
   if (field.empty() || field.size() > 64) return false;
   char copy[64];
