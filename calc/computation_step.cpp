@@ -233,6 +233,11 @@ Done compute_planned(const Planned& planned) {
     done.error = component_results(planned, figures, done);
     done.input_error = done.error_names_its_place = !done.error.empty();
     if (done.error.empty()) done.error = non_finite_component(planned, done);
+    if (!done.error.empty()) return done;
+  }
+  if (!planned.measured.empty()) {
+    done.error = measure(planned, done);
+    done.input_error = !done.error.empty();
   }
   if (done.error.empty()) done.warnings = warnings_of(planned, done);
   return done;

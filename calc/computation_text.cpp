@@ -566,6 +566,7 @@ class Renderer {
     }
     if (done_.mix) mix();
     if (csv_) components_csv();
+    if (done_.measured) measured(*done_.measured);
     if (json_) j_.end('}');
   }
 
@@ -840,13 +841,215 @@ class Renderer {
     }
   }
 
+  // The recording: its JSON object "measured" and the side-by-side "comparison", and its rows
+  // of measured_spectrum.csv and measured_comparison.csv.
+  void measured(const MeasuredResult& m) {
+    std::vector<const RunResults*> model;
+    for (const RunResults& run : done_.mix ? done_.mix->runs : done_.computation.runs)
+      if (run.reported) model.push_back(&run);
+    std::vector<ComparisonRow> rows;
+    comparisons(m, model, [&](const ComparisonRow& row) { rows.push_back(row); });
+    if (json_) {
+      measured_json(m, model);
+      comparison_json(m, rows);
+    }
+    if (!csv_) return;
+    key(run_key_, done_.mix ? std::string_view("mix") : std::string_view(p_.conditions_text));
+    for (const MeasuredRun& run : m.runs) {
+      for (int i = 0; i < std::clamp<int>(run.drive.NR, 0, kMaxStages); ++i) {
+        const auto s = static_cast<std::size_t>(i);
+        measured_levels(run.drive.run, i + 1, trim_label(run.drive.labels[s]), run.drive.cycles[s + 1],
+                        run.coast.cycles[s + 1]);
+      }
+      measured_levels(run.drive.run, 0, "total", run.drive.cycles[0], run.coast.cycles[0]);
+    }
+    if (m.counts.unassigned.time_s > 0.0) measured_levels(0, 0, "no_stage", m.unassigned_drive, m.unassigned_coast);
+    for (const ComparisonRow& row : rows) {
+      level_texts_.fill(comparison_columns(), row);
+      t_.measured_comparison.put(run_key_.view());
+      csv_values(t_.measured_comparison, comparison_columns(), level_texts_, style_, false);
+      t_.measured_comparison.put('\n');
+    }
+  }
+
+  static std::string_view trim_label(const std::string& label) {
+    const auto first = label.find_first_not_of(' ');
+    if (first == std::string::npos) return {};
+    return std::string_view(label).substr(first, label.find_last_not_of(' ') - first + 1);
+  }
+
+  void measured_json(const MeasuredResult& m, const std::vector<const RunResults*>& model) {
+    RowTexts texts, run_texts;
+    texts.fill(measured_columns(), MeasuredRow{m});
+    j_.key("measured").begin('{');
+    int nested = 0;
+    json_members(j_, measured_columns(), texts, [&] {
+      j_.begin('[');
+      if (nested++ == 0) {
+        for (const RecordingGap& gap : m.gaps) {
+          j_.element();
+          j_.begin('{');
+          member(j_, "line", static_cast<int>(gap.line));
+          j_.key("from_s");
+          append_double(t_.json, gap.from_s, '.');
+          j_.key("to_s");
+          append_double(t_.json, gap.to_s, '.');
+          j_.end('}');
+        }
+      } else {
+        for (std::size_t r = 0; r < m.runs.size() && r < model.size(); ++r) {
+          const MeasuredRun& run = m.runs[r];
+          run_texts.fill(measured_run_columns(), MeasuredRunRow{m, run, *model[r], 0});
+          j_.element();
+          j_.begin('{');
+          json_members(j_, measured_run_columns(), run_texts, [&] {
+            j_.begin('[');
+            for (int i = 0; i < std::clamp<int>(run.drive.NR, 0, kMaxStages); ++i) {
+              level_texts_.fill(measured_stage_columns(), MeasuredRunRow{m, run, *model[r], static_cast<std::size_t>(i)});
+              j_.element();
+              j_.begin('{');
+              json_members(j_, measured_stage_columns(), level_texts_, [] {});
+              j_.end('}');
+            }
+            j_.end(']');
+          });
+          j_.end('}');
+        }
+      }
+      j_.end(']');
+    });
+    j_.end('}');
+  }
+
+  void measured_levels(int run, int stage, std::string_view label, const std::array<float, kLevels>& drive,
+                       const std::array<float, kLevels>& coast) {
+    for (std::size_t l = 0; l < kLevels; ++l) {
+      level_texts_.fill(measured_level_columns(), MeasuredLevelRow{run, stage, label, l, drive, coast});
+      t_.measured_spectrum.put(run_key_.view());
+      csv_values(t_.measured_spectrum, measured_level_columns(), level_texts_, style_, false);
+      t_.measured_spectrum.put('\n');
+    }
+  }
+
+  // Every quantity set side by side, in the order of measured_comparison.csv: the totals per
+  // level and the equivalent torques, then per stage its time share against TAU, C, MI and
+  // cycles per level, then the components' damage.
+  template <typename Each>
+  static void comparisons(const MeasuredResult& m, const std::vector<const RunResults*>& model, Each&& each) {
+    using std::nullopt;
+    using Value = std::optional<double>;
+    for (std::size_t l = 0; l < kLevels; ++l)
+      each(ComparisonRow{0, "total", "cycles", static_cast<double>(l + 1), nullopt,
+                         m.levels_compared ? Value(m.measured_total[l]) : nullopt, m.synthesised_total[l]});
+    if (!m.torques_at.empty())
+      for (std::size_t k = 0; k < kExponents; ++k)
+        each(ComparisonRow{0, "total", "MI", static_cast<double>(k + 1), nullopt, m.MI_measured[k], m.MI_synthesised[k]});
+    for (std::size_t r = 0; r < m.runs.size() && r < model.size(); ++r) {
+      const MeasuredRun& run = m.runs[r];
+      const RunResults& synthesised = *model[r];
+      auto known = [&](float v) { return m.stages_known ? Value(v) : nullopt; };
+      for (int i = 0; i < std::clamp<int>(run.drive.NR, 0, kMaxStages); ++i) {
+        const auto s = static_cast<std::size_t>(i);
+        const std::string_view label = trim_label(run.drive.labels[s]);
+        const int n = run.drive.run;
+        each(ComparisonRow{n, label, "time_share", nullopt, nullopt, known(run.time_share[s]), synthesised.TAU[s]});
+        each(ComparisonRow{n, label, "C", nullopt, nullopt, known(run.drive.C[s]), synthesised.C[s]});
+        for (std::size_t k = 0; k < kExponents; ++k)
+          each(ComparisonRow{n, label, "MI", static_cast<double>(k + 1), nullopt, known(run.drive.MI[s][k]),
+                             synthesised.MI[s][k]});
+        for (std::size_t l = 0; l < kLevels; ++l)
+          each(ComparisonRow{n, label, "cycles", static_cast<double>(l + 1), nullopt, known(run.drive.cycles[s + 1][l]),
+                             synthesised.cycles[s + 1][l]});
+      }
+    }
+    for (const MeasuredComponent& component : m.components)
+      each(ComparisonRow{0, "total", "damage", nullopt, std::string_view(component.declared->component.name),
+                         component.measured, component.synthesised});
+  }
+
+  // A value that may be absent (null).
+  void optional_value(std::optional<double> value) {
+    if (value)
+      append_double(t_.json, *value, '.');
+    else
+      t_.json.put("null");
+  }
+
+  // Rows of one quantity as {"measured": ..., "synthesised": ..., "ratio": ...}: numbers for one
+  // row, lists for rows by level or exponent.
+  void side_by_side(std::span<const ComparisonRow> group) {
+    const bool list = group.front().index.has_value();
+    j_.begin('{');
+    for (const char* which : {"measured", "synthesised", "ratio"}) {
+      j_.key(which);
+      if (list) t_.json.put('[');
+      for (std::size_t n = 0; n < group.size(); ++n) {
+        if (n > 0) t_.json.put(", ");
+        const ComparisonRow& row = group[n];
+        optional_value(which[0] == 'm'   ? row.measured
+                       : which[0] == 's' ? row.synthesised
+                                         : measured_ratio(row.measured, row.synthesised));
+      }
+      if (list) t_.json.put(']');
+    }
+    j_.end('}');
+  }
+
+  void comparison_json(const MeasuredResult& m, std::span<const ComparisonRow> rows) {
+    // Consecutive rows of one run, stage and quantity form a group.
+    auto group_end = [&](std::size_t from) {
+      std::size_t to = from + 1;
+      while (to < rows.size() && rows[to].run == rows[from].run && rows[to].stage == rows[from].stage &&
+             rows[to].quantity == rows[from].quantity && rows[to].quantity != "damage")
+        ++to;
+      return to;
+    };
+    j_.key("comparison").begin('{');
+    member(j_, "torques_at", std::string_view(m.torques_at));
+    std::size_t at = 0;
+    while (at < rows.size() && rows[at].run == 0 && rows[at].quantity != "damage") {
+      const std::size_t end = group_end(at);
+      j_.key(rows[at].quantity == "cycles" ? "levels" : rows[at].quantity);
+      side_by_side(rows.subspan(at, end - at));
+      at = end;
+    }
+    j_.key("stages").begin('[');
+    while (at < rows.size() && rows[at].run != 0) {
+      j_.element();
+      j_.begin('{');
+      member(j_, "run", rows[at].run);
+      member(j_, "label", rows[at].stage);
+      const int run = rows[at].run;
+      const std::string_view stage = rows[at].stage;
+      while (at < rows.size() && rows[at].run == run && rows[at].stage == stage) {
+        const std::size_t end = group_end(at);
+        j_.key(rows[at].quantity);
+        side_by_side(rows.subspan(at, end - at));
+        at = end;
+      }
+      j_.end('}');
+    }
+    j_.end(']');
+    j_.key("components").begin('[');
+    for (; at < rows.size(); ++at) {
+      j_.element();
+      j_.begin('{');
+      member(j_, "name", *rows[at].component);
+      j_.key("damage");
+      side_by_side(rows.subspan(at, 1));
+      j_.end('}');
+    }
+    j_.end(']');
+    j_.end('}');
+  }
+
   const Planned& p_;
   Done& done_;
   Texts& t_;
   bool json_, csv_;
   const CsvStyle& style_;
   JsonText j_;
-  RowTexts key_texts_, run_texts_, stage_texts_, component_texts_;
+  RowTexts key_texts_, run_texts_, stage_texts_, component_texts_, level_texts_;
   TextBuffer run_key_, stage_key_;  // the key columns of a run's and of a stage's CSV rows
   std::vector<LevelList> levels_;
   std::vector<LevelList*> level_of_;      // each level column's texts in the stage
@@ -863,6 +1066,8 @@ const char* csv_file_name(CsvTable table) {
     case CsvTable::Spectrum: return "spectrum.csv";
     case CsvTable::Components: return "components.csv";
     case CsvTable::ComponentStages: return "component_stages.csv";
+    case CsvTable::MeasuredSpectrum: return "measured_spectrum.csv";
+    case CsvTable::MeasuredComparison: return "measured_comparison.csv";
   }
   return "";
 }
@@ -890,6 +1095,8 @@ std::string csv_header(CsvTable table, const CsvStyle& style, std::span<const st
       csv_headers(header, component_columns(), true);
       csv_headers(header, stage_damage_columns(), false);
       break;
+    case CsvTable::MeasuredSpectrum: csv_headers(header, measured_level_columns(), false); break;
+    case CsvTable::MeasuredComparison: csv_headers(header, comparison_columns(), false); break;
   }
   std::ranges::replace(header, ',', style.separator);
   return header + "\n";

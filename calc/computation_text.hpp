@@ -13,7 +13,7 @@ namespace vorta::calc {
 
 using vorta::CsvStyle;
 
-enum class CsvTable { Runs, Stages, Spectrum, Components, ComponentStages };
+enum class CsvTable { Runs, Stages, Spectrum, Components, ComponentStages, MeasuredSpectrum, MeasuredComparison };
 
 /// The file name and the header line of a CSV table, whose key ends in a column per item the
 /// study sets (`items`).

@@ -243,6 +243,13 @@ class Reader {
           target = path(s->get());
         else
           error(name, key, "ocekavan nazev souboru");
+      } else if (key == "measured" || key == "measured_at") {
+        // The vehicle's recording set beside the model, and the shaft it was taken at.
+        if (const auto* s = node.as_string(); s && !s->get().empty())
+          (key == "measured" ? o.measured : o.measured_at) = key == "measured" ? path(s->get()) : s->get();
+        else
+          error(name, key, key == "measured" ? "ocekavan nazev souboru zaznamu (CSV)"
+                                             : "ocekavano clutch, gearbox, auxiliary, axle nebo wheel");
       } else if (key == "mix") {
         // [{conditions = "11", weight = 0.5}, ...] as the command line's 11:0.5,...
         std::string text;

@@ -178,7 +178,8 @@ int run_study(const std::vector<vorta::calc::Part>& parts, const vorta::calc::Sh
     const vorta::calc::Outputs& o = parts[p].outputs;
     std::string e;
     if (!o.json.empty()) e = files.open_json(o.json);
-    if (e.empty() && !o.csv.empty()) e = files.open_csv(o.csv, styles[p], !parts[p].options.components.empty(), study.item_names());
+    if (e.empty() && !o.csv.empty()) e = files.open_csv(o.csv, styles[p], !parts[p].options.components.empty(), study.item_names(),
+                                                  !parts[p].options.measured.empty());
     if (!e.empty()) {
       files.abandon({});
       std::cerr << e << "\n";
@@ -342,6 +343,13 @@ int main(int argc, char** argv) {
   app.add_option("--vary", options.sweeps,
                  "rada vypoctu pres hodnoty polozky --set nebo --data; vice --vary a -c dava jejich soucin")
       ->type_name("NAZEV=H1,H2,...");
+  app.add_option("--measured", options.measured,
+                 "zaznam z vozidla (CSV: time_s, torque_Nm, speed_rpm, volitelne gear, vehicle_speed_kmh nebo "
+                 "distance_km) spocteny do hladin a porovnany se spektrem modelu")
+      ->type_name("ZAZNAM.csv");
+  app.add_option("--measured-at", options.measured_at,
+                 "hridel zaznamu: clutch (vychozi), gearbox, auxiliary, axle, wheel")
+      ->type_name("HRIDEL");
   app.add_option("--print", print, "tiskovy soubor, jak jej pise dialog; {vehicle} {conditions} {aggregate} {n}")
       ->type_name("SOUBOR");
   app.add_option("--result", result,
@@ -391,7 +399,7 @@ int main(int argc, char** argv) {
   if (!job_file.empty()) {
     const bool study_options = !options.vehicles.empty() || !options.conditions.empty() || !options.mixes.empty() ||
                                !options.settings.empty() || !options.data.empty() || !options.sweeps.empty() ||
-                               !path_shares.empty() || !print.empty() || !result.empty() || !json.empty() ||
+                               !path_shares.empty() || !options.measured.empty() || !print.empty() || !result.empty() || !json.empty() ||
                                !csv.empty() || !csv_separator.empty() || decimal_comma || app.count("--aggregate") > 0;
     if (study_options)
       return usage_error(

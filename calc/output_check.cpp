@@ -142,7 +142,8 @@ std::vector<FixedOutput> fixed_outputs(const std::vector<Part>& parts) {
       outputs.push_back({option_of(part, "json"), part.outputs.json, canonical_file(part.outputs.json), true});
     if (!part.outputs.csv.empty())
       for (const auto table :
-           {CsvTable::Runs, CsvTable::Stages, CsvTable::Spectrum, CsvTable::Components, CsvTable::ComponentStages}) {
+           {CsvTable::Runs, CsvTable::Stages, CsvTable::Spectrum, CsvTable::Components, CsvTable::ComponentStages,
+            CsvTable::MeasuredSpectrum, CsvTable::MeasuredComparison}) {
         const std::string name = (std::filesystem::path(part.outputs.csv) / csv_file_name(table)).string();
         outputs.push_back({option_of(part, "csv"), name, canonical_file(name), false});
       }

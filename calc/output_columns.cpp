@@ -217,6 +217,88 @@ const Column<StageDamage> kStageDamage[] = {
     {.csv = "damage", .kind = Real, .real = [](const StageDamage& s) { return std::optional(s.damage); }},
 };
 
+// The recording's facts in its JSON object, then its runs.
+using M = MeasuredRow;
+const char* source_name(DistanceSource source) {
+  switch (source) {
+    case DistanceSource::Odometer: return "distance_km";
+    case DistanceSource::VehicleSpeed: return "vehicle_speed_kmh";
+    case DistanceSource::WheelTurns: return "gear";
+  }
+  return "";
+}
+std::optional<double> real(double value) { return value; }
+const Column<MeasuredRow> kMeasured[] = {
+    {.json = "file", .kind = Text, .text = [](const M& m) { return some(m.measured.file); }},
+    {.json = "shaft", .kind = Text, .text = [](const M& m) { return some(m.measured.shaft); }},
+    {.json = "samples", .kind = Real, .real = [](const M& m) { return real(static_cast<double>(m.measured.counts.samples)); }},
+    {.json = "duration_s", .kind = Real, .real = [](const M& m) { return real(m.measured.counts.last_s - m.measured.counts.first_s); }},
+    {.json = "counted_s", .kind = Real, .real = [](const M& m) { return real(m.measured.counts.counted_s); }},
+    {.json = "gap_limit_s", .kind = Real, .real = [](const M& m) { return real(m.measured.gap_limit_s); }},
+    {.json = "gap_count", .kind = Real, .real = [](const M& m) { return real(static_cast<double>(m.measured.counts.gaps)); }},
+    {.json = "gap_s", .kind = Real, .real = [](const M& m) { return real(m.measured.counts.gap_s); }},
+    {.json = "gaps", .kind = Rows},
+    {.json = "distance_km", .kind = Real, .real = [](const M& m) { return real(m.measured.counts.distance_km); }},
+    {.json = "distance_from", .kind = Text, .text = [](const M& m) { return some(source_name(m.measured.source)); }},
+    {.json = "scale", .kind = Real, .real = [](const M& m) { return real(m.measured.scale); }},
+    {.json = "no_stage_time_s", .kind = Real, .real = [](const M& m) { return real(m.measured.counts.unassigned.time_s); }},
+    {.json = "zero_torque_revolutions", .kind = Real, .real = [](const M& m) { return real(m.measured.counts.zero_torque_revolutions); }},
+    {.json = "above_top_revolutions", .kind = Real, .real = [](const M& m) { return real(m.measured.counts.above_top_revolutions); }},
+    {.json = "no_stage_cycles", .count = kLevelCount,
+     .values = [](const M& m, float* v) { std::ranges::copy(m.measured.unassigned_drive, v); }},
+    {.json = "no_stage_coast_cycles", .count = kLevelCount,
+     .values = [](const M& m, float* v) { std::ranges::copy(m.measured.unassigned_coast, v); }},
+    {.json = "runs", .kind = Rows},
+};
+
+using MR = MeasuredRunRow;
+const Column<MeasuredRunRow> kMeasuredRun[] = {
+    {.json = "run", .kind = Integer, .value = [](const MR& r) { return static_cast<float>(r.run.drive.run); }},
+    {.json = "stages", .kind = Rows},
+    {.json = "total_cycles", .count = kLevelCount, .values = [](const MR& r, float* v) { std::ranges::copy(r.run.drive.cycles[0], v); }},
+    {.json = "total_coast_cycles", .count = kLevelCount, .values = [](const MR& r, float* v) { std::ranges::copy(r.run.coast.cycles[0], v); }},
+    {.json = "CC", .value = [](const MR& r) { return r.run.drive.CC; }},
+    {.json = "MIS", .count = kExponents, .values = [](const MR& r, float* v) { std::ranges::copy(r.run.drive.MIS, v); }},
+    {.json = "coast_CC", .value = [](const MR& r) { return r.run.coast.CC; }},
+    {.json = "coast_MIS", .count = kExponents, .values = [](const MR& r, float* v) { std::ranges::copy(r.run.coast.MIS, v); }},
+};
+
+const Column<MeasuredRunRow> kMeasuredStage[] = {
+    {.json = "label", .kind = Text, .text = [](const MR& r) { return some(trimmed_label(r.run.drive.labels[r.stage])); }},
+    {.json = "time_s", .value = [](const MR& r) { return r.run.time_s[r.stage]; }},
+    {.json = "time_share", .value = [](const MR& r) { return r.run.time_share[r.stage]; }},
+    {.json = "TAU", .value = [](const MR& r) { return r.model.TAU[r.stage]; }},
+    {.json = "C", .value = [](const MR& r) { return r.run.drive.C[r.stage]; }},
+    {.json = "MI", .count = kExponents, .values = [](const MR& r, float* v) { std::ranges::copy(r.run.drive.MI[r.stage], v); }},
+    {.json = "coast_C", .value = [](const MR& r) { return r.run.coast.C[r.stage]; }},
+    {.json = "coast_MI", .count = kExponents, .values = [](const MR& r, float* v) { std::ranges::copy(r.run.coast.MI[r.stage], v); }},
+    {.json = "cycles", .count = kLevelCount, .values = [](const MR& r, float* v) { std::ranges::copy(r.run.drive.cycles[r.stage + 1], v); }},
+    {.json = "coast_cycles", .count = kLevelCount, .values = [](const MR& r, float* v) { std::ranges::copy(r.run.coast.cycles[r.stage + 1], v); }},
+};
+
+using ML = MeasuredLevelRow;
+const Column<MeasuredLevelRow> kMeasuredLevel[] = {
+    {.csv = "run", .kind = Integer, .key = true, .value = [](const ML& l) { return static_cast<float>(l.run); }},
+    {.csv = "stage", .kind = Integer, .key = true, .value = [](const ML& l) { return static_cast<float>(l.stage); }},
+    {.csv = "label", .kind = Text, .key = true, .stage_label = true, .text = [](const ML& l) { return some(l.label); }},
+    {.csv = "level", .kind = Integer, .value = [](const ML& l) { return static_cast<float>(l.level + 1); }},
+    {.csv = "relative_torque", .value = [](const ML& l) { return level_torques()[l.level]; }},
+    {.csv = "cycles", .value = [](const ML& l) { return l.drive[l.level]; }},
+    {.csv = "coast_cycles", .value = [](const ML& l) { return l.coast[l.level]; }},
+};
+
+using CR = ComparisonRow;
+const Column<ComparisonRow> kComparison[] = {
+    {.csv = "run", .kind = Integer, .key = true, .value = [](const CR& c) { return static_cast<float>(c.run); }},
+    {.csv = "stage", .kind = Text, .key = true, .stage_label = true, .text = [](const CR& c) { return some(c.stage); }},
+    {.csv = "quantity", .kind = Text, .key = true, .text = [](const CR& c) { return some(c.quantity); }},
+    {.csv = "index", .kind = Real, .key = true, .real = [](const CR& c) { return c.index; }},
+    {.csv = "component", .kind = Text, .key = true, .text = [](const CR& c) { return c.component; }},
+    {.csv = "measured", .kind = Real, .real = [](const CR& c) { return c.measured; }},
+    {.csv = "synthesised", .kind = Real, .real = [](const CR& c) { return c.synthesised; }},
+    {.csv = "ratio", .kind = Real, .real = [](const CR& c) { return measured_ratio(c.measured, c.synthesised); }},
+};
+
 // Units of the fields of the vehicle, the request and a mix's use.
 constexpr std::pair<const char*, const char*> kFieldUnits[] = {
     {"MM", "N.m"}, {"NM", "1/min"}, {"LW", "kW"}, {"NL", "1/min"}, {"GP", "kg"}, {"GN", "kg"},
@@ -241,6 +323,16 @@ std::span<const Column<StageRow>> stage_columns() { return kStage; }
 std::span<const Column<StageRow>> level_columns() { return kLevel; }
 std::span<const Column<ComponentRow>> component_columns() { return kComponent; }
 std::span<const Column<StageDamage>> stage_damage_columns() { return kStageDamage; }
+std::span<const Column<MeasuredRow>> measured_columns() { return kMeasured; }
+std::span<const Column<MeasuredRunRow>> measured_run_columns() { return kMeasuredRun; }
+std::span<const Column<MeasuredRunRow>> measured_stage_columns() { return kMeasuredStage; }
+std::span<const Column<MeasuredLevelRow>> measured_level_columns() { return kMeasuredLevel; }
+std::span<const Column<ComparisonRow>> comparison_columns() { return kComparison; }
+
+std::optional<double> measured_ratio(std::optional<double> measured, std::optional<double> synthesised) {
+  if (!measured || !synthesised || *synthesised == 0.0) return std::nullopt;
+  return *measured / *synthesised;
+}
 
 namespace {
 

@@ -83,6 +83,49 @@ struct ComponentRow {
   std::optional<std::string_view> conditions;  ///< the use of a mix the life is worked out under
 };
 
+/// A recording set beside the computation: its JSON object "measured".
+struct MeasuredRow {
+  const MeasuredResult& measured;
+};
+
+/// A reduction run of the recording's counts; of a stage, the stage (0-based) too.
+struct MeasuredRunRow {
+  const MeasuredResult& measured;
+  const MeasuredRun& run;
+  const RunResults& model;  ///< the synthesised run of the same stage list
+  std::size_t stage = 0;
+};
+
+/// A level of a row of measured_spectrum.csv: a stage, a run's total ("total") or the counts
+/// without a stage at the measured shaft ("no_stage", run 0).
+struct MeasuredLevelRow {
+  int run = 0;
+  int stage = 0;  ///< from 1; 0 for a total
+  std::string_view label;
+  std::size_t level = 0;  ///< from 0
+  const std::array<float, kLevels>& drive;
+  const std::array<float, kLevels>& coast;
+};
+
+/// A row of measured_comparison.csv: one quantity of the recording beside the model's.
+struct ComparisonRow {
+  int run = 0;                ///< 0: the whole computation
+  std::string_view stage;     ///< a stage label, or "total"
+  std::string_view quantity;  ///< cycles, time_share, C, MI, damage
+  std::optional<double> index;  ///< the level (cycles) or the exponent's number (MI)
+  std::optional<std::string_view> component;
+  std::optional<double> measured, synthesised;
+};
+
+/// The ratio measured / synthesised where both are given and the synthesised is not 0.
+std::optional<double> measured_ratio(std::optional<double> measured, std::optional<double> synthesised);
+
+std::span<const Column<MeasuredRow>> measured_columns();
+std::span<const Column<MeasuredRunRow>> measured_run_columns();
+std::span<const Column<MeasuredRunRow>> measured_stage_columns();
+std::span<const Column<MeasuredLevelRow>> measured_level_columns();
+std::span<const Column<ComparisonRow>> comparison_columns();
+
 /// The key columns at the head of every CSV row (no JSON: the computation's object says it).
 std::span<const Column<KeyRow>> key_columns();
 /// A run: runs.csv, and the run's JSON object around its stages.

@@ -221,6 +221,10 @@ struct PartPlanner {
           break;
         }
     part.components_ = options.components.empty() ? nullptr : &options.components;
+    part.measured_ = options.measured;
+    part.measured_at_ = options.measured_at;
+    if (!options.measured.empty() && std::ranges::find(kMeasuredShafts, options.measured_at) == kMeasuredShafts.end())
+      error(program + "--measured-at " + options.measured_at + ": povoleno clutch, gearbox, auxiliary, axle, wheel");
   }
 
   // The sweeps: each value applied as --set or --data of its name.
@@ -506,6 +510,8 @@ Planned PartPlan::planned_for(const PlannedVehicle& vehicle, UsedItems used) con
   planned.settings = std::move(used.settings);
   planned.data = std::move(used.data);
   planned.components = components_;
+  planned.measured = measured_;
+  planned.measured_at = measured_at_;
   return planned;
 }
 

@@ -82,6 +82,7 @@ class PartPlan {
   std::vector<MixOfUses> mixes_;
   std::vector<PlannedVehicle> vehicles_;
   const std::vector<DeclaredComponent>* components_ = nullptr;
+  std::string measured_, measured_at_;  ///< the recording set beside every computation, or empty
   std::size_t size_ = 0;
 };
 

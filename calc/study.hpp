@@ -18,6 +18,7 @@
 #include "compute/plausibility.hpp"
 #include "compute/use_mix.hpp"
 #include "compute/vehicle_rules.hpp"
+#include "measured.hpp"
 #include "text_buffer.hpp"
 
 namespace vorta::calc {
@@ -60,6 +61,8 @@ struct Options {
   std::vector<std::string> sweeps;            ///< --vary NAME=V1,V2,...
   std::vector<std::string> mixes;             ///< --mix: "11:0.5,12:0.3,14:0.2", one computation each
   std::vector<DeclaredComponent> components;  ///< from a job file
+  std::string measured;                       ///< --measured: a recording to set beside the model
+  std::string measured_at = "clutch";         ///< --measured-at: the shaft it was taken at
 };
 
 /// One use of a mix: its condition set, its request and its share of the distance.
@@ -86,6 +89,7 @@ struct Planned {
   const std::vector<DeclaredComponent>* components = nullptr;
   /// The items set anywhere in the study (owned by the study's plan), each a CSV column, or null.
   const std::vector<std::string>* items = nullptr;
+  std::string measured, measured_at;  ///< the recording and its shaft, or empty
 };
 
 /// The aggregate names of the command line and the JSON, in the order of the request's flags.
@@ -103,6 +107,7 @@ inline std::string file_prefix(const std::string& file) { return std::string(kPr
 struct Texts {
   TextBuffer json, runs, stages, spectrum;
   TextBuffer components, component_stages;  ///< rows of the component tables
+  TextBuffer measured_spectrum, measured_comparison;  ///< rows of the recording's tables
 };
 
 /// The life of one component under one use (0 for a computation that is no mix) or under the
@@ -125,6 +130,7 @@ struct Done {
   /// Figures of the vehicle and its trip outside the ranges of road vehicles: computed all the
   /// same, and stated.
   std::vector<PlausibilityWarning> warnings;
+  std::optional<MeasuredResult> measured;
   std::string error;  ///< empty when computed
   /// The request needs path shares it does not hold, or a component names a stage the vehicle
   /// lacks: an input error, not a refusal.

@@ -108,8 +108,12 @@ std::string StudyFiles::open_json(const std::string& name) {
 }
 
 std::string StudyFiles::open_csv(const std::string& folder, const CsvStyle& style, bool components,
-                                 std::span<const std::string> items) {
+                                 std::span<const std::string> items, bool measured) {
   const fs::path dir(folder);
+  if (measured && find((dir / csv_file_name(CsvTable::MeasuredSpectrum)).string()) == nullptr &&
+      find((dir / csv_file_name(CsvTable::Runs)).string()) != nullptr)
+    for (const CsvTable table : {CsvTable::MeasuredSpectrum, CsvTable::MeasuredComparison})
+      if (std::string e = open((dir / csv_file_name(table)).string(), csv_header(table, style, items)); !e.empty()) return e;
   if (components && find((dir / csv_file_name(CsvTable::Components)).string()) == nullptr &&
       find((dir / csv_file_name(CsvTable::Runs)).string()) != nullptr)
     for (const CsvTable table : {CsvTable::Components, CsvTable::ComponentStages})
@@ -125,6 +129,9 @@ std::string StudyFiles::open_csv(const std::string& folder, const CsvStyle& styl
     if (std::string e = open((dir / csv_file_name(table)).string(), csv_header(table, style, items)); !e.empty()) return e;
   if (components)
     for (const CsvTable table : {CsvTable::Components, CsvTable::ComponentStages})
+      if (std::string e = open((dir / csv_file_name(table)).string(), csv_header(table, style, items)); !e.empty()) return e;
+  if (measured)
+    for (const CsvTable table : {CsvTable::MeasuredSpectrum, CsvTable::MeasuredComparison})
       if (std::string e = open((dir / csv_file_name(table)).string(), csv_header(table, style, items)); !e.empty()) return e;
   return {};
 }
@@ -143,7 +150,9 @@ void StudyFiles::add_csv(const std::string& folder, const Texts& texts) {
                                     {CsvTable::Stages, &texts.stages},
                                     {CsvTable::Spectrum, &texts.spectrum},
                                     {CsvTable::Components, &texts.components},
-                                    {CsvTable::ComponentStages, &texts.component_stages}})
+                                    {CsvTable::ComponentStages, &texts.component_stages},
+                                    {CsvTable::MeasuredSpectrum, &texts.measured_spectrum},
+                                    {CsvTable::MeasuredComparison, &texts.measured_comparison}})
     if (File* file = find((dir / csv_file_name(table)).string())) {
       file->write(text->view());
       if (file->fault && fault_.empty()) fault_ = cannot_write(file->name, reason(file->fault));

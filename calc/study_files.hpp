@@ -40,9 +40,10 @@ class StudyFiles {
   /// message of a fault, or empty. Opening a name twice is harmless.
   std::string open_json(const std::string& name);
   /// Opens the three tables of a folder with their headers (a column per item of `items` after
-  /// the key), and the two component tables when `components`.
+  /// the key), the two component tables when `components` and the two tables of a recording when
+  /// `measured`.
   std::string open_csv(const std::string& folder, const CsvStyle& style, bool components,
-                       std::span<const std::string> items);
+                       std::span<const std::string> items, bool measured = false);
 
   void add_json(const std::string& name, std::string_view object);
   void add_csv(const std::string& folder, const Texts& texts);

@@ -1,0 +1,233 @@
+#include "measured.hpp"
+
+#include <algorithm>
+#include <cmath>
+#include <map>
+
+#include "compute/component_life.hpp"
+#include "compute/equivalent_torques.hpp"
+#include "compute/load_spectrum.hpp"
+#include "compute/vehicle_rules.hpp"
+#include "study.hpp"
+
+namespace vorta::calc {
+
+namespace {
+
+std::vector<RunResults> reported(const std::vector<RunResults>& runs) {
+  std::vector<RunResults> list;
+  for (const RunResults& run : runs)
+    if (run.reported) list.push_back(run);
+  return list;
+}
+
+// The runs of a request computed with the results at another aggregate (0 gearbox .. 3 wheel).
+std::vector<RunResults> runs_at(const Request& planned_request, std::size_t aggregate) {
+  Request request = planned_request;
+  request.aggregate = {};
+  request.aggregate[aggregate] = 1;
+  return reported(compute(request).runs);
+}
+
+// The equivalent torques of runs taken together, as MIS is for one run: the power mean of the
+// torque at the aggregate over the cycles the aggregate sees.
+std::array<float, kExponents> equivalent_of(const std::vector<const RunResults*>& runs,
+                                            const std::array<float, kExponents>& W) {
+  std::array<float, kExponents> mi{};
+  for (std::size_t k = 0; k < kExponents; ++k) {
+    double a = 0.0, d = 0.0;
+    for (const RunResults* run : runs)
+      for (int I = 1; I <= std::clamp<int>(run->NR, 0, kMaxStages); ++I) {
+        const auto i = static_cast<std::size_t>(I - 1);
+        const double cyk = run->CYKLOVY[i], mom = run->MOMENTOVY[i];
+        if (cyk == 0.0) continue;
+        for (std::size_t L = 0; L < kLevels; ++L) {
+          const double n = std::fabs(run->cycles[static_cast<std::size_t>(I)][L]) / cyk;
+          a += n * std::pow((static_cast<double>(L) + 1.0) / 10.0 * mom, static_cast<double>(W[k]));
+          d += n;
+        }
+      }
+    mi[k] = d > 0.0 ? static_cast<float>(std::pow(a / d, 1.0 / W[k])) : 0.0f;
+  }
+  return mi;
+}
+
+// The power mean of L/10 over a total row: the equivalent torque on the clutch shaft.
+std::array<float, kExponents> clutch_equivalent(const std::array<float, kLevels>& row,
+                                                const std::array<float, kExponents>& W) {
+  RunResults run;
+  run.NR = 1;
+  run.CYKLOVY[0] = run.MOMENTOVY[0] = 1.0f;
+  run.cycles[1] = row;
+  return equivalent_of({&run}, W);
+}
+
+}  // namespace
+
+std::string measure(const Planned& planned, Done& done) {
+  const Computation& c = done.computation;
+  const std::vector<RunResults> own = reported(done.mix ? done.mix->runs : c.runs);
+  if (own.empty()) return {};
+  const Request& request = planned.request;
+  const std::string at = file_prefix(planned.measured);
+  const auto shaft_index = static_cast<std::size_t>(
+      std::ranges::find(kMeasuredShafts, planned.measured_at) - kMeasuredShafts.begin());
+  if (shaft_index >= kMeasuredShafts.size())
+    return at + "--measured-at " + planned.measured_at + ": povoleno clutch, gearbox, auxiliary, axle, wheel";
+
+  // The stage list's ratios to the measured shaft.
+  std::vector<RunResults> shaft_runs;
+  const std::size_t own_aggregate = aggregate_index(planned.aggregate).value_or(0);
+  if (shaft_index > 0) {
+    const std::size_t aggregate = shaft_index - 1;
+    if (offered_aggregates(request.data)[aggregate] != 1)
+      return at + "--measured-at " + planned.measured_at + ": vozidlo " + planned.vehicle_file +
+             " tento agregat nema; zvolte clutch nebo agregat, ktery vozidlo ma";
+    shaft_runs = aggregate == own_aggregate && !done.mix ? own : runs_at(request, aggregate);
+  }
+  MeasuredShaft shaft;
+  shaft.MM = c.data.MM;
+  shaft.RD = c.data.RD;
+  shaft.gap_limit_s = kGapLimit_s;
+  GearNames gears;
+  for (std::size_t r = 0; r < own.size(); ++r) {
+    const RunResults& run = own[r];
+    for (int i = 0; i < std::clamp<int>(run.NR, 0, kMaxStages); ++i) {
+      const auto stage = static_cast<std::size_t>(i);
+      MeasuredStage s;
+      if (shaft_index > 0 && r < shaft_runs.size()) {
+        s.torque_ratio = shaft_runs[r].MOMENTOVY[stage];
+        s.cycle_ratio = shaft_runs[r].CYKLOVY[stage];
+      }
+      s.overall_ratio = c.stages.UC[stage][static_cast<std::size_t>(run.run - 1)];
+      const int index = static_cast<int>(r) * kMaxStages + i;
+      shaft.stages.resize(static_cast<std::size_t>(index) + 1);
+      shaft.stages[static_cast<std::size_t>(index)] = s;
+      const std::string label = stage_name(run.labels[stage]);
+      if (std::ranges::find(gears, label, &std::pair<std::string, int>::first) == gears.end())
+        gears.emplace_back(label, index);
+    }
+  }
+  // A forward speed by its number from the slowest, where no label reads so.
+  const int forward = std::clamp<int>(c.data.NP, 0, kMaxStages);
+  for (int n = 1; n <= forward; ++n)
+    if (std::ranges::find(gears, std::to_string(n), &std::pair<std::string, int>::first) == gears.end())
+      gears.emplace_back(std::to_string(n), forward - n);
+  for (const char* neutral : {"N", "0"})
+    if (std::ranges::find(gears, std::string(neutral), &std::pair<std::string, int>::first) == gears.end())
+      gears.emplace_back(neutral, -1);
+
+  Recording recording(planned.measured);
+  if (std::string e = recording.open(); !e.empty()) return e;
+  const RecordingLayout& layout = recording.layout();
+  if (layout.distance >= 0)
+    shaft.distance = DistanceSource::Odometer;
+  else if (layout.vehicle_speed >= 0)
+    shaft.distance = DistanceSource::VehicleSpeed;
+  else if (layout.gear >= 0)
+    shaft.distance = DistanceSource::WheelTurns;
+  else
+    return at + "radek " + std::to_string(layout.header_line) +
+           ": zaznam neudava ujetou drahu; pridejte sloupec distance_km nebo vehicle_speed_kmh, nebo gear "
+           "(draha z otacek kol)";
+  MeasuredCounter counter(shaft);
+  MeasuredResult result;
+  if (std::string e = recording.count(counter, gears, result.gaps); !e.empty()) return e;
+  result.file = planned.measured;
+  result.shaft = kMeasuredShafts[shaft_index];
+  result.counts = counter.counts();
+  result.source = shaft.distance;
+  result.gap_limit_s = shaft.gap_limit_s;
+  const MeasuredCounts& counts = result.counts;
+  if (!(counts.distance_km > 0.0))
+    return at + "zaznam nema ujetou drahu (0 km ve " + std::to_string(counts.samples) +
+           " vzorcich); pocty nelze prepocitat na drahu LC: zkontrolujte sloupce " +
+           (shaft.distance == DistanceSource::Odometer       ? "distance_km"
+            : shaft.distance == DistanceSource::VehicleSpeed ? "vehicle_speed_kmh"
+                                                             : "gear a speed_rpm");
+  const double LC = c.special.LC;
+  result.scale = LC / counts.distance_km;
+
+  // The stages' counts as spectrum rows of the runs, with the computation's own ratios.
+  double known_time = 0.0;
+  for (const StageCounts& s : counts.stages) known_time += s.time_s;
+  result.stages_known = known_time > 0.0;
+  const bool reverse_negative = c.runs.empty() ? false : request.aggregate[0] != 1;
+  for (std::size_t r = 0; r < own.size(); ++r) {
+    MeasuredRun& m = result.runs.emplace_back();
+    for (RunResults* run : {&m.drive, &m.coast}) {
+      *run = RunResults{};
+      run->run = own[r].run;
+      run->computed = run->reported = true;
+      run->NR = own[r].NR;
+      run->labels = own[r].labels;
+      run->CYKLOVY = own[r].CYKLOVY;
+      run->MOMENTOVY = own[r].MOMENTOVY;
+    }
+    for (int i = 0; i < std::clamp<int>(own[r].NR, 0, kMaxStages); ++i) {
+      const auto stage = static_cast<std::size_t>(i);
+      const StageCounts& s = counts.stages[r * kMaxStages + stage];
+      m.drive.cycles[stage + 1] = scaled_row(s.drive, result.scale);
+      m.coast.cycles[stage + 1] = scaled_row(s.coast, result.scale);
+      m.time_s[stage] = static_cast<float>(s.time_s);
+      m.time_share[stage] = known_time > 0.0 ? static_cast<float>(s.time_s / known_time) : 0.0f;
+    }
+    equivalent_torques(m.drive, c.special.W);
+    equivalent_torques(m.coast, c.special.W);
+    // Behind the gearbox a reverse stage's cycles count negative, as in the synthesised run.
+    if (reverse_negative) {
+      reverse_signs(m.drive, c.data.NZ);
+      reverse_signs(m.coast, c.data.NZ);
+    }
+  }
+  result.unassigned_drive = scaled_row(counts.unassigned.drive, result.scale);
+  result.unassigned_coast = scaled_row(counts.unassigned.coast, result.scale);
+
+  // Per level on the clutch shaft: the stages' totals, and at the clutch the rows without a stage.
+  for (const MeasuredRun& m : result.runs)
+    for (std::size_t L = 0; L < kLevels; ++L) result.measured_total[L] += m.drive.cycles[0][L];
+  const bool at_clutch = shaft_index == 0;
+  if (at_clutch)
+    for (std::size_t L = 0; L < kLevels; ++L) result.measured_total[L] += result.unassigned_drive[L];
+  for (const RunResults& run : own)
+    for (std::size_t L = 0; L < kLevels; ++L) result.synthesised_total[L] += run.cycles[0][L];
+  result.levels_compared = result.stages_known || at_clutch;
+
+  if (result.stages_known) {
+    result.torques_at = planned.aggregate;
+    std::vector<const RunResults*> measured_runs, model_runs;
+    for (const MeasuredRun& m : result.runs) measured_runs.push_back(&m.drive);
+    for (const RunResults& run : own) model_runs.push_back(&run);
+    result.MI_measured = equivalent_of(measured_runs, c.special.W);
+    result.MI_synthesised = equivalent_of(model_runs, c.special.W);
+  } else if (at_clutch) {
+    result.torques_at = "clutch";
+    result.MI_measured = clutch_equivalent(result.measured_total, c.special.W);
+    result.MI_synthesised = clutch_equivalent(result.synthesised_total, c.special.W);
+  }
+
+  // The components: the damage of the recording's drive counts beside the model's.
+  if (planned.components != nullptr) {
+    std::vector<RunResults> measured_spectra;
+    for (const MeasuredRun& m : result.runs) measured_spectra.push_back(m.drive);
+    std::map<std::size_t, std::vector<RunResults>> factors;
+    for (const ComponentResult& component : done.components) {
+      if (component.use != (done.mix ? -1 : 0)) continue;
+      MeasuredComponent& entry = result.components.emplace_back();
+      entry.declared = component.declared;
+      entry.synthesised = component.life.damage;
+      if (!result.stages_known) continue;
+      const std::size_t aggregate = component.declared->aggregate;
+      auto found = factors.find(aggregate);
+      if (found == factors.end())
+        found = factors.emplace(aggregate, aggregate == own_aggregate ? own : runs_at(request, aggregate)).first;
+      entry.measured = component_life(component.component, measured_spectra, found->second, c.data.MM,
+                                      c.special.LC, 0.0)
+                           .damage;
+    }
+  }
+  done.measured = std::move(result);
+  return {};
+}
+
+}  // namespace vorta::calc

@@ -1,0 +1,142 @@
+// A vehicle's recording set beside the synthesised spectrum: a small hand-made recording of the
+// long-haul tractor (MM 2500 N.m) whose counts are known exactly, read in every CSV style, and
+// the rows the reader refuses.
+#include <gtest/gtest.h>
+
+#include <nlohmann/json.hpp>
+
+#include "cli_support.hpp"
+
+namespace vorta::calc::cli_test {
+namespace {
+
+// 600 1/min at the clutch, a sample a second: 10 revolutions an interval. 0.45 x MM in "L 4H" for
+// 100 s, then the same in "S 4H" for 100 s, then braking at 0.45 x MM for 50 s, a gap of 10 s
+// and one interval without torque. The distance grows 10 m a second while driving: 2.5 km.
+std::string fixture(char separator = ',', char point = '.') {
+  auto number = [&](double v) {
+    std::string text = nlohmann::json(v).dump();
+    if (point != '.') std::ranges::replace(text, '.', point);
+    return text;
+  };
+  std::string text = "# hand-made recording\n";
+  for (const char* name : {"time_s", "torque_Nm", "speed_rpm", "gear", "distance_km"})
+    text += std::string(name) + (std::string_view(name) == "distance_km" ? "\n" : std::string(1, separator));
+  auto row = [&](int t, double torque, const char* gear, double km) {
+    text += std::to_string(t) + separator + number(torque) + separator + "600" + separator + gear + separator +
+            number(km) + "\n";
+  };
+  for (int t = 0; t <= 99; ++t) row(t, 1125.0, "L 4H", t / 100.0);
+  for (int t = 100; t <= 199; ++t) row(t, 1125.0, "S 4H", t / 100.0);
+  for (int t = 200; t <= 250; ++t) row(t, -1125.0, "S 4H", t / 100.0);
+  row(260, 0.0, "S 4H", 2.5);
+  row(261, 0.0, "S 4H", 2.5);
+  return text;
+}
+
+nlohmann::json stage(const nlohmann::json& measured, const std::string& label) {
+  for (const auto& s : measured["runs"][0]["stages"])
+    if (s["label"] == label) return s;
+  return {};
+}
+
+TEST(Measured, HandMadeRecordingCountsExactlyInEveryCsvStyle) {
+  const fs::path dir = work_folder("measured-fixture");
+  const std::pair<char, char> styles[] = {{',', '.'}, {';', ','}, {';', '.'}, {'\t', ','}, {'|', '.'}};
+  for (const auto& [separator, point] : styles) {
+    SCOPED_TRACE(std::string("separator ") + separator + " point " + point);
+    write_text(dir / "rec.csv", fixture(separator, point));
+    const Outcome o = calc(dir, "tahac-16s.dat -c 11 --set LC=2.5 --measured rec.csv --json out.json");
+    ASSERT_EQ(o.exit_code, 0) << o.err;
+    const auto doc = nlohmann::json::parse(read_text(dir / "out.json"));
+    const auto& m = doc["computations"][0]["measured"];
+    EXPECT_EQ(m["shaft"], "clutch");
+    EXPECT_EQ(m["distance_from"], "distance_km");
+    EXPECT_DOUBLE_EQ(m["distance_km"].get<double>(), 2.5);
+    EXPECT_EQ(m["gap_count"], 1);
+    EXPECT_EQ(m["gaps"][0]["line"], 254);  // the sample at 260 s: a note, the header, 251 rows before
+    EXPECT_EQ(m["gaps"][0]["from_s"], 250);
+    const auto low = stage(m, "L 4H"), high = stage(m, "S 4H");
+    ASSERT_FALSE(low.is_null());
+    for (std::size_t l = 0; l < 24; ++l) {
+      EXPECT_FLOAT_EQ(low["cycles"][l].get<float>(), l == 4 ? 1000.0f : 0.0f) << "level " << l + 1;
+      EXPECT_FLOAT_EQ(high["cycles"][l].get<float>(), l == 4 ? 1000.0f : 0.0f) << "level " << l + 1;
+      EXPECT_FLOAT_EQ(high["coast_cycles"][l].get<float>(), l == 4 ? 500.0f : 0.0f) << "level " << l + 1;
+    }
+    EXPECT_FLOAT_EQ(low["time_s"].get<float>(), 100.0f);
+    EXPECT_FLOAT_EQ(m["zero_torque_revolutions"].get<float>(), 10.0f);
+    // At the gearbox input behind the splitter: C = engine revolutions / CYKLOVY, MI of 0.45 x MM
+    // there, for every exponent.
+    const auto& comparison = doc["computations"][0]["comparison"];
+    EXPECT_EQ(comparison["torques_at"], "gearbox");
+    EXPECT_FLOAT_EQ(comparison["levels"]["measured"][4].get<float>(), 2000.0f);
+    EXPECT_TRUE(comparison["levels"]["ratio"][23].is_null());  // the model has nothing there
+  }
+}
+
+TEST(Measured, RefusesUnreadableRowsWithTheirLineColumnAndFix) {
+  const fs::path dir = work_folder("measured-faults");
+  const std::string head = "time_s,torque_Nm,speed_rpm,gear,vehicle_speed_kmh\n";
+  const struct {
+    std::string text, message;
+  } cases[] = {
+      {head + "0,1125,600,S 4H,36\n1,abc,600,S 4H,36\n",
+       "rec.csv: radek 3, sloupec torque_Nm (2. pole): 'abc' neni cislo; zapiste cislo s desetinnou teckou (napr. 12.5)"},
+      {head + "0,1125,600,S 4H,36\n1,1125,,S 4H,36\n",
+       "rec.csv: radek 3, sloupec speed_rpm (3. pole): chybi hodnota; doplnte ji nebo radek vynechte"},
+      {head + "0,1125,600,S 4H,36\n0,1125,600,S 4H,36\n",
+       "rec.csv: radek 3, sloupec time_s (1. pole): cas 0 s neni pozdejsi nez 0 s na radku 2; radky musi jit po sobe "
+       "s rostoucim casem"},
+      {head + "0,1125,600,S 4H,36\n1,1125,600,X 9,36\n",
+       "rec.csv: radek 3, sloupec gear (4. pole): stupen 'X 9' vozidlo nema; zapiste stitek stupne ("},
+      {head + "0,1125,600\n", "rec.csv: radek 2: 3 pole misto 5; kazdy radek ma tolik poli jako zahlavi (oddelovac ',')"},
+      {"time_s,torque,speed_rpm\n0,1,600\n",
+       "rec.csv: radek 1: zahlavi nema sloupec torque_Nm (ma time_s, torque, speed_rpm); pojmenujte sloupce time_s, "
+       "torque_Nm, speed_rpm"},
+      {"time_s,torque_Nm,speed_rpm\n0,1125,600\n1,1125,600\n",
+       "rec.csv: radek 1: zaznam neudava ujetou drahu; pridejte sloupec distance_km nebo vehicle_speed_kmh, nebo gear"},
+      {"time_s,torque_Nm,speed_rpm,distance_km\n0,1,600,1.0\n1,1,600,0.5\n",
+       "rec.csv: radek 3, sloupec distance_km (4. pole): draha klesla z 1 na 0.5 km (radek 2)"},
+      {head, "rec.csv: zaznam nema pod zahlavim (radek 1) zadny radek dat"},
+  };
+  for (const auto& c : cases) {
+    write_text(dir / "rec.csv", c.text);
+    const Outcome o = calc(dir, "tahac-16s.dat -c 11 --measured rec.csv --json out.json");
+    EXPECT_EQ(o.exit_code, 2) << c.text;
+    EXPECT_NE(o.err.find("vorta-calc: " + c.message), std::string::npos) << o.err;
+    EXPECT_FALSE(fs::exists(dir / "out.json")) << c.text;
+  }
+  const Outcome o = calc(dir, "tahac-16s.dat -c 11 --measured rec.csv --measured-at flywheel");
+  EXPECT_EQ(o.exit_code, 2);
+  EXPECT_NE(o.err.find("--measured-at flywheel: povoleno clutch, gearbox, auxiliary, axle, wheel"), std::string::npos);
+}
+
+TEST(Measured, AtTheAxleTheStagesReferTheRecordingToTheClutch) {
+  // The axle input carries the engine torque x MOMENTOVY and turns at engine speed / CYKLOVY:
+  // a recording made there in the stage "S 3H" counts as 0.45 x MM at the clutch.
+  const fs::path dir = work_folder("measured-axle");
+  write_text(dir / "clutch.csv", fixture());
+  ASSERT_EQ(calc(dir, "tahac-16s.dat -c 11 -a axle --set LC=2.5 --measured clutch.csv --json c.json").exit_code, 0);
+  const auto doc = nlohmann::json::parse(read_text(dir / "c.json"));
+  float mom = 0, cyk = 0;
+  for (const auto& s : doc["computations"][0]["runs"][0]["stages"])
+    if (s["label"] == "S 3H") mom = s["MOMENTOVY"], cyk = s["CYKLOVY"];
+  ASSERT_GT(mom, 1.0f);
+  std::string text = "time_s,torque_Nm,speed_rpm,gear,distance_km\n";
+  for (int t = 0; t <= 100; ++t)
+    text += std::to_string(t) + "," + nlohmann::json(1125.0 * mom).dump() + "," + nlohmann::json(600.0 / cyk).dump() +
+            ",S 3H," + nlohmann::json(t / 40.0).dump() + "\n";
+  write_text(dir / "axle.csv", text);
+  const Outcome o = calc(dir, "tahac-16s.dat -c 11 -a axle --set LC=2.5 --measured axle.csv --measured-at axle --csv out");
+  ASSERT_EQ(o.exit_code, 0) << o.err;
+  const std::string spectrum = read_text(dir / "out" / "measured_spectrum.csv");
+  EXPECT_EQ(spectrum.substr(0, spectrum.find('\n')),
+            "computation,vehicle_file,vehicle,conditions,aggregate,LC_km,settings,run,stage,label,level,relative_torque,"
+            "cycles,coast_cycles");
+  EXPECT_NE(spectrum.find(",M11,axle,2.5,LC=2.5,1,3,S 3H,5,0.5,1000,0\n"), std::string::npos) << spectrum.substr(0, 2000);
+  const std::string comparison = read_text(dir / "out" / "measured_comparison.csv");
+  EXPECT_NE(comparison.find(",1,S 3H,time_share,,,1,"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace vorta::calc::cli_test
