@@ -938,28 +938,40 @@ class Renderer {
   static void comparisons(const MeasuredResult& m, const std::vector<const RunResults*>& model, Each&& each) {
     using std::nullopt;
     using Value = std::optional<double>;
+    // The single-precision figures stand side by side as they are written everywhere else, in
+    // their shortest digits (TAU 0.768, not 0.7680000066757202); the ratio is of those.
+    auto as_written = [](float v) {
+      char text[kMaxNumberText];
+      const char* end = write_shortest(text, v);
+      double value = 0.0;
+      std::from_chars(text, end, value);
+      return value;
+    };
     for (std::size_t l = 0; l < kLevels; ++l)
       each(ComparisonRow{0, "total", "cycles", static_cast<double>(l + 1), nullopt,
-                         m.levels_compared ? Value(m.measured_total[l]) : nullopt, m.synthesised_total[l]});
+                         m.levels_compared ? Value(as_written(m.measured_total[l])) : nullopt,
+                         as_written(m.synthesised_total[l])});
     if (!m.torques_at.empty())
       for (std::size_t k = 0; k < kExponents; ++k)
-        each(ComparisonRow{0, "total", "MI", static_cast<double>(k + 1), nullopt, m.MI_measured[k], m.MI_synthesised[k]});
+        each(ComparisonRow{0, "total", "MI", static_cast<double>(k + 1), nullopt, as_written(m.MI_measured[k]),
+                           as_written(m.MI_synthesised[k])});
     for (std::size_t r = 0; r < m.runs.size() && r < model.size(); ++r) {
       const MeasuredRun& run = m.runs[r];
       const RunResults& synthesised = *model[r];
-      auto known = [&](float v) { return m.stages_known ? Value(v) : nullopt; };
+      auto known = [&](float v) { return m.stages_known ? Value(as_written(v)) : nullopt; };
       for (int i = 0; i < std::clamp<int>(run.drive.NR, 0, kMaxStages); ++i) {
         const auto s = static_cast<std::size_t>(i);
         const std::string_view label = trim_label(run.drive.labels[s]);
         const int n = run.drive.run;
-        each(ComparisonRow{n, label, "time_share", nullopt, nullopt, known(run.time_share[s]), synthesised.TAU[s]});
-        each(ComparisonRow{n, label, "C", nullopt, nullopt, known(run.drive.C[s]), synthesised.C[s]});
+        each(ComparisonRow{n, label, "time_share", nullopt, nullopt, known(run.time_share[s]),
+                           as_written(synthesised.TAU[s])});
+        each(ComparisonRow{n, label, "C", nullopt, nullopt, known(run.drive.C[s]), as_written(synthesised.C[s])});
         for (std::size_t k = 0; k < kExponents; ++k)
           each(ComparisonRow{n, label, "MI", static_cast<double>(k + 1), nullopt, known(run.drive.MI[s][k]),
-                             synthesised.MI[s][k]});
+                             as_written(synthesised.MI[s][k])});
         for (std::size_t l = 0; l < kLevels; ++l)
           each(ComparisonRow{n, label, "cycles", static_cast<double>(l + 1), nullopt, known(run.drive.cycles[s + 1][l]),
-                             synthesised.cycles[s + 1][l]});
+                             as_written(synthesised.cycles[s + 1][l])});
       }
     }
     for (const MeasuredComponent& component : m.components)
