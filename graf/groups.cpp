@@ -132,10 +132,9 @@ std::vector<VariantGroup> group_variants(const std::vector<Variant>& variants, c
   return groups;
 }
 
-std::vector<std::string> default_grouping(const std::vector<Variant>& variants) {
-  for (const Variant& v : variants)
-    if (v.file.input.vehicle != variants.front().file.input.vehicle) return {"vehicle"};
-  return {};
+bool several_vehicles(const std::vector<ResultFile>& study) {
+  return std::any_of(study.begin(), study.end(),
+                     [&study](const ResultFile& f) { return f.input.vehicle != study.front().input.vehicle; });
 }
 
 std::string unknown_item(const std::vector<Variant>& variants, const std::vector<std::string>& items) {

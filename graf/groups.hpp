@@ -42,9 +42,9 @@ std::string parse_selection(const std::string& text, Selection& selection);
 /// an item has the value "-" for it.
 std::vector<VariantGroup> group_variants(const std::vector<Variant>& variants, const std::vector<std::string>& items);
 
-/// What the page groups by when nothing was asked: the vehicle when the variants have several,
-/// otherwise nothing.
-std::vector<std::string> default_grouping(const std::vector<Variant>& variants);
+/// Does a study (the computations of one input) hold several vehicles? Its page is grouped by
+/// vehicle when nothing else was asked; files named side by side are compared as they are.
+bool several_vehicles(const std::vector<ResultFile>& study);
 
 /// An item that no variant has, of those asked for: its name, or empty when every item is known.
 std::string unknown_item(const std::vector<Variant>& variants, const std::vector<std::string>& items);

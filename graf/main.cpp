@@ -141,6 +141,12 @@ bool same_file(const fs::path& a, const fs::path& b) {
   return fs::exists(b, ec) && fs::equivalent(a, b, ec);
 }
 
+// After a selection, one vehicle may be all that is left: its page needs no groups.
+bool several_vehicles_left(const std::vector<Variant>& variants) {
+  return std::any_of(variants.begin(), variants.end(),
+                     [&variants](const Variant& v) { return v.file.input.vehicle != variants.front().file.input.vehicle; });
+}
+
 constexpr const char* kItems =
     "povoleno vehicle (vozidlo), conditions (podminky), aggregate (agregat) nebo polozka studie (UIK, LC, ...)\n";
 
@@ -202,6 +208,7 @@ int main(int argc, char** argv) {
   // Every computation of every input is a variant.
   std::vector<Variant> variants;
   std::vector<std::string> csv_prefixes;
+  bool by_vehicle = false;  // a study of several vehicles is grouped by vehicle unless asked otherwise
   for (const fs::path& input : options.inputs) {
     InputOutcome read = read_input(input);
     if (!read.ok) {
@@ -211,6 +218,7 @@ int main(int argc, char** argv) {
       return 1;
     }
     const bool several = read.computations.size() > 1;
+    by_vehicle = by_vehicle || several_vehicles(read.computations);
     for (ResultFile& file : read.computations) {
       Variant v;
       v.source = input.filename().string() + (several ? " #" + std::to_string(file.computation) : std::string());
@@ -250,7 +258,9 @@ int main(int argc, char** argv) {
   for (std::size_t k = 0; k < variants.size(); ++k) variants[k].letter = letter(k);
 
   const bool comparison = variants.size() > 1;
-  std::vector<std::string> grouping = group_by ? *group_by : default_grouping(variants);
+  std::vector<std::string> grouping = group_by                     ? *group_by
+                                         : by_vehicle && several_vehicles_left(variants) ? std::vector<std::string>{"vehicle"}
+                                                                                        : std::vector<std::string>{};
   if (const std::string unknown = unknown_item(variants, grouping); !unknown.empty()) {
     std::cerr << "vorta-graf: --group-by " << item_label(unknown) << ": polozku nema zadna varianta; " << kItems;
     return 2;
