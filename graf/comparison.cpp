@@ -327,7 +327,7 @@ void wide_differences(std::string& h, const Members& variants, const std::vector
 // Of many variants: a row per variant, the reference's figures, and the others' differences to
 // them in percent.
 void long_differences(std::string& h, const Members& variants, const std::vector<Figure>& figures) {
-  h += "<div class=\"summary-scroll\">\n<table class=\"data differences long\">\n<thead><tr><th>Varianta</th>";
+  h += "<div class=\"summary-scroll many\">\n<table class=\"data differences long\">\n<thead><tr><th>Varianta</th>";
   for (const Figure& f : figures)
     if (!f.row_name.empty()) h += "<th data-figure=\"" + f.key + "\">" + f.name + "</th>";
   h += "</tr></thead>\n<tbody>\n";

@@ -48,10 +48,12 @@ struct VariantGroup {
 /// chart per variant with the group's reference beside it, instead of one chart of them all.
 inline constexpr std::size_t kOverlayLimit = 8;
 
-/// The most variants a page is written for, and why (the program's message says it): beyond it a
-/// browser takes long to open the page and scrolls it with a stutter.
-inline constexpr std::size_t kMostVariants = 2000;
-inline constexpr const char* kWhyMostVariants = "stranka by mela pres 30 MB a prohlizec by ji otviral pres 5 s";
+/// The most variants a page is written for, and why (the program's message says it). A page
+/// takes about 5.4 kB a variant and headless Chromium opens the page of 1000 variants in 3 to
+/// 4 s, that of 1850 in 8 s (the page of 12 in 1 s), and scrolls it with a stutter: beyond 1500
+/// variants (8 MB, over 5 s) the browser struggles.
+inline constexpr std::size_t kMostVariants = 1500;
+inline constexpr const char* kWhyMostVariants = "stranka by mela pres 8 MB a prohlizec by ji otviral dele nez 5 s";
 
 /// The comparison page of every variant as one group.
 std::string render_comparison(const std::vector<Variant>& variants);

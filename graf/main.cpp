@@ -58,8 +58,8 @@ constexpr const char* kHelp =
     "  --version          verze programu\n"
     "\n"
     "Skupina s vice nez 8 variantami ma male grafy na spolecnych osach misto jednoho grafu. Stranka\n"
-    "s vice nez 2000 variantami se nezapise: vyberte varianty (--select) nebo kreslete studii po\n"
-    "castech.\n"
+    "s vice nez 1500 variantami se nezapise (mela by pres 8 MB a prohlizec by ji otviral dlouho):\n"
+    "vyberte varianty (--select), nebo kreslete kazdou skupinu na vlastni stranku.\n"
     "\n"
     "Navratovy kod: 0 stranka zapsana; 1 soubor nelze precist nebo zapsat, nebo stranka by byla prilis\n"
     "velka; 2 chybne parametry.\n";
@@ -268,10 +268,13 @@ int main(int argc, char** argv) {
   // A browser opens a page of some thousand variants slowly and barely scrolls it: such a page
   // is not written at all rather than written half usable.
   if (variants.size() > kMostVariants) {
+    const std::string vehicle =
+        variants.front().file.source.empty() ? "..." : fs::path(variants.front().file.source).stem().string();
     std::cerr << "vorta-graf: " << variants.size() << " variant je na jednu stranku prilis mnoho (nejvyse "
-              << kMostVariants << "; " << kWhyMostVariants
-              << "); vyberte varianty (--select POLOZKA=H1,H2), napr. jedno vozidlo (--select vehicle=...) nebo "
-                 "nekolik hodnot polozky studie, a skupiny (--group-by) kreslete kazdou na vlastni stranku\n";
+              << kMostVariants << ": " << kWhyMostVariants
+              << "); vyberte varianty (--select POLOZKA=H1,H2,...), nebo kreslete kazdou skupinu na vlastni "
+                 "stranku (--select vehicle="
+              << vehicle << ")\n";
     return 1;
   }
   if (options.page.empty()) {
