@@ -12,6 +12,7 @@ namespace vorta::graf {
 
 const char* const kMultiplesStyle = R"(
 .multiples svg.multiple { flex: 0 0 300px; }
+svg .panel-title { font-size: 12px; }
 table.utilization td, table.differences.long td { white-space: nowrap; }
 table.utilization td.t0 { background: #f3f7fb; } table.utilization td.t1 { background: #e2ecf5; }
 table.utilization td.t2 { background: #d0e1ef; } table.utilization td.t3 { background: #bed5e9; }
@@ -24,6 +25,22 @@ section.group, .multiples, .many { content-visibility: auto; contain-intrinsic-s
 namespace {
 
 std::string at(double v) { return fixed(v, 1); }
+
+// The characters a reader sees of an HTML text: an entity is one, a UTF-8 sequence one.
+std::size_t visible_length(const std::string& html) {
+  std::size_t n = 0;
+  for (std::size_t k = 0; k < html.size(); ++k) {
+    const auto c = static_cast<unsigned char>(html[k]);
+    if (c == '&') {
+      const std::size_t end = html.find(';', k);
+      if (end != std::string::npos && end - k < 10) k = end;
+    } else if ((c & 0xC0) == 0x80) {
+      continue;
+    }
+    ++n;
+  }
+  return n;
+}
 
 // A small chart on the group's axes: the curves (the variant's first), a light grid of decades
 // and torque steps in one path, the maximum torque MM, a few labels. Kept lean, as a group of
@@ -53,7 +70,13 @@ void panel(std::string& h, const Panel& p, const std::string& attributes, const 
   const Axes& axes = *p.axes;
   h += "<svg class=\"spectrum multiple\"" + attributes + " viewBox=\"0 0 300 200\" width=\"300\" height=\"200\" "
        "role=\"img\" aria-label=\"Celkove spektrum varianty " + curves.front()->key + "\">\n";
-  h += "<text class=\"legend strong\" x=\"" + at(p.left) + "\" y=\"17\">" + curves.front()->name + "</text>\n";
+  // The name fits the panel: a long one (a mix, a vehicle with its conditions) is pressed together.
+  const std::string& name = curves.front()->name;
+  const double room = p.width - 12;
+  const bool long_name = static_cast<double>(visible_length(name)) * 7.4 > room;
+  h += "<text class=\"legend strong panel-title\" x=\"6\" y=\"17\"" +
+       (long_name ? " textLength=\"" + at(room) + "\" lengthAdjust=\"spacingAndGlyphs\"" : std::string()) + ">" +
+       name + "</text>\n";
   // The grid: every decade of cycles, and the torque at every second step.
   std::string grid;
   for (int k = axes.lowest; k <= axes.highest; ++k)
