@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <map>
+#include <set>
 
 #include "charts.hpp"
 #include "groups.hpp"
@@ -39,12 +41,81 @@ std::string speed_text(const ResultFile& f) {
   return speed ? fixed(*speed, 1) + " km/h" : "&ndash;";
 }
 
-// "A: UIK=3.42 (70.6 km/h)", or the vehicle and its conditions when the study set nothing.
-std::string variant_label(const Variant& v) {
-  const std::string speed = " (" + speed_text(v.file) + ")";
-  if (!v.file.settings.empty()) return v.letter + ": " + html_text(v.file.settings) + speed;
-  return v.letter + ": " + field_text(v.file.input.vehicle) + ", " + html_text(conditions_text(v.file)) + speed;
+// What a study set for a computation, item by item: "UIK=3.73, LC=1000" as {UIK, 3.73}, {LC, 1000}.
+std::vector<std::pair<std::string, std::string>> settings_of(const std::string& settings) {
+  std::vector<std::pair<std::string, std::string>> items;
+  std::size_t at = 0;
+  while (at < settings.size()) {
+    std::size_t end = settings.find(", ", at);
+    if (end == std::string::npos) end = settings.size();
+    const std::string part = settings.substr(at, end - at);
+    const std::size_t eq = part.find('=');
+    items.emplace_back(part.substr(0, eq), eq == std::string::npos ? std::string() : part.substr(eq + 1));
+    at = end + 2;
+  }
+  return items;
 }
+
+// The names of the variants on the charts and in the tables of a page: "A: UIK=3.42 (70.6 km/h)",
+// each naming what differs between the variants of its group (the vehicle, the conditions, the
+// aggregate, the items the study set), and failing that what the study set, or the vehicle and
+// its conditions.
+class Labels {
+ public:
+  Labels(const std::vector<Variant>& variants, const std::vector<VariantGroup>& groups)
+      : base_(variants.data()), texts_(variants.size()) {
+    for (const VariantGroup& group : groups) {
+      if (group.members.empty()) continue;
+      const ResultFile& first = variants[group.members.front()].file;
+      bool vehicle = false, conditions = false, aggregate = false;
+      std::map<std::string, std::string> first_values;
+      for (const auto& [name, value] : settings_of(first.settings)) first_values.emplace(name, value);
+      std::set<std::string> differing;
+      for (std::size_t m : group.members) {
+        const ResultFile& f = variants[m].file;
+        vehicle = vehicle || f.input.vehicle != first.input.vehicle;
+        conditions = conditions || conditions_text(f) != conditions_text(first);
+        aggregate = aggregate || f.input.aggregate_name != first.input.aggregate_name;
+        if (f.settings == first.settings) continue;
+        std::size_t named = 0;
+        for (const auto& [name, value] : settings_of(f.settings)) {
+          const auto in_first = first_values.find(name);
+          if (in_first == first_values.end() || in_first->second != value) differing.insert(name);
+          named += in_first != first_values.end();
+        }
+        // An item of the first that this variant does not set differs too.
+        if (named < first_values.size())
+          for (const auto& [name, value] : first_values)
+            if (setting_missing(f.settings, name)) differing.insert(name);
+      }
+      for (std::size_t m : group.members) {
+        const Variant& v = variants[m];
+        std::string parts;
+        auto add = [&parts](const std::string& part) { parts += (parts.empty() ? "" : ", ") + part; };
+        if (vehicle) add(field_text(v.file.input.vehicle));
+        if (conditions) add(html_text(conditions_text(v.file)));
+        if (aggregate) add(field_text(v.file.input.aggregate_name));
+        for (const auto& [name, value] : settings_of(v.file.settings))
+          if (differing.count(name)) add(html_text(name + "=" + value));
+        if (parts.empty())
+          parts = v.file.settings.empty()
+                      ? field_text(v.file.input.vehicle) + ", " + html_text(conditions_text(v.file))
+                      : html_text(v.file.settings);
+        texts_[m] = v.letter + ": " + parts + " (" + speed_text(v.file) + ")";
+      }
+    }
+  }
+  const std::string& operator()(const Variant& v) const { return texts_[static_cast<std::size_t>(&v - base_)]; }
+
+ private:
+  static bool setting_missing(const std::string& settings, const std::string& name) {
+    for (const auto& item : settings_of(settings))
+      if (item.first == name) return false;
+    return true;
+  }
+  const Variant* base_;
+  std::vector<std::string> texts_;
+};
 
 // The percent difference to the first variant, coloured by its sign.
 std::string difference(double value, double first) {
@@ -209,7 +280,7 @@ void incomparable_note(std::string& h, const Members& variants) {
 // ---- Spectra ------------------------------------------------------------------------------
 
 // The total spectra of every variant on one chart, or of many as small multiples.
-void spectra_part(std::string& h, const Part& part, const Members& variants) {
+void spectra_part(std::string& h, const Part& part, const Members& variants, const Labels& label) {
   const bool multiples = variants.size() > kOverlayLimit;
   open_part(h, part, "spektra", "Celkova spektra zatizeni");
   if (multiples)
@@ -233,7 +304,7 @@ void spectra_part(std::string& h, const Part& part, const Members& variants) {
     curves.reserve(variants.size());
     for (std::size_t k = 0; k < variants.size(); ++k) {
       Curve c = variant_curve(*variants[k], reference);
-      c.name = variant_label(*variants[k]);
+      c.name = label(*variants[k]);
       c.key = variants[k]->letter;
       c.colour = colour(k);
       curves.push_back(std::move(c));
@@ -373,7 +444,7 @@ bool components_reviewed(const std::vector<Variant>& variants) {
 }
 
 // Per component and variant: the life against the required life, and what the life rests on.
-void components_part(std::string& h, const Part& part, const Members& variants) {
+void components_part(std::string& h, const Part& part, const Members& variants, const Labels& label) {
   const std::vector<std::string> names = component_names(variants);
   open_part(h, part, "soucasti", "Zivotnost soucasti po variantach");
   h += "<p class=\"hint\">Zivotnost smesi pouziti, ma-li ji varianta, jinak zivotnost vypoctu; rezerva = zivotnost / "
@@ -381,9 +452,9 @@ void components_part(std::string& h, const Part& part, const Members& variants) 
        "<th>Soucast</th><th>Varianta</th><th>Zivotnost [km]</th>"
        "<th>Zivotnost [h]</th>" +
        requirement_head() + "</tr></thead>\n<tbody>\n";
-  auto row_head = [](const std::string& name, const Variant& v) {
+  auto row_head = [&label](const std::string& name, const Variant& v) {
     return "<tr data-component=\"" + html_text(name) + "\" data-variant=\"" + v.letter + "\"><th>" +
-           html_text(name) + "</th><th>" + variant_label(v) + "</th>";
+           html_text(name) + "</th><th>" + label(v) + "</th>";
   };
   for (const std::string& name : names)
     for (const Variant* v : variants) {
@@ -461,10 +532,11 @@ std::string render_comparison(const std::vector<Variant>& variants, const std::v
   open_page(h, "srovnani " + count + " variant", "SROVNANI VARIANT VYUZITI PREVODOVYCH STUPNU A SPEKTER ZATIZENI",
             lines, links,
             (reviewed ? std::string(kReviewStyle) : std::string()) + kSummaryStyle + kMultiplesStyle);
+  const Labels label(variants, groups);
   std::vector<WarningGroup> warnings;
   for (const Variant& v : variants)
     warnings.push_back(
-        {variant_label(v) + " <span class=\"sub\">" + html_text(v.source) + "</span>", &v.file.warnings});
+        {label(v) + " <span class=\"sub\">" + html_text(v.source) + "</span>", &v.file.warnings});
   warnings_box(h, warnings);
 
   std::vector<Members> members(groups.size());
@@ -481,11 +553,11 @@ std::string render_comparison(const std::vector<Variant>& variants, const std::v
     changed_list(h, all);
     incomparable_note(h, all);
     h += "</section>\n";
-    spectra_part(h, part, all);
+    spectra_part(h, part, all, label);
     utilization_part(h, part, all);
     differences_part(h, part, all);
     summary_section(h, variants, groups, {""}, false);
-    if (reviewed) components_part(h, part, all);
+    if (reviewed) components_part(h, part, all, label);
     close_page(h);
     return h;
   }
@@ -506,10 +578,10 @@ std::string render_comparison(const std::vector<Variant>& variants, const std::v
     if (group.size() <= kOverlayLimit) variant_table(h, group);
     changed_list(h, group);
     incomparable_note(h, group);
-    spectra_part(h, part, group);
+    spectra_part(h, part, group, label);
     utilization_part(h, part, group);
     differences_part(h, part, group);
-    if (reviewed) components_part(h, part, group);
+    if (reviewed) components_part(h, part, group, label);
     h += "</section>\n";
   }
   close_page(h);
