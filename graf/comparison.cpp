@@ -247,7 +247,16 @@ void changed_list(std::string& h, const Members& variants) {
   h += "<ul class=\"changed\">\n";
   for (const ChangedItem& item : changed) {
     h += "<li data-item=\"" + item.name + "\"><b>" + item.name + "</b> ";
-    for (std::size_t k = 0; k < item.values.size(); ++k) h += (k ? " &rarr; " : "") + item.values[k];
+    if (variants.size() <= kOverlayLimit) {
+      for (std::size_t k = 0; k < item.values.size(); ++k) h += (k ? " &rarr; " : "") + item.values[k];
+    } else {
+      // Of many variants, each value once, in the order they come.
+      std::set<std::string> seen;
+      std::string list;
+      for (const std::string& value : item.values)
+        if (seen.insert(value).second) list += (list.empty() ? "" : ", ") + value;
+      h += list + " <span class=\"sub\">(hodnot: " + std::to_string(seen.size()) + ")</span>";
+    }
     h += "</li>\n";
   }
   h += "</ul>\n";
@@ -519,12 +528,12 @@ std::string render_comparison(const std::vector<Variant>& variants, const std::v
   } else {
     std::string by;
     for (const std::string& item : grouped_by) by += (by.empty() ? "" : ", ") + item_label(item);
-    links.push_back({"souhrn", "Souhrn"});
     if (groups.size() <= 12)
       for (std::size_t g = 0; g < groups.size(); ++g)
         links.push_back({"skupina-" + std::to_string(g + 1), link_text(groups[g])});
     else
       links.push_back({"skupina-1", "Skupiny"});
+    links.push_back({"souhrn", "Souhrn"});
     lines = "<p>" + count + " variant v " + std::to_string(groups.size()) + " skupinach podle " + by +
             " &middot; kazda skupina se srovnava sama v sobe: vychozi je jeji prvni varianta, rozdily v procentech "
             "jsou vuci ni</p>\n";
@@ -566,7 +575,6 @@ std::string render_comparison(const std::vector<Variant>& variants, const std::v
   for (std::size_t g = 0; g < groups.size(); ++g)
     titles.push_back("Skupina " + std::to_string(g + 1) + ": " + group_title(groups[g]) + " &middot; vychozi " +
                      members[g].front()->letter);
-  summary_section(h, variants, groups, titles, true);
   for (std::size_t g = 0; g < groups.size(); ++g) {
     const Members& group = members[g];
     const std::string number = std::to_string(g + 1);
@@ -584,6 +592,8 @@ std::string render_comparison(const std::vector<Variant>& variants, const std::v
     if (reviewed) components_part(h, part, group, label);
     h += "</section>\n";
   }
+  // After the groups, so that the page opens with them: the summary is as long as the study.
+  summary_section(h, variants, groups, titles, true);
   close_page(h);
   return h;
 }
