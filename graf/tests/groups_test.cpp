@@ -6,6 +6,7 @@
 #include <nlohmann/json.hpp>
 
 #include "comparison.hpp"
+#include "component_uses.hpp"
 #include "groups.hpp"
 #include "study_reader.hpp"
 #include "summary.hpp"
@@ -209,6 +210,58 @@ TEST(GrafGroups, AGroupOfMoreThanEightVariantsIsDrawnAsSmallMultiples) {
     EXPECT_EQ(page.find("<table class=\"data small utilization\"") != std::string::npos, multiples);
     EXPECT_EQ(occurrences(element(page, "<table class=\"data summary\">", "</table>"), "<tr data-variant="), n);
   }
+}
+
+TEST(GrafGroups, ComponentLivesByUseMarkTheUseThatWearsEachMost) {
+  ResultFile f;
+  const struct {
+    const char* name;
+    const char* use;
+    double life;
+  } lives[] = {{"pinion", "11", 100}, {"pinion", "12/16", 50}, {"pinion", "mix", 70},
+               {"shaft", "11", 10},   {"shaft", "12/16", 20},  {"shaft", "mix", 5}};
+  for (const auto& l : lives) {
+    ComponentLifeRow c;
+    c.name = l.name;
+    c.conditions = l.use;
+    c.life_km = l.life;
+    f.components.push_back(c);
+  }
+  std::string h;
+  component_use_table(h, f);
+  EXPECT_NE(h.find("<th data-use=\"11\">11</th><th data-use=\"12/16\">12/16</th><th data-use=\"mix\">smes</th>"),
+            std::string::npos)
+      << h;
+  // The shortest life among the uses, never the mix's, however short.
+  EXPECT_NE(h.find("<tr data-uses-of=\"pinion\"><th>pinion</th><td>100</td><td class=\"shortest\"><b>50 &#9660;</b>"
+                   "</td><td>70</td></tr>"),
+            std::string::npos);
+  EXPECT_NE(h.find("<tr data-uses-of=\"shaft\"><th>shaft</th><td class=\"shortest\"><b>10 &#9660;</b></td><td>20"
+                   "</td><td>5</td></tr>"),
+            std::string::npos);
+  // Without a mix there is nothing to set side by side.
+  f.components.erase(std::remove_if(f.components.begin(), f.components.end(),
+                                    [](const ComponentLifeRow& c) { return c.conditions == "mix"; }),
+                     f.components.end());
+  std::string none;
+  component_use_table(none, f);
+  EXPECT_EQ(none, "");
+
+  // On the page of the sample job: the heavy use (14) wears each of the four components most.
+  const fs::path folder = with_samples("groups-uses");
+  ASSERT_EQ(run_command("cd " + shell_quoted(folder.string()) + " && " + shell_quoted(VORTA_CALC_BINARY) +
+                        " --job tahac-16s-zivotnost.toml > /dev/null 2>&1 && " + shell_quoted(VORTA_GRAF_BINARY) +
+                        " tahac-16s-zivotnost.json > /dev/null"),
+            0);
+  const std::string table =
+      element(read_text(folder / "tahac-16s-zivotnost.html"), "<table class=\"data component-uses\">", "</table>");
+  EXPECT_EQ(occurrences(table, "<tr data-uses-of="), 4u);
+  for (size_t at = table.find("<tr data-uses-of="); at != std::string::npos; at = table.find("<tr data-uses-of=", at + 1)) {
+    const std::vector<std::string> cells = cells_of(table.substr(at, table.find("</tr>", at) - at));
+    ASSERT_EQ(cells.size(), 4u);  // 11, 12, 14 and the mix
+    EXPECT_EQ(cells[2].rfind("<td class=\"shortest\">", 0), 0u) << cells[2];
+  }
+  fs::remove_all(folder);
 }
 
 // ---- The program ----------------------------------------------------------------------------
