@@ -514,7 +514,7 @@ std::string render_comparison(const std::vector<Variant>& variants) {
 std::string render_comparison(const std::vector<Variant>& variants, const std::vector<VariantGroup>& groups,
                               const std::vector<std::string>& grouped_by) {
   std::string h;
-  h.reserve(300000 + 12000 * variants.size());
+  h.reserve(300000 + 6000 * variants.size());
   const std::string count = std::to_string(variants.size());
   const bool reviewed = components_reviewed(variants);
   const bool grouped = !grouped_by.empty();

@@ -58,10 +58,16 @@ struct Panel {
 
 std::string curve_path(const Panel& p, const Steps& s) {
   if (s.steps.empty()) return "";
-  std::string d = "M" + at(p.x(0)) + " " + at(p.y(s.steps.front().first));
+  std::string d = "M";
+  d += at(p.x(0));
+  d += ' ';
+  d += at(p.y(s.steps.front().first));
   for (std::size_t k = 0; k < s.steps.size(); ++k) {
     const double next = k + 1 < s.steps.size() ? s.steps[k + 1].first : s.cut ? *s.cut : 0.0;
-    d += " H" + at(p.x(s.steps[k].second)) + " V" + at(p.y(next));
+    d += " H";
+    d += at(p.x(s.steps[k].second));
+    d += " V";
+    d += at(p.y(next));
   }
   return d;
 }
@@ -79,12 +85,19 @@ void panel(std::string& h, const Panel& p, const std::string& attributes, const 
        name + "</text>\n";
   // The grid: every decade of cycles, and the torque at every second step.
   std::string grid;
-  for (int k = axes.lowest; k <= axes.highest; ++k)
-    grid += "M" + at(p.x(std::pow(10.0, k))) + " " + at(p.top) + " V" + at(p.bottom);
+  auto line = [&grid](double x, double y, char to, double end) {
+    grid += 'M';
+    grid += at(x);
+    grid += ' ';
+    grid += at(y);
+    grid += ' ';
+    grid += to;
+    grid += at(end);
+  };
+  for (int k = axes.lowest; k <= axes.highest; ++k) line(p.x(std::pow(10.0, k)), p.top, 'V', p.bottom);
   const double ratio = axes.top / axes.step;
   const long lines = std::isfinite(ratio) ? std::clamp(std::lround(ratio), 1L, 200L) : 1L;
-  for (long k = 0; k <= lines; k += 2)
-    grid += "M" + at(p.left) + " " + at(p.y(static_cast<double>(k) * axes.step)) + " H" + at(p.right);
+  for (long k = 0; k <= lines; k += 2) line(p.left, p.y(static_cast<double>(k) * axes.step), 'H', p.right);
   h += "<path class=\"grid major\" d=\"" + grid + "\"/><rect class=\"frame\" x=\"" + at(p.left) + "\" y=\"" +
        at(p.top) + "\" width=\"" + at(p.right - p.left) + "\" height=\"" + at(p.bottom - p.top) + "\"/>";
   if (axes.reference == Reference::ClutchShaft)
