@@ -82,14 +82,30 @@ bool takes_value(std::string_view arg) {
   return false;
 }
 
+// The first argument that names no option, in the order typed (CLI11 lists them otherwise).
+std::string first_unknown(int argc, char** argv) {
+  for (int i = 1; i < argc; ++i) {
+    const std::string_view arg = argv[i];
+    if (arg == "--") break;
+    const std::string_view name = arg.substr(0, arg.find('='));
+    if (takes_value(name)) {
+      if (name.size() == arg.size()) ++i;
+      continue;
+    }
+    if (arg == "-h" || arg == "--help" || arg == "--version" || arg == "--decimal-comma") continue;
+    if (arg.size() > 1 && arg[0] == '-') return std::string(arg);
+  }
+  return {};
+}
+
 // The message of a command line CLI11 refused, in the program's language.
-std::string parse_error_text(const CLI::ParseError& e) {
+std::string parse_error_text(const CLI::ParseError& e, int argc, char** argv) {
   const std::string what = e.what();
   if (dynamic_cast<const CLI::ExtrasError*>(&e)) {
+    if (const std::string unknown = first_unknown(argc, argv); !unknown.empty()) return "neznamy parametr " + unknown;
     std::string extra = what.substr(what.find(':') + 1);
     extra.erase(0, extra.find_first_not_of(' '));
-    extra = extra.substr(0, extra.find(' '));
-    return "neznamy parametr " + extra;
+    return "neznamy parametr " + extra.substr(0, extra.find(' '));
   }
   if (dynamic_cast<const CLI::ArgumentMismatch*>(&e)) return "za " + what.substr(0, what.find(':')) + " chybi hodnota";
   return "chybny prikazovy radek: " + what;
@@ -124,7 +140,7 @@ std::string parse_arguments(int argc, char** argv, Options& options) {
   } catch (const CLI::CallForVersion& e) {
     std::exit(app.exit(e));
   } catch (const CLI::ParseError& e) {
-    return parse_error_text(e);
+    return parse_error_text(e, argc, argv);
   }
   for (const std::string& input : inputs) {
     if (input.empty()) return "prazdne jmeno vstupniho souboru";

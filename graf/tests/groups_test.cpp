@@ -328,6 +328,7 @@ TEST(GrafGroupsProgram, GroupsAndSelectionsAsAsked) {
       {"s.json -g", 2, "vorta-graf: za -g chybi hodnota\n"},
       {"s.json --output", 2, "vorta-graf: za --output chybi hodnota\n"},
       {"s.json --select ''", 2, "vorta-graf: za --select chybi hodnota\n"},
+      {"s.json --pdf --xyz", 2, "vorta-graf: neznamy parametr --pdf\n"},  // the first, as typed
   };
   for (const auto& c : refused) {
     SCOPED_TRACE(c.arguments);
