@@ -99,12 +99,26 @@ std::vector<Figure> comparison_figures(const std::vector<const Variant*>& varian
                          return c && c->required ? c->required->reserve : std::nullopt;
                        },
                        ""});
+    figures.push_back({"splneno " + html_text(name), "met:" + html_text(name), 0, true,
+                       [name](const Variant& v) -> std::optional<double> {
+                         const ComponentLifeRow* c = variant_component(v, name);
+                         if (!c || !c->required || !c->required->met) return std::nullopt;
+                         return *c->required->met ? 1.0 : 0.0;
+                       },
+                       "", true});
   }
   return figures;
 }
 
 std::string figure_text(const Figure& figure, const std::optional<double>& value) {
   if (!value) return "&ndash;";
+  if (figure.verdict) return *value > 0 ? "&#10004; splneno" : "&#10008; NESPLNENO";
+  if (figure.key.rfind("reserve:", 0) == 0) {
+    // A reserve just below 1 is never shown as a met 1.00: as many decimals as that takes.
+    std::string text = fixed(*value, 2);
+    for (int d = 3; d <= 6 && (*value < 1) != (std::stod(text) < 1); ++d) text = fixed(*value, d);
+    return text;
+  }
   return figure.decimals < 0 ? grouped(*value) : fixed(*value, figure.decimals);
 }
 
@@ -150,15 +164,6 @@ std::vector<std::string> set_items(const std::vector<Variant>& variants) {
   return items;
 }
 
-// Does a variant meet the required life of every component that has one? None without one.
-std::optional<bool> requirements_met(const Variant& v, const std::vector<std::string>& components) {
-  std::optional<bool> met;
-  for (const std::string& name : components)
-    if (const ComponentLifeRow* c = variant_component(v, name); c && c->required && c->required->met)
-      met = met.value_or(true) && *c->required->met;
-  return met;
-}
-
 }  // namespace
 
 const char* const kSummaryStyle = R"(
@@ -182,18 +187,13 @@ void summary_table(std::string& h, const std::vector<Variant>& variants, const s
   for (const Variant& v : variants) all.push_back(&v);
   const std::vector<Figure> figures = comparison_figures(all);
   const std::vector<std::string> items = set_items(variants);
-  const std::vector<std::string> components = component_names(all);
-  const bool required = std::any_of(all.begin(), all.end(), [&](const Variant* v) {
-    return requirements_met(*v, components).has_value();
-  });
 
   h += "<div class=\"summary-scroll\">\n<table class=\"data summary\">\n<thead><tr><th>Varianta</th><th>Vozidlo</th>"
        "<th>Podminky</th><th>Agregat</th>";
   for (const std::string& item : items) h += "<th data-item=\"" + html_text(item) + "\">" + html_text(item) + "</th>";
   for (const Figure& f : figures) h += "<th data-figure=\"" + f.key + "\">" + f.name + "</th>";
-  if (required) h += "<th data-figure=\"met\">Splneno vse</th>";
   h += "</tr></thead>\n<tbody>\n";
-  const std::size_t columns = 4 + items.size() + figures.size() + (required ? 1 : 0);
+  const std::size_t columns = 4 + items.size() + figures.size();
 
   std::vector<std::vector<std::optional<double>>> values(figures.size());
   for (std::size_t g = 0; g < groups.size(); ++g) {
@@ -207,6 +207,7 @@ void summary_table(std::string& h, const std::vector<Variant>& variants, const s
     for (std::size_t f = 0; f < figures.size(); ++f) {
       values[f].clear();
       for (std::size_t m : group.members) values[f].push_back(figures[f].value(variants[m]));
+      if (figures[f].verdict) continue;
       const Marks column = column_marks(values[f], figures[f].higher_is_better);
       for (std::size_t k : column.best) marks[k][f] = "best";
       for (std::size_t k : column.worst) marks[k][f] += marks[k][f].empty() ? "worst" : " worst";
@@ -222,15 +223,10 @@ void summary_table(std::string& h, const std::vector<Variant>& variants, const s
       for (const std::string& item : items)
         h += "<td>" + html_text(item_value(v.file, item).value_or("-")) + "</td>";
       for (std::size_t f = 0; f < figures.size(); ++f) {
-        const std::string& mark = marks[k][f];
+        std::string mark = marks[k][f];
+        if (figures[f].verdict && values[f][k]) mark = *values[f][k] > 0 ? "verdict yes" : "verdict no";
         h += "<td" + (mark.empty() ? std::string() : " class=\"" + mark + "\"") + ">" +
              figure_text(figures[f], values[f][k]) + "</td>";
-      }
-      if (required) {
-        const std::optional<bool> met = requirements_met(v, components);
-        h += !met ? "<td>&ndash;</td>"
-             : *met ? "<td class=\"verdict yes\">&#10004; splneno</td>"
-                    : "<td class=\"verdict no\">&#10008; NESPLNENO</td>";
       }
       h += "</tr>\n";
     }

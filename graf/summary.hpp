@@ -39,6 +39,8 @@ struct Figure {
   /// The row name of the table of differences ("MIS1 [1] (redukcni stupen 2)"); empty for a
   /// figure that table leaves out (the reserve: the lives' differences say it already).
   std::string row_name;
+  /// A verdict rather than a measure: 1 met, 0 not met; shown in words, never marked.
+  bool verdict = false;
 };
 
 /// The figures of a page's variants, in the order the tables give them: the per-stage figures of

@@ -250,7 +250,7 @@ TEST_F(GrafGroupsInBrowser, TheSummaryMarksTheBestAndWorstOfEachColumnWithinItsG
   for (std::size_t k = first; k < heads.size(); ++k) {
     const std::string head = heads[k];
     SCOPED_TRACE(head);
-    if (head.rfind("Splneno", 0) == 0) continue;
+    if (head.rfind("splneno", 0) == 0) continue;  // met or not: no best or worst
     const bool higher = head.find("rychlost") != std::string::npos || head.find("zivotnost") != std::string::npos ||
                         head.find("rezerva") != std::string::npos;
     // The values of each group, and its marked cells.
