@@ -131,6 +131,21 @@ TEST(GrafGroups, MarksAreTheBestAndWorstOfTheKnownValues) {
   }
 }
 
+TEST(GrafGroups, AReserveJustBelowOneIsNeverShownAsMet) {
+  Figure reserve;
+  reserve.key = "reserve:pinion";
+  reserve.decimals = 2;
+  Figure met = reserve;
+  met.key = "met:pinion";
+  met.verdict = true;
+  const std::pair<double, const char*> cases[] = {
+      {1.004, "1.00"}, {0.996, "0.996"}, {0.99996, "0.99996"}, {1.0, "1.00"}, {0.5, "0.50"}};
+  for (const auto& [value, text] : cases) EXPECT_EQ(figure_text(reserve, value), text) << value;
+  EXPECT_EQ(figure_text(reserve, std::nullopt), "&ndash;");
+  EXPECT_EQ(figure_text(met, 0.0), "&#10008; NESPLNENO");
+  EXPECT_EQ(figure_text(met, 1.0), "&#10004; splneno");
+}
+
 // Variants of the design-review study (UIK 3.42 at 88.4 km/h, 4.11 at 80.5 km/h) under other
 // vehicle names: `order` names for each variant which of the two computations it is.
 std::vector<Variant> variants_of(const std::vector<std::pair<const char*, int>>& order) {
