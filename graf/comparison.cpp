@@ -2,12 +2,17 @@
 
 #include <algorithm>
 #include <cmath>
+#include <map>
+#include <set>
 
 #include "charts.hpp"
+#include "groups.hpp"
+#include "multiples.hpp"
 #include "page_numbers.hpp"
 #include "page_skeleton.hpp"
 #include "page_text.hpp"
 #include "review.hpp"
+#include "summary.hpp"
 
 namespace vorta::graf {
 
@@ -17,9 +22,6 @@ std::string value_text(const Real& v) { return v ? trimmed_number(*v, 6) : "***"
 std::string value_text(const Whole& v) { return v ? std::to_string(*v) : "***"; }
 
 std::string conditions_text(const ResultFile& f) { return f.mix_text.empty() ? f.conditions : "smes " + f.mix_text; }
-
-// The runs that stand for a variant's whole trip: the mix's when it has one.
-const std::vector<ReductionRun>& whole_runs(const ResultFile& f) { return f.mix_runs.empty() ? f.runs : f.mix_runs; }
 
 // The total spectrum of the whole trip: the runs' total rows added level by level.
 Curve variant_curve(const Variant& v, Reference reference) {
@@ -33,29 +35,87 @@ Curve variant_curve(const Variant& v, Reference reference) {
   return c;
 }
 
-// The average speed of the whole trip, over every run of it.
-std::optional<double> average_speed(const ResultFile& f) {
-  double hours = 0, km = 0;
-  for (const ReductionRun& run : whole_runs(f)) {
-    if (!run.trip.time_s || !run.trip.distance_km) return std::nullopt;
-    hours += *run.trip.time_s / 3600.0;
-    km += *run.trip.distance_km;
-  }
-  return hours > 0 ? std::optional<double>(km / hours) : std::nullopt;
-}
-
 // "70.6 km/h": what a sweep that keeps the engine-speed utilization of the stages changes too.
 std::string speed_text(const ResultFile& f) {
   const std::optional<double> speed = average_speed(f);
   return speed ? fixed(*speed, 1) + " km/h" : "&ndash;";
 }
 
-// "A: UIK=3.42 (70.6 km/h)", or the vehicle and its conditions when the study set nothing.
-std::string variant_label(const Variant& v) {
-  const std::string speed = " (" + speed_text(v.file) + ")";
-  if (!v.file.settings.empty()) return v.letter + ": " + html_text(v.file.settings) + speed;
-  return v.letter + ": " + field_text(v.file.input.vehicle) + ", " + html_text(conditions_text(v.file)) + speed;
+// What a study set for a computation, item by item: "UIK=3.73, LC=1000" as {UIK, 3.73}, {LC, 1000}.
+std::vector<std::pair<std::string, std::string>> settings_of(const std::string& settings) {
+  std::vector<std::pair<std::string, std::string>> items;
+  std::size_t at = 0;
+  while (at < settings.size()) {
+    std::size_t end = settings.find(", ", at);
+    if (end == std::string::npos) end = settings.size();
+    const std::string part = settings.substr(at, end - at);
+    const std::size_t eq = part.find('=');
+    items.emplace_back(part.substr(0, eq), eq == std::string::npos ? std::string() : part.substr(eq + 1));
+    at = end + 2;
+  }
+  return items;
 }
+
+// The names of the variants on the charts and in the tables of a page: "A: UIK=3.42 (70.6 km/h)",
+// each naming what differs between the variants of its group (the vehicle, the conditions, the
+// aggregate, the items the study set), and failing that what the study set, or the vehicle and
+// its conditions.
+class Labels {
+ public:
+  Labels(const std::vector<Variant>& variants, const std::vector<VariantGroup>& groups)
+      : base_(variants.data()), texts_(variants.size()) {
+    for (const VariantGroup& group : groups) {
+      if (group.members.empty()) continue;
+      const ResultFile& first = variants[group.members.front()].file;
+      bool vehicle = false, conditions = false, aggregate = false;
+      std::map<std::string, std::string> first_values;
+      for (const auto& [name, value] : settings_of(first.settings)) first_values.emplace(name, value);
+      std::set<std::string> differing;
+      for (std::size_t m : group.members) {
+        const ResultFile& f = variants[m].file;
+        vehicle = vehicle || f.input.vehicle != first.input.vehicle;
+        conditions = conditions || conditions_text(f) != conditions_text(first);
+        aggregate = aggregate || f.input.aggregate_name != first.input.aggregate_name;
+        if (f.settings == first.settings) continue;
+        std::size_t named = 0;
+        for (const auto& [name, value] : settings_of(f.settings)) {
+          const auto in_first = first_values.find(name);
+          if (in_first == first_values.end() || in_first->second != value) differing.insert(name);
+          named += in_first != first_values.end();
+        }
+        // An item of the first that this variant does not set differs too.
+        if (named < first_values.size())
+          for (const auto& [name, value] : first_values)
+            if (setting_missing(f.settings, name)) differing.insert(name);
+      }
+      for (std::size_t m : group.members) {
+        const Variant& v = variants[m];
+        std::string parts;
+        auto add = [&parts](const std::string& part) { parts += (parts.empty() ? "" : ", ") + part; };
+        if (vehicle) add(field_text(v.file.input.vehicle));
+        if (conditions) add(html_text(conditions_text(v.file)));
+        if (aggregate) add(field_text(v.file.input.aggregate_name));
+        for (const auto& [name, value] : settings_of(v.file.settings))
+          if (differing.count(name)) add(html_text(name + "=" + value));
+        if (parts.empty())
+          parts = v.file.settings.empty()
+                      ? field_text(v.file.input.vehicle) + ", " + html_text(conditions_text(v.file))
+                      : html_text(v.file.settings);
+        texts_[m] = v.letter + ": " + parts + " (" + speed_text(v.file) + ")";
+      }
+    }
+  }
+  const std::string& operator()(const Variant& v) const { return texts_[static_cast<std::size_t>(&v - base_)]; }
+
+ private:
+  static bool setting_missing(const std::string& settings, const std::string& name) {
+    for (const auto& item : settings_of(settings))
+      if (item.first == name) return false;
+    return true;
+  }
+  const Variant* base_;
+  std::vector<std::string> texts_;
+};
 
 // The percent difference to the first variant, coloured by its sign.
 std::string difference(double value, double first) {
@@ -73,71 +133,111 @@ std::vector<std::string> labels_of(const ReductionRun& run) {
 
 }  // namespace
 
-std::vector<ChangedItem> changed_inputs(const std::vector<Variant>& variants) {
-  std::vector<ChangedItem> items;
-  auto add = [&](const std::string& name, auto get) {
-    ChangedItem item{name, {}};
-    for (const Variant& v : variants) item.values.push_back(get(v.file));
-    if (std::adjacent_find(item.values.begin(), item.values.end(), std::not_equal_to<>()) != item.values.end())
-      items.push_back(item);
-  };
-  add("vozidlo", [](const ResultFile& f) { return field_text(f.input.vehicle); });
-  add("motor", [](const ResultFile& f) { return field_text(f.input.engine); });
-  add("prevodovka", [](const ResultFile& f) { return field_text(f.input.gearbox); });
-  add("agregat", [](const ResultFile& f) { return field_text(f.input.aggregate_name); });
-  add("podminky", [](const ResultFile& f) { return html_text(conditions_text(f)); });
-  const std::vector<std::pair<const char*, Real InputData::*>> reals{
-      {"LC", &InputData::LC},   {"MM", &InputData::MM},   {"NM", &InputData::NM},   {"LW", &InputData::LW},
-      {"NL", &InputData::NL},   {"GP", &InputData::GP},   {"GN", &InputData::GN},   {"MS", &InputData::MS},
-      {"DMD", &InputData::DMD}, {"UIK", &InputData::UIK}, {"DND", &InputData::DND}, {"UIR", &InputData::UIR},
-      {"RD", &InputData::RD},   {"GK", &InputData::GK},   {"FI", &InputData::FI}};
-  for (const auto& item : reals) {
-    const auto member = item.second;
-    add(item.first, [member](const ResultFile& f) { return value_text(f.input.*member); });
-  }
-  const std::vector<std::pair<const char*, Whole InputData::*>> wholes{{"NP", &InputData::NP},
-                                                                       {"NZ", &InputData::NZ},
-                                                                       {"NC", &InputData::NC},
-                                                                       {"NS", &InputData::NS},
-                                                                       {"EPSLC", &InputData::unloaded_switch}};
-  for (const auto& item : wholes) {
-    const auto member = item.second;
-    add(item.first, [member](const ResultFile& f) { return value_text(f.input.*member); });
-  }
-  for (std::size_t k = 0; k < 3; ++k)
-    add("UIS(" + std::to_string(k + 1) + ")", [k](const ResultFile& f) { return value_text(f.input.UIS[k]); });
-  for (std::size_t k = 0; k < 20; ++k)
-    add("UIG(" + std::to_string(k + 1) + ")", [k](const ResultFile& f) { return value_text(f.input.UIG[k]); });
-  for (std::size_t k = 0; k < 2; ++k) {
-    add("UID(" + std::to_string(k + 1) + ")", [k](const ResultFile& f) { return value_text(f.input.UID[k]); });
-    add("LAMD(" + std::to_string(k + 1) + ")", [k](const ResultFile& f) { return value_text(f.input.LAMD[k]); });
-  }
-  for (std::size_t k = 0; k < 6; ++k)
-    add("W(" + std::to_string(k + 1) + ")", [k](const ResultFile& f) { return value_text(f.input.W[k]); });
+const std::vector<InputItem>& input_items() {
+  static const std::vector<InputItem> items = [] {
+    std::vector<InputItem> list;
+    auto add = [&list](const std::string& name, std::function<std::string(const ResultFile&)> text) {
+      list.push_back({name, std::move(text)});
+    };
+    add("vozidlo", [](const ResultFile& f) { return field_text(f.input.vehicle); });
+    add("motor", [](const ResultFile& f) { return field_text(f.input.engine); });
+    add("prevodovka", [](const ResultFile& f) { return field_text(f.input.gearbox); });
+    add("agregat", [](const ResultFile& f) { return field_text(f.input.aggregate_name); });
+    add("podminky", [](const ResultFile& f) { return html_text(conditions_text(f)); });
+    const std::vector<std::pair<const char*, Real InputData::*>> reals{
+        {"LC", &InputData::LC},   {"MM", &InputData::MM},   {"NM", &InputData::NM},   {"LW", &InputData::LW},
+        {"NL", &InputData::NL},   {"GP", &InputData::GP},   {"GN", &InputData::GN},   {"MS", &InputData::MS},
+        {"DMD", &InputData::DMD}, {"UIK", &InputData::UIK}, {"DND", &InputData::DND}, {"UIR", &InputData::UIR},
+        {"RD", &InputData::RD},   {"GK", &InputData::GK},   {"FI", &InputData::FI}};
+    for (const auto& item : reals) {
+      const auto member = item.second;
+      add(item.first, [member](const ResultFile& f) { return value_text(f.input.*member); });
+    }
+    const std::vector<std::pair<const char*, Whole InputData::*>> wholes{{"NP", &InputData::NP},
+                                                                         {"NZ", &InputData::NZ},
+                                                                         {"NC", &InputData::NC},
+                                                                         {"NS", &InputData::NS},
+                                                                         {"EPSLC", &InputData::unloaded_switch}};
+    for (const auto& item : wholes) {
+      const auto member = item.second;
+      add(item.first, [member](const ResultFile& f) { return value_text(f.input.*member); });
+    }
+    for (std::size_t k = 0; k < 3; ++k)
+      add("UIS(" + std::to_string(k + 1) + ")", [k](const ResultFile& f) { return value_text(f.input.UIS[k]); });
+    for (std::size_t k = 0; k < 20; ++k)
+      add("UIG(" + std::to_string(k + 1) + ")", [k](const ResultFile& f) { return value_text(f.input.UIG[k]); });
+    for (std::size_t k = 0; k < 2; ++k) {
+      add("UID(" + std::to_string(k + 1) + ")", [k](const ResultFile& f) { return value_text(f.input.UID[k]); });
+      add("LAMD(" + std::to_string(k + 1) + ")", [k](const ResultFile& f) { return value_text(f.input.LAMD[k]); });
+    }
+    for (std::size_t k = 0; k < 6; ++k)
+      add("W(" + std::to_string(k + 1) + ")", [k](const ResultFile& f) { return value_text(f.input.W[k]); });
+    return list;
+  }();
   return items;
 }
 
+std::vector<ChangedItem> changed_inputs(const std::vector<Variant>& variants) {
+  std::vector<const Variant*> all;
+  all.reserve(variants.size());
+  for (const Variant& v : variants) all.push_back(&v);
+  return changed_inputs(all);
+}
+
+std::vector<ChangedItem> changed_inputs(const std::vector<const Variant*>& variants) {
+  std::vector<ChangedItem> items;
+  for (const InputItem& input : input_items()) {
+    ChangedItem item{input.name, {}};
+    item.values.reserve(variants.size());
+    for (const Variant* v : variants) item.values.push_back(input.text(v->file));
+    if (std::adjacent_find(item.values.begin(), item.values.end(), std::not_equal_to<>()) != item.values.end())
+      items.push_back(std::move(item));
+  }
+  return items;
+}
+
+
 namespace {
+
+using Members = std::vector<const Variant*>;
+
+// Where a part of the page stands: a section of its own on the page of one group, or a part of
+// its group's section under a heading of its own on a grouped page.
+struct Part {
+  bool grouped = false;
+  std::string suffix;  // of the names of the reference switches: "" or "-3"
+};
+
+void open_part(std::string& h, const Part& part, const std::string& id, const std::string& title) {
+  if (part.grouped)
+    h += "<h3>" + title + "</h3>\n";
+  else
+    h += "<section class=\"run\" id=\"" + id + "\">\n<h2>" + title + "</h2>\n";
+}
+
+void close_part(std::string& h, const Part& part) {
+  if (!part.grouped) h += "</section>\n";
+}
 
 // ---- Variants -----------------------------------------------------------------------------
 
-void variant_table(std::string& h, const std::vector<Variant>& variants) {
+void variant_table(std::string& h, const Members& variants) {
   h += "<table class=\"data variants\">\n<thead><tr><th></th><th>Soubor</th><th>Vozidlo</th><th>Podminky</th>"
        "<th>Na vstupu do</th><th>LC [km]</th><th>Prumerna rychlost [km/h]</th><th>Nastaveno</th></tr></thead>\n"
        "<tbody>\n";
   for (std::size_t k = 0; k < variants.size(); ++k) {
-    const Variant& v = variants[k];
+    const Variant& v = *variants[k];
+    const std::optional<double> speed = average_speed(v.file);
     h += "<tr data-variant=\"" + v.letter + "\"><th><span class=\"swatch\" style=\"background:" + colour(k) +
          "\"></span> " + v.letter + "</th><td>" + html_text(v.source) + "</td><td>" + field_text(v.file.input.vehicle) +
          "</td><td>" + html_text(conditions_text(v.file)) + "</td><td>" + field_text(v.file.input.aggregate_name) +
-         "</td><td>" + num(v.file.input.LC, 0) + "</td><td>" +
-         (average_speed(v.file) ? fixed(*average_speed(v.file), 1) : "&ndash;") + "</td><td>" +
+         "</td><td>" + num(v.file.input.LC, 0) + "</td><td>" + (speed ? fixed(*speed, 1) : "&ndash;") + "</td><td>" +
          html_text(v.file.settings) + "</td></tr>\n";
   }
   h += "</tbody>\n</table>\n";
 }
 
-void changed_list(std::string& h, const std::vector<Variant>& variants) {
+void changed_list(std::string& h, const Members& variants) {
   const std::vector<ChangedItem> changed = changed_inputs(variants);
   h += "<h4>Vstupni data, ktera se lisi</h4>\n";
   if (changed.empty()) {
@@ -147,26 +247,37 @@ void changed_list(std::string& h, const std::vector<Variant>& variants) {
   h += "<ul class=\"changed\">\n";
   for (const ChangedItem& item : changed) {
     h += "<li data-item=\"" + item.name + "\"><b>" + item.name + "</b> ";
-    for (std::size_t k = 0; k < item.values.size(); ++k) h += (k ? " &rarr; " : "") + item.values[k];
+    if (variants.size() <= kOverlayLimit) {
+      for (std::size_t k = 0; k < item.values.size(); ++k) h += (k ? " &rarr; " : "") + item.values[k];
+    } else {
+      // Of many variants, each value once, in the order they come.
+      std::set<std::string> seen;
+      std::string list;
+      for (const std::string& value : item.values)
+        if (seen.insert(value).second) list += (list.empty() ? "" : ", ") + value;
+      h += list + " <span class=\"sub\">(hodnot: " + std::to_string(seen.size()) + ")</span>";
+    }
     h += "</li>\n";
   }
   h += "</ul>\n";
 }
 
 // What cannot be compared stage by stage is said plainly; the rest is still shown.
-void incomparable_note(std::string& h, const std::vector<Variant>& variants) {
-  const Variant& first = variants.front();
+void incomparable_note(std::string& h, const Members& variants) {
+  const Variant& first = *variants.front();
   const std::vector<ReductionRun>& first_runs = whole_runs(first.file);
+  const std::vector<std::string> first_labels =
+      first_runs.empty() ? std::vector<std::string>{} : labels_of(first_runs.front());
   std::vector<std::string> unlike;
-  for (const Variant& v : variants) {
-    const auto& runs = whole_runs(v.file);
+  for (const Variant* v : variants) {
+    const auto& runs = whole_runs(v->file);
     if (runs.size() != first_runs.size())
-      unlike.push_back(v.letter + " ma " + std::to_string(runs.size()) + " redukcni stupne, " + first.letter + " " +
+      unlike.push_back(v->letter + " ma " + std::to_string(runs.size()) + " redukcni stupne, " + first.letter + " " +
                        std::to_string(first_runs.size()));
-    else if (!runs.empty() && labels_of(runs.front()) != labels_of(first_runs.front()))
-      unlike.push_back(v.letter + " ma jiny seznam prevodovych stupnu (" + std::to_string(runs.front().stages.size()) +
-                       " stupnu) nez " + first.letter + " (" + std::to_string(first_runs.front().stages.size()) +
-                       " stupnu)");
+    else if (!runs.empty() && labels_of(runs.front()) != first_labels)
+      unlike.push_back(v->letter + " ma jiny seznam prevodovych stupnu (" +
+                       std::to_string(runs.front().stages.size()) + " stupnu) nez " + first.letter + " (" +
+                       std::to_string(first_runs.front().stages.size()) + " stupnu)");
   }
   if (unlike.empty()) return;
   h += "<p class=\"incomparable\"><b>Nelze srovnat po stupnich:</b> ";
@@ -175,40 +286,43 @@ void incomparable_note(std::string& h, const std::vector<Variant>& variants) {
        "cykly a jizda jsou srovnatelne vzdy.</p>\n";
 }
 
-// The variants and what differs between them.
-void variants_section(std::string& h, const std::vector<Variant>& variants) {
-  h += "<section class=\"run\" id=\"varianty\">\n<h2>Varianty</h2>\n";
-  variant_table(h, variants);
-  changed_list(h, variants);
-  incomparable_note(h, variants);
-  h += "</section>\n";
-}
-
 // ---- Spectra ------------------------------------------------------------------------------
 
-// The total spectra of every variant on one chart.
-void spectra_section(std::string& h, const std::vector<Variant>& variants) {
-  h += "<section class=\"run\" id=\"spektra\">\n<h2>Celkova spektra zatizeni</h2>\n<p class=\"hint\">Celkove "
-       "kumulativni spektrum kazde varianty za celou drahu LC (u smesi pouziti za smes).</p>\n";
+// The total spectra of every variant on one chart, or of many as small multiples.
+void spectra_part(std::string& h, const Part& part, const Members& variants, const Labels& label) {
+  const bool multiples = variants.size() > kOverlayLimit;
+  open_part(h, part, "spektra", "Celkova spektra zatizeni");
+  if (multiples)
+    h += "<p class=\"hint\">Celkove kumulativni spektrum kazde varianty za celou drahu LC (u smesi pouziti za "
+         "smes), barevne, proti vychozi variante " +
+         variants.front()->letter + " (seda carkovana), vsechny na spolecnych osach.</p>\n";
+  else
+    h += "<p class=\"hint\">Celkove kumulativni spektrum kazde varianty za celou drahu LC (u smesi pouziti za "
+         "smes).</p>\n";
   const bool newtons = std::all_of(variants.begin(), variants.end(),
-                                   [](const Variant& v) { return torques_known(v.file, whole_runs(v.file)); });
+                                   [](const Variant* v) { return torques_known(v->file, whole_runs(v->file)); });
   std::string lcs;
-  for (const Variant& v : variants) {
-    const std::string lc = lc_text(v.file);
-    if (lcs.find(lc) == std::string::npos) lcs += (lcs.empty() ? "" : ", ") + lc;
+  for (const Variant* v : variants) {
+    const std::string lc = lc_text(v->file);
+    if (lcs.size() < 200 && lcs.find(lc) == std::string::npos) lcs += (lcs.empty() ? "" : ", ") + lc;
   }
   std::vector<ReferenceChoice> choices{{Reference::ClutchShaft, "relativni moment M/MM na hrideli spojky"}};
   if (newtons) choices.push_back({Reference::Aggregate, "moment v N.m na vstupu agregatu varianty"});
-  reference_switch(h, "ref-srovnani", choices, [&](Reference reference) {
+  reference_switch(h, "ref-srovnani" + part.suffix, choices, [&](Reference reference) {
     std::vector<Curve> curves;
+    curves.reserve(variants.size());
     for (std::size_t k = 0; k < variants.size(); ++k) {
-      Curve c = variant_curve(variants[k], reference);
-      c.name = variant_label(variants[k]);
-      c.key = variants[k].letter;
+      Curve c = variant_curve(*variants[k], reference);
+      c.name = label(*variants[k]);
+      c.key = variants[k]->letter;
       c.colour = colour(k);
-      curves.push_back(c);
+      curves.push_back(std::move(c));
     }
     Axes axes = axes_for({curves}, reference);
+    if (multiples) {
+      spectrum_multiples(h, axes, curves, reference);
+      return;
+    }
     const bool clutch = reference == Reference::ClutchShaft;
     axes.torque_caption = clutch ? "Relativni moment M/MM [1]" : "Moment na vstupu agregatu varianty [N.m]";
     axes.cycles_caption = std::string("Kumulativni pocet cyklu ") +
@@ -221,32 +335,32 @@ void spectra_section(std::string& h, const std::vector<Variant>& variants) {
     frame.label = "Celkova spektra variant";
     spectrum_chart(h, frame, axes, curves);
   });
-  h += "</section>\n";
+  close_part(h, part);
 }
 
 // ---- Utilization --------------------------------------------------------------------------
 
-// The most runs a variant has for its whole trip: one, or two for a road-terrain reduction.
-std::size_t run_count(const std::vector<Variant>& variants) {
-  std::size_t count = 0;
-  for (const Variant& v : variants) count = std::max(count, whole_runs(v.file).size());
-  return count;
-}
-
-// Utilization of the stages, grouped by variant, per reduction stage.
-void utilization_section(std::string& h, const std::vector<Variant>& variants) {
-  h += "<section class=\"run\" id=\"vyuziti\">\n<h2>Vyuziti prevodovych stupnu po variantach</h2>\n";
+// Utilization of the stages, grouped by variant (of many: a table of shaded cells), per
+// reduction stage.
+void utilization_part(std::string& h, const Part& part, const Members& variants) {
+  open_part(h, part, "vyuziti", "Vyuziti prevodovych stupnu po variantach");
   const std::size_t runs = run_count(variants);
+  if (variants.size() > kOverlayLimit)
+    h += "<p class=\"hint\">Casove vyuziti TAU kazdeho stupne; cim tmavsi bunka, tim vetsi podil.</p>\n";
   for (std::size_t r = 0; r < runs; ++r) {
     if (runs > 1) h += "<h4>Redukcni stupen " + std::to_string(r + 1) + "</h4>\n";
     std::vector<VariantBars> bars;
-    for (const Variant& v : variants) {
-      const auto& whole = whole_runs(v.file);
-      bars.push_back({v.letter, r < whole.size() ? &whole[r] : nullptr});
+    bars.reserve(variants.size());
+    for (const Variant* v : variants) {
+      const auto& whole = whole_runs(v->file);
+      bars.push_back({v->letter, r < whole.size() ? &whole[r] : nullptr});
     }
-    grouped_utilization_chart(h, static_cast<int>(r + 1), bars);
+    if (variants.size() > kOverlayLimit)
+      utilization_table(h, static_cast<int>(r + 1), bars);
+    else
+      grouped_utilization_chart(h, static_cast<int>(r + 1), bars);
   }
-  h += "</section>\n";
+  close_part(h, part);
 }
 
 // ---- Differences --------------------------------------------------------------------------
@@ -265,99 +379,68 @@ void difference_row(std::string& h, const std::string& name, const std::vector<s
   h += "</tr>\n";
 }
 
-// A figure of every variant.
-template <class Get>
-std::vector<std::optional<double>> of_each(const std::vector<Variant>& variants, Get get) {
-  std::vector<std::optional<double>> values;
-  for (const Variant& v : variants) values.push_back(get(v));
+// The figures of each variant, once each.
+std::vector<std::vector<std::optional<double>>> figure_values(const std::vector<Figure>& figures,
+                                                              const Members& variants) {
+  std::vector<std::vector<std::optional<double>>> values(figures.size());
+  for (std::size_t f = 0; f < figures.size(); ++f) {
+    values[f].reserve(variants.size());
+    for (const Variant* v : variants) values[f].push_back(figures[f].value(*v));
+  }
   return values;
 }
 
-// The figures of each reduction stage: equivalent torques and cycles.
-void summary_rows(std::string& h, const std::vector<Variant>& variants) {
-  const std::size_t runs = run_count(variants);
-  for (std::size_t r = 0; r < runs; ++r) {
-    const std::string suffix = runs > 1 ? " (redukcni stupen " + std::to_string(r + 1) + ")" : "";
-    auto summary = [r](const Variant& v) -> const RunSummary* {
-      const auto& whole = whole_runs(v.file);
-      return r < whole.size() ? &whole[r].summary : nullptr;
-    };
-    for (std::size_t k = 0; k < 6; ++k)
-      difference_row(h, "MIS" + std::to_string(k + 1) + " [1]" + suffix,
-                     of_each(variants,
-                             [&](const Variant& v) -> std::optional<double> {
-                               const RunSummary* s = summary(v);
-                               return s && s->MIS[k] ? std::optional<double>(*s->MIS[k]) : std::nullopt;
-                             }),
-                     3);
-    difference_row(h, "CC [1]" + suffix,
-                   of_each(variants,
-                           [&](const Variant& v) -> std::optional<double> {
-                             const RunSummary* s = summary(v);
-                             return s && s->CC ? std::optional<double>(*s->CC) : std::nullopt;
-                           }),
-                   -1);
+// Rows of figures, columns of variants, with the differences to the first variant.
+void wide_differences(std::string& h, const Members& variants, const std::vector<Figure>& figures) {
+  h += "<table class=\"data differences\">\n<thead><tr><th>Velicina</th>";
+  for (std::size_t k = 0; k < variants.size(); ++k) {
+    h += "<th>" + variants[k]->letter + "</th>";
+    if (k > 0) h += "<th>" + variants[k]->letter + " vs " + variants.front()->letter + "</th>";
   }
+  h += "</tr></thead>\n<tbody>\n";
+  const auto values = figure_values(figures, variants);
+  for (std::size_t f = 0; f < figures.size(); ++f)
+    if (!figures[f].row_name.empty()) difference_row(h, figures[f].row_name, values[f], figures[f].decimals);
+  h += "</tbody>\n</table>\n";
 }
 
-// The time and the average speed of the whole trip, over every run of it.
-void trip_rows(std::string& h, const std::vector<Variant>& variants) {
-  difference_row(h, "cas jizdy [h]",
-                 of_each(variants,
-                         [](const Variant& v) -> std::optional<double> {
-                           double hours = 0;
-                           for (const ReductionRun& run : whole_runs(v.file)) {
-                             if (!run.trip.time_s) return std::nullopt;
-                             hours += *run.trip.time_s / 3600.0;
-                           }
-                           return hours;
-                         }),
-                 2);
-  difference_row(h, "prumerna rychlost [km/h]",
-                 of_each(variants, [](const Variant& v) { return average_speed(v.file); }), 1);
-}
-
-// The names of the components of every variant, in the order they first come.
-std::vector<std::string> component_names(const std::vector<Variant>& variants) {
-  std::vector<std::string> components;
-  for (const Variant& v : variants)
-    for (const ComponentLifeRow& c : v.file.components)
-      if (std::find(components.begin(), components.end(), c.name) == components.end()) components.push_back(c.name);
-  return components;
-}
-
-// A variant's life of a component: the mix's where there is one, else the computation's own.
-const ComponentLifeRow* variant_component(const Variant& v, const std::string& name) {
-  const bool mix = !v.file.mix_runs.empty();
-  for (const ComponentLifeRow& c : v.file.components)
-    if (c.name == name && (c.conditions == "mix") == mix) return &c;
-  return nullptr;
-}
-
-void component_rows(std::string& h, const std::vector<Variant>& variants) {
-  for (const std::string& name : component_names(variants))
-    difference_row(h, "zivotnost " + html_text(name) + " [km]",
-                   of_each(variants,
-                           [&name](const Variant& v) -> std::optional<double> {
-                             const ComponentLifeRow* c = variant_component(v, name);
-                             return c ? c->life_km : std::nullopt;
-                           }),
-                   -1);
+// Of many variants: a row per variant, the reference's figures, and the others' differences to
+// them in percent.
+void long_differences(std::string& h, const Members& variants, const std::vector<Figure>& figures) {
+  h += "<div class=\"summary-scroll many\">\n<table class=\"data differences long\">\n<thead><tr><th>Varianta</th>";
+  for (const Figure& f : figures)
+    if (!f.row_name.empty()) h += "<th data-figure=\"" + f.key + "\">" + f.name + "</th>";
+  h += "</tr></thead>\n<tbody>\n";
+  const auto values = figure_values(figures, variants);
+  for (std::size_t k = 0; k < variants.size(); ++k) {
+    h += "<tr data-variant=\"" + variants[k]->letter + "\"" + (k == 0 ? " class=\"reference\"" : "") + "><th>" +
+         variants[k]->letter + (k == 0 ? " (vychozi)" : "") + "</th>";
+    for (std::size_t f = 0; f < figures.size(); ++f) {
+      if (figures[f].row_name.empty()) continue;
+      const std::optional<double>& v = values[f][k];
+      const std::optional<double>& first = values[f][0];
+      if (k == 0)
+        h += "<td>" + figure_text(figures[f], v) + "</td>";
+      else
+        h += v && first ? difference(*v, *first) : "<td>&ndash;</td>";
+    }
+    h += "</tr>\n";
+  }
+  h += "</tbody>\n</table>\n</div>\n";
 }
 
 // The table of figures with the differences to the first variant.
-void differences_section(std::string& h, const std::vector<Variant>& variants) {
-  h += "<section class=\"run\" id=\"rozdily\">\n<h2>Rozdily vuci variante " + variants.front().letter +
-       "</h2>\n<table class=\"data differences\">\n<thead><tr><th>Velicina</th>";
-  for (std::size_t k = 0; k < variants.size(); ++k) {
-    h += "<th>" + variants[k].letter + "</th>";
-    if (k > 0) h += "<th>" + variants[k].letter + " vs " + variants.front().letter + "</th>";
+void differences_part(std::string& h, const Part& part, const Members& variants) {
+  open_part(h, part, "rozdily", "Rozdily vuci variante " + variants.front()->letter);
+  const std::vector<Figure> figures = comparison_figures(variants);
+  if (variants.size() > kOverlayLimit) {
+    h += "<p class=\"hint\">Hodnoty vychozi varianty " + variants.front()->letter +
+         ", u ostatnich rozdil vuci ni v procentech.</p>\n";
+    long_differences(h, variants, figures);
+  } else {
+    wide_differences(h, variants, figures);
   }
-  h += "</tr></thead>\n<tbody>\n";
-  summary_rows(h, variants);
-  trip_rows(h, variants);
-  component_rows(h, variants);
-  h += "</tbody>\n</table>\n</section>\n";
+  close_part(h, part);
 }
 
 // ---- Components ---------------------------------------------------------------------------
@@ -370,58 +453,147 @@ bool components_reviewed(const std::vector<Variant>& variants) {
 }
 
 // Per component and variant: the life against the required life, and what the life rests on.
-void components_section(std::string& h, const std::vector<Variant>& variants) {
+void components_part(std::string& h, const Part& part, const Members& variants, const Labels& label) {
   const std::vector<std::string> names = component_names(variants);
-  h += "<section class=\"run\" id=\"soucasti\">\n<h2>Zivotnost soucasti po variantach</h2>\n<p class=\"hint\">"
-       "Zivotnost smesi pouziti, ma-li ji varianta, jinak zivotnost vypoctu; rezerva = zivotnost / pozadovana "
-       "zivotnost, splneno pri rezerve alespon 1.</p>\n<table class=\"data component-lives\">\n<thead><tr>"
+  open_part(h, part, "soucasti", "Zivotnost soucasti po variantach");
+  h += "<p class=\"hint\">Zivotnost smesi pouziti, ma-li ji varianta, jinak zivotnost vypoctu; rezerva = zivotnost / "
+       "pozadovana zivotnost, splneno pri rezerve alespon 1.</p>\n<table class=\"data component-lives\">\n<thead><tr>"
        "<th>Soucast</th><th>Varianta</th><th>Zivotnost [km]</th>"
        "<th>Zivotnost [h]</th>" +
        requirement_head() + "</tr></thead>\n<tbody>\n";
-  auto row_head = [](const std::string& name, const Variant& v) {
+  auto row_head = [&label](const std::string& name, const Variant& v) {
     return "<tr data-component=\"" + html_text(name) + "\" data-variant=\"" + v.letter + "\"><th>" +
-           html_text(name) + "</th><th>" + variant_label(v) + "</th>";
+           html_text(name) + "</th><th>" + label(v) + "</th>";
   };
   for (const std::string& name : names)
-    for (const Variant& v : variants) {
-      const ComponentLifeRow* c = variant_component(v, name);
+    for (const Variant* v : variants) {
+      const ComponentLifeRow* c = variant_component(*v, name);
       if (!c) continue;
-      h += row_head(name, v) + "<td>" + (c->life_km ? grouped(*c->life_km) : "&ndash;") + "</td><td>" +
+      h += row_head(name, *v) + "<td>" + (c->life_km ? grouped(*c->life_km) : "&ndash;") + "</td><td>" +
            (c->life_h ? grouped(*c->life_h) : "&ndash;") + "</td>" + requirement_cells(*c) + "</tr>\n";
     }
   h += "</tbody>\n</table>\n<h4>Definice soucasti po variantach</h4>\n" + definition_hint() +
        "<table class=\"data definitions\">\n<thead><tr><th>Soucast</th><th>Varianta</th>" + definition_head() +
        "</tr></thead>\n<tbody>\n";
   for (const std::string& name : names)
-    for (const Variant& v : variants)
-      if (const ComponentLifeRow* c = variant_component(v, name))
-        h += row_head(name, v) + definition_cells(*c) + "</tr>\n";
-  h += "</tbody>\n</table>\n</section>\n";
+    for (const Variant* v : variants)
+      if (const ComponentLifeRow* c = variant_component(*v, name))
+        h += row_head(name, *v) + definition_cells(*c) + "</tr>\n";
+  h += "</tbody>\n</table>\n";
+  close_part(h, part);
+}
+
+// ---- Summary ------------------------------------------------------------------------------
+
+void summary_section(std::string& h, const std::vector<Variant>& variants, const std::vector<VariantGroup>& groups,
+                     const std::vector<std::string>& titles, bool grouped) {
+  h += "<section class=\"run\" id=\"souhrn\">\n<h2>Souhrn variant</h2>\n<p class=\"hint\">Jeden radek na variantu. "
+       "V kazdem sloupci je " +
+       std::string(grouped ? "v ramci skupiny " : "") +
+       "oznacena nejlepsi (&#9733;) a nejhorsi (&#9660;) hodnota: nejnizsi MIS a CC, nejkratsi cas jizdy, nejvyssi "
+       "prumerna rychlost, nejdelsi zivotnost a nejvetsi rezerva jsou nejlepsi.</p>\n";
+  summary_table(h, variants, groups, titles);
+  h += "</section>\n";
+}
+
+// A group's heading text and link text: "vozidlo TAHAC 4X2 16S", "TAHAC 4X2 16S".
+std::string link_text(const VariantGroup& group) {
+  std::string text;
+  for (const auto& [item, value] : group.keys) text += (text.empty() ? "" : ", ") + html_text(value);
+  return text;
 }
 
 }  // namespace
 
 std::string render_comparison(const std::vector<Variant>& variants) {
+  VariantGroup all;
+  for (std::size_t k = 0; k < variants.size(); ++k) all.members.push_back(k);
+  return render_comparison(variants, {all}, {});
+}
+
+std::string render_comparison(const std::vector<Variant>& variants, const std::vector<VariantGroup>& groups,
+                              const std::vector<std::string>& grouped_by) {
   std::string h;
-  h.reserve(300000);
+  h.reserve(300000 + 6000 * variants.size());
   const std::string count = std::to_string(variants.size());
   const bool reviewed = components_reviewed(variants);
-  std::vector<SectionLink> links{
-      {"varianty", "Varianty"}, {"spektra", "Spektra"}, {"vyuziti", "Vyuziti stupnu"}, {"rozdily", "Rozdily"}};
-  if (reviewed) links.push_back({"soucasti", "Soucasti"});
+  const bool grouped = !grouped_by.empty();
+  std::vector<SectionLink> links;
+  std::string lines;
+  if (!grouped) {
+    links = {{"varianty", "Varianty"}, {"spektra", "Spektra"}, {"vyuziti", "Vyuziti stupnu"}, {"rozdily", "Rozdily"},
+             {"souhrn", "Souhrn"}};
+    if (reviewed) links.push_back({"soucasti", "Soucasti"});
+    lines = "<p>" + count + " variant &middot; prvni je vychozi, rozdily jsou vuci ni</p>\n";
+  } else {
+    std::string by;
+    for (const std::string& item : grouped_by) by += (by.empty() ? "" : ", ") + item_label(item);
+    if (groups.size() <= 12)
+      for (std::size_t g = 0; g < groups.size(); ++g)
+        links.push_back({"skupina-" + std::to_string(g + 1), link_text(groups[g])});
+    else
+      links.push_back({"skupina-1", "Skupiny"});
+    links.push_back({"souhrn", "Souhrn"});
+    lines = "<p>" + count + " variant v " + std::to_string(groups.size()) + " skupinach podle " + by +
+            " &middot; kazda skupina se srovnava sama v sobe: vychozi je jeji prvni varianta, rozdily v procentech "
+            "jsou vuci ni</p>\n";
+  }
   open_page(h, "srovnani " + count + " variant", "SROVNANI VARIANT VYUZITI PREVODOVYCH STUPNU A SPEKTER ZATIZENI",
-            "<p>" + count + " variant &middot; prvni je vychozi, rozdily jsou vuci ni</p>\n", links,
-            reviewed ? kReviewStyle : "");
+            lines, links,
+            (reviewed ? std::string(kReviewStyle) : std::string()) + kSummaryStyle + kMultiplesStyle);
+  const Labels label(variants, groups);
   std::vector<WarningGroup> warnings;
   for (const Variant& v : variants)
     warnings.push_back(
-        {variant_label(v) + " <span class=\"sub\">" + html_text(v.source) + "</span>", &v.file.warnings});
+        {label(v) + " <span class=\"sub\">" + html_text(v.source) + "</span>", &v.file.warnings});
   warnings_box(h, warnings);
-  variants_section(h, variants);
-  spectra_section(h, variants);
-  utilization_section(h, variants);
-  differences_section(h, variants);
-  if (reviewed) components_section(h, variants);
+
+  std::vector<Members> members(groups.size());
+  for (std::size_t g = 0; g < groups.size(); ++g) {
+    members[g].reserve(groups[g].members.size());
+    for (std::size_t k : groups[g].members) members[g].push_back(&variants[k]);
+  }
+
+  if (!grouped) {
+    const Members& all = members.front();
+    const Part part;
+    h += "<section class=\"run\" id=\"varianty\">\n<h2>Varianty</h2>\n";
+    variant_table(h, all);
+    changed_list(h, all);
+    incomparable_note(h, all);
+    h += "</section>\n";
+    spectra_part(h, part, all, label);
+    utilization_part(h, part, all);
+    differences_part(h, part, all);
+    summary_section(h, variants, groups, {""}, false);
+    if (reviewed) components_part(h, part, all, label);
+    close_page(h);
+    return h;
+  }
+
+  std::vector<std::string> titles;
+  for (std::size_t g = 0; g < groups.size(); ++g)
+    titles.push_back("Skupina " + std::to_string(g + 1) + ": " + group_title(groups[g]) + " &middot; vychozi " +
+                     members[g].front()->letter);
+  for (std::size_t g = 0; g < groups.size(); ++g) {
+    const Members& group = members[g];
+    const std::string number = std::to_string(g + 1);
+    const Part part{true, "-" + number};
+    h += "<section class=\"run group\" id=\"skupina-" + number + "\" data-group=\"" + number + "\" data-variants=\"" +
+         std::to_string(group.size()) + "\">\n<h2>Skupina " + number + ": " + group_title(groups[g]) +
+         " <span class=\"sub\">" + std::to_string(group.size()) + " variant, vychozi varianta " +
+         group.front()->letter + "</span></h2>\n";
+    if (group.size() <= kOverlayLimit) variant_table(h, group);
+    changed_list(h, group);
+    incomparable_note(h, group);
+    spectra_part(h, part, group, label);
+    utilization_part(h, part, group);
+    differences_part(h, part, group);
+    if (reviewed) components_part(h, part, group, label);
+    h += "</section>\n";
+  }
+  // After the groups, so that the page opens with them: the summary is as long as the study.
+  summary_section(h, variants, groups, titles, true);
   close_page(h);
   return h;
 }

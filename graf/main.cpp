@@ -1,14 +1,20 @@
 // vorta-graf: result files of computations, or the JSON of vorta-calc, as a page of charts; several
 // computations as one comparison page (and CSV files on request).
+#include <algorithm>
+#include <cstdlib>
+#include <optional>
 #include <filesystem>
 #include <iostream>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include <CLI/CLI.hpp>
+
 #include "comparison.hpp"
 #include "consistency.hpp"
 #include "csv.hpp"
+#include "groups.hpp"
 #include "page.hpp"
 #include "study_reader.hpp"
 
@@ -18,7 +24,8 @@ namespace fs = std::filesystem;
 using namespace vorta::graf;
 
 constexpr const char* kUsage =
-    "Pouziti: vorta-graf [SOUBOR...] [-o STRANKA.html] [--csv SLOZKA] [--csv-sep ZNAK] [--decimal-comma]\n";
+    "Pouziti: vorta-graf [SOUBOR...] [-o STRANKA.html] [--csv SLOZKA] [--csv-sep ZNAK] [--decimal-comma]\n"
+    "                    [-g POLOZKA]... [-s POLOZKA=H1,H2,...]... [--version]\n";
 
 constexpr const char* kHelp =
     "\n"
@@ -31,16 +38,31 @@ constexpr const char* kHelp =
     "a otevre se v kazdem prohlizeci i bez site.\n"
     "\n"
     "  SOUBOR             vysledkovy soubor nebo JSON; implicitne VORTA.TXT\n"
-    "  -o STRANKA.html    jmeno stranky; implicitne jmeno (prvniho) souboru s priponou .html,\n"
+    "  -o, --output STRANKA.html\n"
+    "                     jmeno stranky; implicitne jmeno (prvniho) souboru s priponou .html,\n"
     "                     u srovnani -srovnani.html\n"
     "  --csv SLOZKA       zapise do slozky (vytvori ji) JMENO_spectrum_runN.csv a JMENO_stages_runN.csv,\n"
     "                     JMENO = jmeno vstupniho souboru (a cislo vypoctu studie), N = redukcni stupen;\n"
     "                     kazdy radek nese vozidlo, LC, agregat a podminky\n"
     "  --csv-sep ZNAK     oddelovac poli CSV: , (implicitne), ; | nebo tab\n"
     "  --decimal-comma    desetinna carka v CSV (oddelovac pak ; pokud neni zadan)\n"
+    "  -g, --group-by POLOZKA\n"
+    "                     srovnavaci stranka po skupinach, kazda srovnana sama v sobe (rozdily vuci\n"
+    "                     jeji prvni variante): vehicle (vozidlo), conditions (podminky), aggregate\n"
+    "                     (agregat) nebo polozka studie (UIK, LC, ...); opakovane = vnorene skupiny;\n"
+    "                     none = bez skupin; implicitne po vozidlech, ma-li studie vice vozidel\n"
+    "  -s, --select POLOZKA=H1,H2,...\n"
+    "                     jen varianty, jejichz polozka ma nekterou z hodnot (UIK=3.7,4.11,\n"
+    "                     vehicle=tahac-16s); opakovane = vsechny podminky zaroven\n"
     "  -h, --help         tento navod\n"
+    "  --version          verze programu\n"
     "\n"
-    "Navratovy kod: 0 stranka zapsana; 1 soubor nelze precist nebo zapsat; 2 chybne parametry.\n";
+    "Skupina s vice nez 8 variantami ma male grafy na spolecnych osach misto jednoho grafu. Stranka\n"
+    "s vice nez 1500 variantami se nezapise (mela by pres 8 MB a prohlizec by ji otviral dlouho):\n"
+    "vyberte varianty (--select), nebo kreslete kazdou skupinu na vlastni stranku.\n"
+    "\n"
+    "Navratovy kod: 0 stranka zapsana; 1 soubor nelze precist nebo zapsat, nebo stranka by byla prilis\n"
+    "velka; 2 chybne parametry.\n";
 
 struct Options {
   std::vector<fs::path> inputs;
@@ -49,32 +71,83 @@ struct Options {
   std::string csv_separator;
   bool decimal_comma = false;
   bool help = false;
+  std::vector<std::string> group_by;
+  std::vector<std::string> select;
 };
+
+// The options that take a value, as the engineer may type them.
+bool takes_value(std::string_view arg) {
+  for (const char* name : {"-o", "--output", "--csv", "--csv-sep", "-g", "--group-by", "-s", "--select"})
+    if (arg == name) return true;
+  return false;
+}
+
+// The first argument that names no option, in the order typed (CLI11 lists them otherwise).
+std::string first_unknown(int argc, char** argv) {
+  for (int i = 1; i < argc; ++i) {
+    const std::string_view arg = argv[i];
+    if (arg == "--") break;
+    const std::string_view name = arg.substr(0, arg.find('='));
+    if (takes_value(name)) {
+      if (name.size() == arg.size()) ++i;
+      continue;
+    }
+    if (arg == "-h" || arg == "--help" || arg == "--version" || arg == "--decimal-comma") continue;
+    if (arg.size() > 1 && arg[0] == '-') return std::string(arg);
+  }
+  return {};
+}
+
+// The message of a command line CLI11 refused, in the program's language.
+std::string parse_error_text(const CLI::ParseError& e, int argc, char** argv) {
+  const std::string what = e.what();
+  if (dynamic_cast<const CLI::ExtrasError*>(&e)) {
+    if (const std::string unknown = first_unknown(argc, argv); !unknown.empty()) return "neznamy parametr " + unknown;
+    std::string extra = what.substr(what.find(':') + 1);
+    extra.erase(0, extra.find_first_not_of(' '));
+    return "neznamy parametr " + extra.substr(0, extra.find(' '));
+  }
+  if (dynamic_cast<const CLI::ArgumentMismatch*>(&e)) return "za " + what.substr(0, what.find(':')) + " chybi hodnota";
+  return "chybny prikazovy radek: " + what;
+}
 
 // Returns an empty string when the arguments are sound, else what is wrong with them.
 std::string parse_arguments(int argc, char** argv, Options& options) {
+  // An option without its value (at the end, or an empty one) is named as typed.
   for (int i = 1; i < argc; ++i) {
     const std::string_view arg = argv[i];
-    if (arg == "-h" || arg == "--help") {
-      options.help = true;
-    } else if (arg == "--decimal-comma") {
-      options.decimal_comma = true;
-    } else if (arg == "-o" || arg == "--csv" || arg == "--csv-sep") {
+    if (arg == "--") break;
+    if (takes_value(arg)) {
       if (i + 1 >= argc || std::string_view(argv[i + 1]).empty()) return "za " + std::string(arg) + " chybi hodnota";
-      const std::string value = argv[++i];
-      if (arg == "-o")
-        options.page = value;
-      else if (arg == "--csv")
-        options.csv_folder = value;
-      else
-        options.csv_separator = value;
-    } else if (arg.size() > 1 && arg[0] == '-') {
-      return "neznamy parametr " + std::string(arg);
-    } else {
-      if (arg.empty()) return "prazdne jmeno vstupniho souboru";
-      options.inputs.emplace_back(std::string(arg));
+      ++i;
     }
   }
+  std::vector<std::string> inputs;
+  std::string page, csv_folder;
+  CLI::App app{"vorta-graf " VORTA_VERSION, "vorta-graf"};
+  app.set_help_flag();
+  app.set_version_flag("--version", "vorta-graf " VORTA_VERSION);
+  app.add_flag("-h,--help", options.help);
+  app.add_option("SOUBOR", inputs);
+  app.add_option("-o,--output", page)->take_last();
+  app.add_option("--csv", csv_folder)->take_last();
+  app.add_option("--csv-sep", options.csv_separator)->take_last();
+  app.add_flag("--decimal-comma", options.decimal_comma);
+  app.add_option("-g,--group-by", options.group_by)->delimiter(',');
+  app.add_option("-s,--select", options.select);
+  try {
+    app.parse(argc, argv);
+  } catch (const CLI::CallForVersion& e) {
+    std::exit(app.exit(e));
+  } catch (const CLI::ParseError& e) {
+    return parse_error_text(e, argc, argv);
+  }
+  for (const std::string& input : inputs) {
+    if (input.empty()) return "prazdne jmeno vstupniho souboru";
+    options.inputs.emplace_back(input);
+  }
+  options.page = page;
+  options.csv_folder = csv_folder;
   if (options.inputs.empty()) options.inputs.emplace_back("VORTA.TXT");
   return {};
 }
@@ -83,6 +156,15 @@ bool same_file(const fs::path& a, const fs::path& b) {
   std::error_code ec;
   return fs::exists(b, ec) && fs::equivalent(a, b, ec);
 }
+
+// After a selection, one vehicle may be all that is left: its page needs no groups.
+bool several_vehicles_left(const std::vector<Variant>& variants) {
+  return std::any_of(variants.begin(), variants.end(),
+                     [&variants](const Variant& v) { return v.file.input.vehicle != variants.front().file.input.vehicle; });
+}
+
+constexpr const char* kItems =
+    "povoleno vehicle (vozidlo), conditions (podminky), aggregate (agregat) nebo polozka studie (UIK, LC, ...)\n";
 
 std::string letter(std::size_t k) {
   std::string text;
@@ -108,6 +190,23 @@ int main(int argc, char** argv) {
     return 2;
   }
 
+  std::vector<Selection> selections;
+  for (const std::string& text : options.select) {
+    Selection selection;
+    if (const std::string problem = parse_selection(text, selection); !problem.empty()) {
+      std::cerr << "vorta-graf: " << problem << "\n" << kUsage;
+      return 2;
+    }
+    selections.push_back(std::move(selection));
+  }
+  // "none" alone asks for no groups, also where the default would group by vehicle.
+  std::optional<std::vector<std::string>> group_by;
+  if (!options.group_by.empty()) {
+    group_by.emplace();
+    for (const std::string& item : options.group_by)
+      if (item_name(item) != "NONE" && item_name(item) != "NIC") group_by->push_back(item_name(item));
+  }
+
   // A page must never replace an input; with one input the page is named after it.
   auto replaces_an_input = [&options](const fs::path& page) {
     for (const fs::path& input : options.inputs)
@@ -125,6 +224,7 @@ int main(int argc, char** argv) {
   // Every computation of every input is a variant.
   std::vector<Variant> variants;
   std::vector<std::string> csv_prefixes;
+  bool by_vehicle = false;  // a study of several vehicles is grouped by vehicle unless asked otherwise
   for (const fs::path& input : options.inputs) {
     InputOutcome read = read_input(input);
     if (!read.ok) {
@@ -134,9 +234,9 @@ int main(int argc, char** argv) {
       return 1;
     }
     const bool several = read.computations.size() > 1;
+    by_vehicle = by_vehicle || several_vehicles(read.computations);
     for (ResultFile& file : read.computations) {
       Variant v;
-      v.letter = letter(variants.size());
       v.source = input.filename().string() + (several ? " #" + std::to_string(file.computation) : std::string());
       csv_prefixes.push_back(input.stem().string() + "_" +
                              (several ? std::to_string(file.computation) + "_" : std::string()));
@@ -144,7 +244,55 @@ int main(int argc, char** argv) {
       variants.push_back(std::move(v));
     }
   }
+
+  // The variants asked for, lettered in the order of the study.
+  for (const Selection& selection : selections) {
+    if (const std::string unknown = unknown_item(variants, {selection.item}); !unknown.empty()) {
+      std::cerr << "vorta-graf: --select " << item_label(unknown) << ": polozku nema zadna varianta; " << kItems;
+      return 2;
+    }
+    std::size_t kept = 0;
+    for (std::size_t k = 0; k < variants.size(); ++k) {
+      const std::optional<std::string> value = item_value(variants[k].file, selection.item);
+      const bool match = value && std::any_of(selection.values.begin(), selection.values.end(), [&](const std::string& v) {
+                           return value_matches(variants[k].file, selection.item, *value, v);
+                         });
+      if (!match) continue;
+      if (kept != k) {
+        variants[kept] = std::move(variants[k]);
+        csv_prefixes[kept] = std::move(csv_prefixes[k]);
+      }
+      ++kept;
+    }
+    variants.resize(kept);
+    csv_prefixes.resize(kept);
+    if (variants.empty()) {
+      std::cerr << "vorta-graf: --select " << item_label(selection.item) << ": zadna varianta nema nekterou z hodnot\n";
+      return 2;
+    }
+  }
+  for (std::size_t k = 0; k < variants.size(); ++k) variants[k].letter = letter(k);
+
   const bool comparison = variants.size() > 1;
+  std::vector<std::string> grouping = group_by                     ? *group_by
+                                         : by_vehicle && several_vehicles_left(variants) ? std::vector<std::string>{"vehicle"}
+                                                                                        : std::vector<std::string>{};
+  if (const std::string unknown = unknown_item(variants, grouping); !unknown.empty()) {
+    std::cerr << "vorta-graf: --group-by " << item_label(unknown) << ": polozku nema zadna varianta; " << kItems;
+    return 2;
+  }
+  // A browser opens a page of some thousand variants slowly and barely scrolls it: such a page
+  // is not written at all rather than written half usable.
+  if (variants.size() > kMostVariants) {
+    const std::string vehicle =
+        variants.front().file.source.empty() ? "..." : fs::path(variants.front().file.source).stem().string();
+    std::cerr << "vorta-graf: " << variants.size() << " variant je na jednu stranku prilis mnoho (nejvyse "
+              << kMostVariants << ": " << kWhyMostVariants
+              << "); vyberte varianty (--select POLOZKA=H1,H2,...), nebo kreslete kazdou skupinu na vlastni "
+                 "stranku (--select vehicle="
+              << vehicle << ")\n";
+    return 1;
+  }
   if (options.page.empty()) {
     fs::path page = options.inputs.front();
     options.page =
@@ -165,7 +313,7 @@ int main(int argc, char** argv) {
   }
 
   std::string error;
-  const std::string page = comparison ? render_comparison(variants)
+  const std::string page = comparison ? render_comparison(variants, group_variants(variants, grouping), grouping)
                                       : render_page(variants.front().file, options.inputs.front().filename().string());
   if (!write_file_replacing(options.page, page, error, options.inputs)) {
     std::cerr << "vorta-graf: " << error << "\n";

@@ -1,5 +1,7 @@
 #include "page.hpp"
 
+#include "component_uses.hpp"
+
 #include <algorithm>
 #include <cmath>
 #include <vector>
@@ -446,6 +448,7 @@ void components_section(std::string& h, const ResultFile& file) {
     h += "</td></tr>\n";
   }
   h += "</tbody>\n</table>\n";
+  component_use_table(h, file);
   if (any_definition(file.components)) definitions_table(h, file);
   h += "</section>\n";
 }

@@ -8,7 +8,7 @@ command -v cmake > /dev/null || missing+=(cmake)
 command -v g++ > /dev/null || missing+=(g++)
 command -v ninja > /dev/null || missing+=(ninja-build)
 command -v ccache > /dev/null || missing+=(ccache)
-# vorta-calc: its command line (CLI11), its JSON (nlohmann-json) and its job files (toml++).
+# vorta-calc and vorta-graf: their command lines (CLI11); vorta-calc: its JSON (nlohmann-json) and its job files (toml++).
 [ -f /usr/include/CLI/CLI.hpp ] || missing+=(libcli11-dev)
 [ -f /usr/include/nlohmann/json.hpp ] || missing+=(nlohmann-json3-dev)
 [ -f /usr/include/toml++/toml.h ] || missing+=(libtomlplusplus-dev)
