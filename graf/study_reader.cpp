@@ -317,6 +317,8 @@ ReductionRun reduction_run(const JsonPlace& r, const Json j) {
   const Json stages = r.at(j, "stages");
   if (!stages.is_array() || stages.size() > static_cast<std::size_t>(kMaxStages))
     throw Fault{"stages: chybny seznam stupnu"};
+  // A study keeps every computation's stages: no room beyond them.
+  run.stages.reserve(stages.size());
   for (std::size_t k = 0; k < stages.size(); ++k) run.stages.push_back(stage_row(r.item("stages", k), stages[k]));
   run.stage_count = static_cast<int>(run.stages.size());
   const Json summary = r.at(j, "summary");
