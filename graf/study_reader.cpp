@@ -1,12 +1,13 @@
 #include "study_reader.hpp"
 
 #include <nlohmann/json.hpp>
+#include <simdjson.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
-#include <charconv>
+#include <cstdio>
 #include <cstdint>
-#include <cstdlib>
 #include <string_view>
 #include <type_traits>
 #include <utility>
@@ -31,79 +32,46 @@ namespace {
 // looks inside it without asking first.
 struct WrongKind {};
 
-// The values of one computation, as the parser met them: each a node with its kind, its text
-// (a string, or the key it stands under in an object) in the input or, when it had escapes, in
-// the document's own text, and its children listed once the computation is complete.
-struct Node {
-  enum Kind : std::uint8_t { Null, False, True, Integer, Unsigned, Float, String, Array, Object };
-  Kind kind = Null;
-  bool own_text = false, own_key = false;  // the text or key is unescaped into Document::texts
-  std::uint32_t text_at = 0, text_size = 0, key_at = 0, key_size = 0;
-  std::uint32_t first = 0, last = 0, next = 0;  // children and the next sibling, by index; 0: none
-  std::uint32_t children_at = 0, count = 0;     // the children in Document::children
-  union {
-    std::int64_t integer;
-    std::uint64_t whole;
-    double real;
-  } number{};
-};
-
-struct Document {
-  std::vector<Node> nodes{Node{}};  // node 0 stands for none
-  std::vector<std::uint32_t> children;
-  std::string texts;
-  const char* input = nullptr;  // the input the offsets of the other texts refer to
-
-  std::string_view view(bool own, std::uint32_t at, std::uint32_t size) const {
-    return own ? std::string_view(texts).substr(at, size) : std::string_view(input + at, size);
-  }
-  // Each container's children side by side, so that the k-th is found at once.
-  void list_children() {
-    children.clear();
-    for (Node& n : nodes) {
-      if (n.kind != Node::Array && n.kind != Node::Object) continue;
-      n.children_at = static_cast<std::uint32_t>(children.size());
-      n.count = 0;
-      for (std::uint32_t c = n.first; c != 0; c = nodes[c].next, ++n.count) children.push_back(c);
-    }
-  }
-  void clear() {
-    nodes.resize(1);
-    children.clear();
-    texts.clear();
-  }
-};
-
-// A value of a computation, read as the reader reads a JSON value: what kind it is, a member of
-// an object by its key (the last of the key, should the key come twice), an element of an
-// array, the members in the order of their keys.
+// A value of a computation as simdjson parsed it, read as the reader reads a JSON value: what
+// kind it is, a member of an object by its key (the last of the key, should the key come twice,
+// where simdjson would give the first), an element of an array, the members in the order of
+// their keys. Valid while the parser holds the computation.
 class Json {
  public:
-  Json(const Document& d, std::uint32_t index) : d_(&d), n_(&d.nodes[index]) {}
+  explicit Json(simdjson::dom::element e) : e_(e) {}
 
-  bool is_null() const { return n_->kind == Node::Null; }
-  bool is_boolean() const { return n_->kind == Node::False || n_->kind == Node::True; }
-  bool is_number() const { return is_number_integer() || n_->kind == Node::Float; }
-  bool is_number_integer() const { return n_->kind == Node::Integer || n_->kind == Node::Unsigned; }
-  bool is_string() const { return n_->kind == Node::String; }
-  bool is_array() const { return n_->kind == Node::Array; }
-  bool is_object() const { return n_->kind == Node::Object; }
+  bool is_null() const { return e_.type() == Type::NULL_VALUE; }
+  bool is_boolean() const { return e_.type() == Type::BOOL; }
+  bool is_number() const { return is_number_integer() || e_.type() == Type::DOUBLE; }
+  bool is_number_integer() const { return e_.type() == Type::INT64 || e_.type() == Type::UINT64; }
+  bool is_string() const { return e_.type() == Type::STRING; }
+  bool is_array() const { return e_.type() == Type::ARRAY; }
+  bool is_object() const { return e_.type() == Type::OBJECT; }
 
   // Elements of an array, members of an object; a value that holds no others counts as one,
   // null as none.
   std::size_t size() const {
-    if (is_array() || is_object()) return n_->count;
+    if (is_array()) return simdjson::dom::array(e_).size();
+    if (is_object()) return simdjson::dom::object(e_).size();
     return is_null() ? 0 : 1;
   }
   Json operator[](std::size_t k) const {
-    if (!is_array() || k >= n_->count) throw WrongKind{};
-    return Json(*d_, d_->children[n_->children_at + k]);
+    simdjson::dom::element found;
+    if (!is_array() || simdjson::dom::array(e_).at(k).get(found) != simdjson::SUCCESS) throw WrongKind{};
+    return Json(found);
   }
-  bool contains(std::string_view key) const { return find(key) != 0; }
+  // The elements of an array, in order.
+  std::vector<Json> elements() const {
+    if (!is_array()) throw WrongKind{};
+    std::vector<Json> list;
+    for (const simdjson::dom::element v : simdjson::dom::array(e_)) list.emplace_back(v);
+    return list;
+  }
+  bool contains(std::string_view key) const { return find(key).has_value(); }
   Json operator[](std::string_view key) const {
-    const std::uint32_t found = find(key);
-    if (found == 0) throw WrongKind{};
-    return Json(*d_, found);
+    const auto found = find(key);
+    if (!found) throw WrongKind{};
+    return Json(*found);
   }
   Json at(std::string_view key) const { return (*this)[key]; }
 
@@ -111,18 +79,18 @@ class Json {
   T get() const {
     if constexpr (std::is_same_v<T, std::string>) {
       if (!is_string()) throw WrongKind{};
-      return std::string(text());
+      return std::string(std::string_view(e_));
     } else if constexpr (std::is_same_v<T, bool>) {
       if (!is_boolean()) throw WrongKind{};
-      return n_->kind == Node::True;
+      return bool(e_);
     } else {
-      switch (n_->kind) {
-        case Node::Integer:
-          return static_cast<T>(n_->number.integer);
-        case Node::Unsigned:
-          return static_cast<T>(n_->number.whole);
-        case Node::Float:
-          return static_cast<T>(n_->number.real);
+      switch (e_.type()) {
+        case Type::INT64:
+          return static_cast<T>(std::int64_t(e_));
+        case Type::UINT64:
+          return static_cast<T>(std::uint64_t(e_));
+        case Type::DOUBLE:
+          return static_cast<T>(double(e_));
         default:
           throw WrongKind{};
       }
@@ -133,10 +101,8 @@ class Json {
   std::vector<std::pair<std::string, Json>> items() const {
     std::vector<std::pair<std::string, Json>> members;
     if (!is_object()) throw WrongKind{};
-    for (std::uint32_t k = 0; k < n_->count; ++k) {
-      const std::uint32_t c = d_->children[n_->children_at + k];
-      members.emplace_back(std::string(key_of(c)), Json(*d_, c));
-    }
+    for (const simdjson::dom::key_value_pair member : simdjson::dom::object(e_))
+      members.emplace_back(std::string(member.key), Json(member.value));
     std::stable_sort(members.begin(), members.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
     std::vector<std::pair<std::string, Json>> once;
     for (std::size_t k = 0; k < members.size(); ++k)
@@ -144,45 +110,40 @@ class Json {
     return once;
   }
 
-  // The value written as JSON, as a message quotes it.
+  // The value written as JSON, as a message or the settings of a computation quote it: by
+  // nlohmann's writer, whose digits the pages have always shown.
   std::string dump() const { return as_json().dump(); }
 
  private:
-  std::string_view text() const { return d_->view(n_->own_text, n_->text_at, n_->text_size); }
-  std::string_view key_of(std::uint32_t c) const {
-    const Node& n = d_->nodes[c];
-    return d_->view(n.own_key, n.key_at, n.key_size);
-  }
-  std::uint32_t find(std::string_view key) const {
-    if (!is_object()) return 0;
-    std::uint32_t found = 0;
-    for (std::uint32_t k = 0; k < n_->count; ++k) {
-      const std::uint32_t c = d_->children[n_->children_at + k];
-      if (key_of(c) == key) found = c;
-    }
+  using Type = simdjson::dom::element_type;
+
+  std::optional<simdjson::dom::element> find(std::string_view key) const {
+    if (!is_object()) return std::nullopt;
+    std::optional<simdjson::dom::element> found;
+    for (const simdjson::dom::key_value_pair member : simdjson::dom::object(e_))
+      if (member.key == key) found = member.value;
     return found;
   }
   nlohmann::json as_json() const {
-    switch (n_->kind) {
-      case Node::Null:
+    switch (e_.type()) {
+      case Type::NULL_VALUE:
         return nullptr;
-      case Node::False:
-      case Node::True:
-        return n_->kind == Node::True;
-      case Node::Integer:
-        return n_->number.integer;
-      case Node::Unsigned:
-        return n_->number.whole;
-      case Node::Float:
-        return n_->number.real;
-      case Node::String:
-        return std::string(text());
-      case Node::Array: {
+      case Type::BOOL:
+        return bool(e_);
+      case Type::INT64:
+        return std::int64_t(e_);
+      case Type::UINT64:
+        return std::uint64_t(e_);
+      case Type::DOUBLE:
+        return double(e_);
+      case Type::STRING:
+        return std::string(std::string_view(e_));
+      case Type::ARRAY: {
         nlohmann::json list = nlohmann::json::array();
-        for (std::size_t k = 0; k < size(); ++k) list.push_back((*this)[k].as_json());
+        for (const simdjson::dom::element v : simdjson::dom::array(e_)) list.push_back(Json(v).as_json());
         return list;
       }
-      case Node::Object: {
+      case Type::OBJECT: {
         nlohmann::json object = nlohmann::json::object();
         for (const auto& [key, value] : items()) object[key] = value.as_json();
         return object;
@@ -191,8 +152,7 @@ class Json {
     return nullptr;
   }
 
-  const Document* d_;
-  const Node* n_;
+  simdjson::dom::element e_;
 };
 
 // A fault of the document, with the place of the value: "computations[0].runs[1].TAUC".
@@ -236,14 +196,12 @@ class JsonPlace {
   void numbers(const Json object, const std::string& key, std::array<Real, N>& target, std::size_t at_least) const {
     const Json v = at(object, key);
     if (!v.is_array() || v.size() < at_least || v.size() > N) throw Fault{place_ + "." + key + ": chybny seznam cisel"};
-    for (std::size_t k = 0; k < N; ++k) {
-      if (k >= v.size()) {
-        target[k] = 0.0;
-        continue;
-      }
-      if (!v[k].is_number()) throw Fault{place_ + "." + key + "[" + std::to_string(k) + "]: neni cislo"};
-      target[k] = v[k].get<double>();
+    std::size_t k = 0;
+    for (const Json e : v.elements()) {
+      if (!e.is_number()) throw Fault{place_ + "." + key + "[" + std::to_string(k) + "]: neni cislo"};
+      target[k++] = e.get<double>();
     }
+    for (; k < N; ++k) target[k] = 0.0;
   }
   JsonPlace inside(const std::string& key) const { return JsonPlace(place_ + "." + key); }
   Fault fault(const std::string& key, const std::string& what) const { return Fault{place_ + "." + key + ": " + what}; }
@@ -555,37 +513,36 @@ ResultFile computation(const JsonPlace& r, const Json j) {
 
 // ---- The document, read as it comes ---------------------------------------------------------
 
-// Text that is not JSON.
-struct Syntax {};
-
-// Reads a JSON document as strictly as the JSON standard asks (and as the documents of
-// vorta-calc are written), keeping only the computations: each element of the list
-// `computations` is read into a Document of its own, turned into the model and let go before
-// the next, the rest of the document only checked. From a file the text is read piece by piece
-// and only the text of the computation being read is kept, so that a study of any length needs
-// the memory of one computation's text and of the models read. A fault of the document's
-// syntax anywhere outranks a fault of a computation; a fault of a computation ends the reading
-// of the computations, and the rest of the document is only checked.
+// Reads a JSON document of vorta-calc keeping only the computations. simdjson parses a value
+// only when it holds the whole of its text, so the document is parsed in parts: each element of
+// the list `computations` on its own (turned into the model and let go before the next), and at
+// the end the frame of the document, its text with a 0 in place of each element. Replacing a
+// valid value by another keeps a document valid, so the document is valid JSON exactly when
+// the frame and every element are. From a file the text is read piece by piece and only the
+// text of the element being read is kept besides the frame (a few hundred bytes for a document
+// of vorta-calc), so that a study of any length needs the memory of one computation's text and
+// of the models read. A fault of the document's syntax anywhere outranks a fault of a
+// computation; a fault of a computation ends the reading of the computations, and the rest of
+// the document is only checked.
+//
+// Where an element begins and ends is found by a scan of the text, the one thing simdjson has
+// no call for (its parse_many and iterate_many split a text of whole documents side by side, not
+// the elements of a list inside one, and need the whole text at once). The scan follows only
+// what JSON's grammar needs to tell the structure: a string runs from a quote to the next quote
+// that no backslash escapes, and outside strings the brackets open and close lists and objects,
+// a comma ends an element. Everything else (the escapes themselves, numbers, literals, UTF-8,
+// the order of the brackets) simdjson checks. The scan agrees with simdjson on every valid
+// document; where the text is not valid JSON it may cut it wrongly, but then the frame or an
+// element is not valid either and the document is refused.
 class StudyParser {
  public:
   explicit StudyParser(std::string_view text) : data_(text.data()), size_(text.size()) {}
   StudyParser(InputFile& file, std::string head) : file_(&file), storage_(std::move(head)) { sync(); }
 
   StudyOutcome read() {
-    try {
-      // A byte order mark may stand before the document.
-      if (peek() == 0xEF) {
-        ++pos_;
-        if (byte() != 0xBB || byte() != 0xBF) throw Syntax{};
-      }
-      values();
-      skip_blanks();
-      if (peek() != -1) throw Syntax{};
-    } catch (const Syntax&) {
-      syntax_fault_ = true;
-    }
+    const bool valid = scan() && parser_.parse(frame_).error() == simdjson::SUCCESS;
     StudyOutcome outcome;
-    if (syntax_fault_) {
+    if (!valid) {
       outcome.error = "neplatny dokument JSON";
     } else if (list_ != List::Read) {
       outcome.error = "neni to dokument programu vorta-calc (chybi computations)";
@@ -603,10 +560,6 @@ class StudyParser {
 
   // The list of computations: not met yet, a member of another kind, being read, read.
   enum class List { None, Wrong, Reading, Read };
-  struct Frame {
-    bool object;
-    std::uint32_t node;
-  };
 
   // ---- The text ----
 
@@ -621,9 +574,9 @@ class StudyParser {
     sync();
     return got;
   }
-  // The text already read is let go, between values and outside a computation being read.
+  // The text before the current place is let go (it is in the frame, or read as an element).
   void let_go() {
-    if (file_ != nullptr && pos_ >= kPiece) {
+    if (file_ != nullptr && pos_ > 0) {
       storage_.erase(0, pos_);
       pos_ = 0;
       sync();
@@ -634,317 +587,136 @@ class StudyParser {
       if (!more()) return -1;
     return static_cast<unsigned char>(data_[pos_]);
   }
-  unsigned char byte() {
-    const int c = peek();
-    if (c < 0) throw Syntax{};
-    ++pos_;
-    return static_cast<unsigned char>(c);
-  }
-  void skip_blanks() {
-    for (;;) {
-      while (pos_ < size_) {
-        const char c = data_[pos_];
-        if (c != ' ' && c != '\t' && c != '\n' && c != '\r') return;
-        ++pos_;
+  static bool blank(int c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
+
+  // ---- The frame ----
+
+  // The document to its end; false where it is not JSON.
+  bool scan() {
+    // A byte order mark may stand before the document; simdjson does not take one.
+    if (peek() == 0xEF) {
+      if (++pos_, peek() != 0xBB || (++pos_, peek()) != 0xBF) return false;
+      ++pos_;
+    }
+    for (int c = peek(); c >= 0; c = peek()) {
+      if (list_ == List::Reading && depth_ == 2 && !in_string_ && !blank(c) && c != ',' && c != ']' && c != '}') {
+        if (!element()) return false;
+        continue;
       }
-      if (!more()) return;
+      ++pos_;
+      frame_.push_back(static_cast<char>(c));
+      frame_byte(c);
+      if (pos_ >= kPiece) let_go();
     }
-  }
-  std::uint32_t offset(std::size_t at) const {
-    if (at > std::numeric_limits<std::uint32_t>::max()) throw Syntax{};
-    return static_cast<std::uint32_t>(at);
+    return true;
   }
 
-  // ---- Tokens ----
-
-  static void put_utf8(std::string& out, unsigned cp) {
-    if (cp < 0x80) {
-      out.push_back(static_cast<char>(cp));
-    } else if (cp < 0x800) {
-      out.push_back(static_cast<char>(0xC0 | (cp >> 6)));
-      out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
-    } else if (cp < 0x10000) {
-      out.push_back(static_cast<char>(0xE0 | (cp >> 12)));
-      out.push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
-      out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
-    } else {
-      out.push_back(static_cast<char>(0xF0 | (cp >> 18)));
-      out.push_back(static_cast<char>(0x80 | ((cp >> 12) & 0x3F)));
-      out.push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
-      out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
+  // A character of the frame. Only the members of the top object are followed: a key, its
+  // colon, and whether the value of `computations` is a list.
+  void frame_byte(int c) {
+    if (in_string_) {
+      if (escaped_) {
+        escaped_ = false;
+      } else if (c == '\\') {
+        escaped_ = true;
+      } else if (c == '"') {
+        in_string_ = false;
+        if (depth_ == 1) string_end_ = frame_.size();
+      }
+      return;
     }
-  }
-  unsigned hex4() {
-    unsigned v = 0;
-    for (int k = 0; k < 4; ++k) {
-      const unsigned char c = byte();
-      v <<= 4;
-      if (c >= '0' && c <= '9')
-        v |= static_cast<unsigned>(c - '0');
-      else if (c >= 'a' && c <= 'f')
-        v |= static_cast<unsigned>(c - 'a' + 10);
-      else if (c >= 'A' && c <= 'F')
-        v |= static_cast<unsigned>(c - 'A' + 10);
-      else
-        throw Syntax{};
+    if (depth_ == 1 && top_object_ && member_value_ && !blank(c)) {
+      member_value_ = false;
+      if (computations_key_) begin_list(c == '[');
     }
-    return v;
-  }
-  // An escape after its backslash; its character goes to `out` when there is one.
-  void escape(std::string* out) {
-    const unsigned char c = byte();
-    char plain = 0;
     switch (c) {
       case '"':
-      case '\\':
-      case '/':
-        plain = static_cast<char>(c);
+        in_string_ = true;
+        if (depth_ == 1) string_at_ = frame_.size() - 1;
         break;
-      case 'b':
-        plain = '\b';
-        break;
-      case 'f':
-        plain = '\f';
-        break;
-      case 'n':
-        plain = '\n';
-        break;
-      case 'r':
-        plain = '\r';
-        break;
-      case 't':
-        plain = '\t';
-        break;
-      case 'u': {
-        unsigned cp = hex4();
-        if (cp >= 0xD800 && cp <= 0xDBFF) {
-          // A high surrogate stands only before a low one.
-          if (byte() != '\\' || byte() != 'u') throw Syntax{};
-          const unsigned low = hex4();
-          if (low < 0xDC00 || low > 0xDFFF) throw Syntax{};
-          cp = 0x10000 + ((cp - 0xD800) << 10) + (low - 0xDC00);
-        } else if (cp >= 0xDC00 && cp <= 0xDFFF) {
-          throw Syntax{};
+      case ':':
+        if (depth_ == 1 && top_object_) {
+          member_value_ = true;
+          computations_key_ = is_computations(std::string_view(frame_).substr(string_at_, string_end_ - string_at_));
         }
-        if (out != nullptr) put_utf8(*out, cp);
-        return;
-      }
+        break;
+      case '{':
+      case '[':
+        if (depth_ == 0) top_object_ = c == '{';
+        ++depth_;
+        break;
+      case '}':
+      case ']':
+        if (depth_ > 0) --depth_;
+        if (depth_ == 1 && list_ == List::Reading) list_ = List::Read;
+        break;
       default:
-        throw Syntax{};
-    }
-    if (out != nullptr) out->push_back(plain);
-  }
-  // A character of more than one byte, well formed UTF-8.
-  void utf8(std::string* out) {
-    const unsigned char c = byte();
-    int extra = 0;
-    unsigned char low = 0x80, high = 0xBF;
-    if (c >= 0xC2 && c <= 0xDF) {
-      extra = 1;
-    } else if (c == 0xE0) {
-      extra = 2;
-      low = 0xA0;
-    } else if ((c >= 0xE1 && c <= 0xEC) || c == 0xEE || c == 0xEF) {
-      extra = 2;
-    } else if (c == 0xED) {
-      extra = 2;
-      high = 0x9F;
-    } else if (c == 0xF0) {
-      extra = 3;
-      low = 0x90;
-    } else if (c >= 0xF1 && c <= 0xF3) {
-      extra = 3;
-    } else if (c == 0xF4) {
-      extra = 3;
-      high = 0x8F;
-    } else {
-      throw Syntax{};
-    }
-    if (out != nullptr) out->push_back(static_cast<char>(c));
-    for (int k = 0; k < extra; ++k) {
-      const unsigned char b = byte();
-      if (b < low || b > high) throw Syntax{};
-      low = 0x80;
-      high = 0xBF;
-      if (out != nullptr) out->push_back(static_cast<char>(b));
+        break;
     }
   }
 
-  // Where the text of a string is: in the input as it stands, or unescaped into a text of its own.
-  struct Text {
-    bool own = false;
-    std::uint32_t at = 0, size = 0;
-  };
-  // A string after its opening quote. Kept: a string without escapes stays where it is in the
-  // input, one with escapes is unescaped into `own`; not kept, it is only checked.
-  Text string_body(bool keep, std::string& own) {
+  // Is the key (its text with the quotes) "computations", once its escapes are read?
+  bool is_computations(std::string_view key) {
+    if (key.size() < 2) return false;
+    if (key.find('\\') == std::string_view::npos) return key == "\"computations\"";
+    std::string_view text;
+    return parser_.parse(key.data(), key.size()).get(text) == simdjson::SUCCESS && text == "computations";
+  }
+
+  // The member `computations` begins: the last member of the name counts.
+  void begin_list(bool list) {
+    computations_.clear();
+    fault_.reset();
+    index_ = 0;
+    list_ = list ? List::Reading : List::Wrong;
+  }
+
+  // ---- The computations ----
+
+  // An element of the list of computations, from its first character to the comma or bracket
+  // that ends it, parsed by simdjson and read as a computation; false where it is not JSON.
+  bool element() {
+    let_go();
     const std::size_t start = pos_;
-    std::string* out = nullptr;
-    std::size_t own_start = 0;
+    std::size_t depth = 0;
+    bool in_string = false, escaped = false;
     for (;;) {
-      while (pos_ < size_) {
-        const auto c = static_cast<unsigned char>(data_[pos_]);
-        if (c < 0x20 || c == '"' || c == '\\' || c >= 0x80) break;
-        if (out != nullptr) out->push_back(static_cast<char>(c));
+      if (pos_ == size_ && !more()) return false;  // the document ends inside the list
+      if (in_string) {
+        if (escaped) {
+          escaped = false;
+          ++pos_;
+          continue;
+        }
+        const char* p = data_ + pos_;
+        const char* const end = data_ + size_;
+        while (p != end && *p != '"' && *p != '\\') ++p;
+        pos_ = static_cast<std::size_t>(p - data_);
+        if (p == end) continue;
         ++pos_;
+        if (*p == '\\')
+          escaped = true;
+        else
+          in_string = false;
+        continue;
       }
-      const int c = peek();
-      if (c < 0x20) throw Syntax{};  // also the end of the input
+      const char c = data_[pos_];
       if (c == '"') {
-        ++pos_;
-        if (out != nullptr) return {true, offset(own_start), offset(out->size() - own_start)};
-        return {false, offset(start), offset(pos_ - 1 - start)};
+        in_string = true;
+      } else if (c == '{' || c == '[') {
+        ++depth;
+      } else if (c == '}' || c == ']' || c == ',') {
+        if (depth == 0) break;
+        if (c != ',') --depth;
       }
-      if (c == '\\') {
-        if (keep && out == nullptr) {
-          out = &own;
-          own_start = own.size();
-          own.append(data_ + start, pos_ - start);
-        }
-        ++pos_;
-        escape(out);
-      } else if (c >= 0x80) {
-        utf8(out);
-      }
-    }
-  }
-  void literal(const char* word) {
-    for (const char* w = word; *w != 0; ++w)
-      if (byte() != static_cast<unsigned char>(*w)) throw Syntax{};
-  }
-  void digits() {
-    for (int c = peek(); c >= '0' && c <= '9'; c = peek()) ++pos_;
-  }
-  // A number; into `node` when there is one: whole numbers as whole numbers (unsigned when not
-  // negative) while they fit, else as floating point. A number beyond the range of doubles is a
-  // fault of the document wherever it stands.
-  void number(Node* node) {
-    const std::size_t start = pos_;
-    bool real = false;
-    if (peek() == '-') ++pos_;
-    const int first = peek();
-    if (first == '0')
       ++pos_;
-    else if (first >= '1' && first <= '9')
-      digits();
-    else
-      throw Syntax{};
-    if (peek() == '.') {
-      ++pos_;
-      real = true;
-      if (const int c = peek(); c < '0' || c > '9') throw Syntax{};
-      digits();
     }
-    if (const int e = peek(); e == 'e' || e == 'E') {
-      ++pos_;
-      real = true;
-      if (const int s = peek(); s == '+' || s == '-') ++pos_;
-      if (const int c = peek(); c < '0' || c > '9') throw Syntax{};
-      digits();
-    }
-    Node scratch;
-    if (node == nullptr) node = &scratch;
-    const char* begin = data_ + start;
-    const char* end = data_ + pos_;
-    if (!real) {
-      if (*begin == '-') {
-        std::int64_t v = 0;
-        if (const auto r = std::from_chars(begin, end, v); r.ec == std::errc() && r.ptr == end) {
-          node->kind = Node::Integer;
-          node->number.integer = v;
-          return;
-        }
-      } else {
-        std::uint64_t v = 0;
-        if (const auto r = std::from_chars(begin, end, v); r.ec == std::errc() && r.ptr == end) {
-          node->kind = Node::Unsigned;
-          node->number.whole = v;
-          return;
-        }
-      }
-    }
-    node->kind = Node::Float;
-    double v = 0;
-    if (const auto r = std::from_chars(begin, end, v); r.ec == std::errc() && r.ptr == end) {
-      node->number.real = v;
-    } else {
-      // Below the range of doubles: the nearest the C library gives, 0 or a subnormal.
-      node->number.real = std::strtod(std::string(begin, end).c_str(), nullptr);
-    }
-    // A number beyond the range of doubles is not read as infinite: the document is refused.
-    if (!std::isfinite(node->number.real)) throw Syntax{};
-  }
-
-  // ---- Values ----
-
-  // A value begins at the current depth.
-  void begin_value(bool object, bool container) {
-    const std::size_t depth = stack_.size();
-    if (depth == 0) {
-      top_object_ = object;
-    } else if (depth == 1 && top_object_ && top_key_ == "computations") {
-      // The last member of the name counts.
-      computations_.clear();
-      fault_.reset();
-      index_ = 0;
-      list_ = container && !object ? List::Reading : List::Wrong;
-    } else if (depth == 2 && list_ == List::Reading && !fault_) {
-      building_ = true;
-      doc_.clear();
-    }
-  }
-  // A node of the computation being read, linked to its container.
-  std::uint32_t add(Node::Kind kind) {
-    const auto index = static_cast<std::uint32_t>(doc_.nodes.size());
-    doc_.nodes.emplace_back();
-    doc_.nodes.back().kind = kind;
-    if (stack_.size() > 2) {
-      Node& parent = doc_.nodes[stack_.back().node];
-      if (parent.last != 0)
-        doc_.nodes[parent.last].next = index;
-      else
-        parent.first = index;
-      parent.last = index;
-      if (parent.kind == Node::Object) {
-        Node& n = doc_.nodes[index];
-        n.own_key = key_.own;
-        n.key_at = key_.at;
-        n.key_size = key_.size;
-      }
-    }
-    return index;
-  }
-  // The key of a member and its colon.
-  void member_key() {
-    if (byte() != '"') throw Syntax{};
-    if (stack_.size() == 1 && top_object_) {
-      std::string own;
-      const Text key = string_body(true, own);
-      top_key_ = std::string(key.own ? std::string_view(own) : std::string_view(data_ + key.at, key.size));
-    } else {
-      key_ = string_body(building_, doc_.texts);
-    }
-    skip_blanks();
-    if (byte() != ':') throw Syntax{};
-  }
-  // A value that holds no others has ended.
-  void scalar_done() {
-    if (building_ && stack_.size() == 2) finish();
-  }
-  void close() {
-    stack_.pop_back();
-    if (building_ && stack_.size() == 2)
-      finish();
-    else if (!building_ && stack_.size() == 1 && list_ == List::Reading)
-      list_ = List::Read;
-  }
-  // A computation is complete: into the model, and its text let go.
-  void finish() {
-    building_ = false;
-    doc_.input = data_;
-    doc_.list_children();
+    simdjson::dom::element value;
+    if (parser_.parse(data_ + start, pos_ - start).get(value) != simdjson::SUCCESS) return false;
+    frame_.push_back('0');
+    if (fault_) return true;
     try {
-      computations_.push_back(computation(JsonPlace("computations[" + std::to_string(index_) + "]"), Json(doc_, 1)));
+      computations_.push_back(computation(JsonPlace("computations[" + std::to_string(index_) + "]"), Json(value)));
     } catch (const Fault& fault) {
       fault_ = fault.message;
     } catch (const WrongKind&) {
@@ -952,77 +724,7 @@ class StudyParser {
       fault_ = "chybna stavba dokumentu";
     }
     ++index_;
-    doc_.clear();
-  }
-
-  void values() {
-    for (;;) {
-      if (!building_) let_go();
-      skip_blanks();
-      const int c = peek();
-      if (c == '{' || c == '[') {
-        const bool object = c == '{';
-        begin_value(object, true);
-        ++pos_;
-        const std::uint32_t node = building_ ? add(object ? Node::Object : Node::Array) : 0;
-        stack_.push_back({object, node});
-        skip_blanks();
-        if (peek() == (object ? '}' : ']')) {
-          ++pos_;
-          close();
-        } else {
-          if (object) member_key();
-          continue;
-        }
-      } else if (c == '"') {
-        begin_value(false, false);
-        ++pos_;
-        const Text text = string_body(building_, doc_.texts);
-        if (building_) {
-          Node& n = doc_.nodes[add(Node::String)];
-          n.own_text = text.own;
-          n.text_at = text.at;
-          n.text_size = text.size;
-        }
-        scalar_done();
-      } else if (c == 't' || c == 'f' || c == 'n') {
-        begin_value(false, false);
-        literal(c == 't' ? "true" : c == 'f' ? "false" : "null");
-        if (building_) add(c == 't' ? Node::True : c == 'f' ? Node::False : Node::Null);
-        scalar_done();
-      } else if (c == '-' || (c >= '0' && c <= '9')) {
-        begin_value(false, false);
-        if (building_) {
-          const std::uint32_t index = add(Node::Null);
-          Node n = doc_.nodes[index];
-          number(&n);
-          doc_.nodes[index] = n;
-        } else {
-          number(nullptr);
-        }
-        scalar_done();
-      } else {
-        throw Syntax{};
-      }
-      // After a value: a comma and the next value, or the end of its containers.
-      for (;;) {
-        if (stack_.empty()) return;
-        skip_blanks();
-        const int d = peek();
-        if (d < 0) throw Syntax{};
-        ++pos_;
-        const bool object = stack_.back().object;
-        if (d == ',') {
-          if (object) {
-            skip_blanks();
-            member_key();
-          }
-          break;
-        }
-        if (d != (object ? '}' : ']')) throw Syntax{};
-        close();
-      }
-    }
+    return true;
   }
 
   InputFile* file_ = nullptr;
@@ -1030,17 +732,17 @@ class StudyParser {
   const char* data_ = nullptr;
   std::size_t size_ = 0, pos_ = 0;
 
-  std::vector<Frame> stack_;
-  bool syntax_fault_ = false;
+  simdjson::dom::parser parser_;
+  std::string frame_;  // the document without the elements of its lists of computations
+  std::size_t depth_ = 0;
+  bool in_string_ = false, escaped_ = false;
   bool top_object_ = false;
-  std::string top_key_;
+  std::size_t string_at_ = 0, string_end_ = 0;  // the last string of the top object, in the frame
+  bool member_value_ = false, computations_key_ = false;
   List list_ = List::None;
   std::vector<ResultFile> computations_;
   std::optional<std::string> fault_;
   std::size_t index_ = 0;
-  bool building_ = false;
-  Document doc_;
-  Text key_;
 };
 
 }  // namespace

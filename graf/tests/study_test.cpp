@@ -258,23 +258,48 @@ TEST(GrafStudy, TheDocumentIsReadAsItComes) {
   // at the end of the document.
   const std::size_t second = text.find("{", text.find("\"n\": 2") - 40);
   const std::size_t between = text.rfind("},", second) + 1;
+
+  // A string of brackets, commas and escaped quotes whose escape stands across the end of the
+  // first piece read from the file: the computation still ends where it ends.
+  {
+    const std::size_t piece_end = std::size_t{1} << 16;
+    ASSERT_LT(second + 100, piece_end);
+    std::string copy = text;
+    const std::string head = "\"x\": \"";
+    copy.insert(second + 1, head + std::string(piece_end - 1 - (second + 1) - head.size(), '[') +
+                                "\\\"],{\\\\\", ");
+    ASSERT_EQ(copy[piece_end - 1], '\\');
+    testing::write_text(folder / "edge.json", copy);
+    const InputOutcome edge = read_input(folder / "edge.json");
+    ASSERT_TRUE(edge.ok) << edge.error.message;
+    EXPECT_EQ(edge.computations.size(), 12u);
+  }
   const std::vector<std::string> pieces{
       "\"x\": 1e400, ",  "\"x\": -1e-400, ",  "\"x\": 18446744073709551616, ", "\"x\": 01, ",
       "\"x\": 1., ",     "\"x\": -, ",        "\"x\": \"\\ud800\", ",          "\"x\": \"\\udc00\\ud800\", ",
       "\"x\": \"\\u00e9\\t\", ", "\"x\": \"\xc3\xa9\", ", "\"x\": \"\xc3\", ", "\"x\": \"\xed\xa0\x80\", ",
       "\"x\": \"\x01\", ", "\"x\": tru, ",     "\"x\": [1,], ",                 "\"x\": {\"a\":1,}, ",
-      "\"x\": [[[[[]]]]], ", "\"x\" 1, ",     "\"x\": \"\\q\", ",              "\"x\": -0, "};
+      "\"x\": [[[[[]]]]], ", "\"x\" 1, ",     "\"x\": \"\\q\", ",              "\"x\": -0, ",
+      "\"x\": 18446744073709551615, ", "\"x\": \"],{\\\"\\\\\", ", "\"x\": \"],{\\\", ", "\"x\": 1 2, "};
   for (const std::string& piece : pieces)
     for (const std::size_t at : {second + 1, between, text.size()}) {
       std::string copy = text;
       if (at == text.size())
-        copy += piece.substr(6, piece.size() - 8);  // the bare value after the document
+        copy += piece.substr(5, piece.size() - 7);  // the bare value after the document
       else if (at == between)
-        copy.insert(at, ", " + piece.substr(6, piece.size() - 8));  // a value of the list
+        copy.insert(at, ", " + piece.substr(5, piece.size() - 7));  // a value of the list
       else
         copy.insert(at, piece);
       SCOPED_TRACE(piece + " at " + std::to_string(at));
       const StudyOutcome outcome = parse_study_text(copy);
+      // A whole number beyond 64 bits is read by nlohmann as an approximate floating-point value,
+      // by simdjson refused: vorta-calc writes every fractional or large value with a point or an
+      // exponent, so such a number is not of a document of vorta-calc, and taking it rounded
+      // would be no better than refusing it.
+      if (piece.find("18446744073709551616") != std::string::npos) {
+        EXPECT_EQ(outcome.error, "neplatny dokument JSON");
+        continue;
+      }
       if (!nlohmann::json::accept(copy)) {
         EXPECT_EQ(outcome.error, "neplatny dokument JSON");
         continue;
