@@ -68,6 +68,12 @@ class Json {
     return list;
   }
   bool contains(std::string_view key) const { return find(key).has_value(); }
+  // The member of the key, when the value is an object that has it.
+  std::optional<Json> member(std::string_view key) const {
+    const auto found = find(key);
+    if (!found) return std::nullopt;
+    return Json(*found);
+  }
   Json operator[](std::string_view key) const {
     const auto found = find(key);
     if (!found) throw WrongKind{};
@@ -167,8 +173,9 @@ class JsonPlace {
   explicit JsonPlace(std::string place) : place_(std::move(place)) {}
 
   const Json at(const Json object, const std::string& key) const {
-    if (!object.is_object() || !object.contains(key)) throw Fault{place_ + "." + key + ": chybi"};
-    return object.at(key);
+    const std::optional<Json> value = object.member(key);
+    if (!value) throw Fault{place_ + "." + key + ": chybi"};
+    return *value;
   }
   double number(const Json object, const std::string& key) const {
     const Json v = at(object, key);
@@ -270,8 +277,9 @@ ReductionRun reduction_run(const JsonPlace& r, const Json j) {
   run.reduction_stage = r.whole(j, "run");
   run.KRED = r.whole(j, "KRED");
   run.NRED = r.whole(j, "NRED");
-  if (j.contains("conditions") && j["conditions"].is_string()) run.conditions = j["conditions"].get<std::string>();
-  if (j.contains("weight") && j["weight"].is_number()) run.weight = j["weight"].get<double>();
+  if (const auto conditions = j.member("conditions"); conditions && conditions->is_string())
+    run.conditions = conditions->get<std::string>();
+  if (const auto weight = j.member("weight"); weight && weight->is_number()) run.weight = weight->get<double>();
   const Json stages = r.at(j, "stages");
   if (!stages.is_array() || stages.size() > static_cast<std::size_t>(kMaxStages))
     throw Fault{"stages: chybny seznam stupnu"};
@@ -557,6 +565,13 @@ class StudyParser {
 
  private:
   static constexpr std::size_t kPiece = 1 << 16;
+  // The characters that tell the structure outside strings: a string's quote, the brackets and
+  // the comma.
+  static constexpr std::array<bool, 256> kStructural = [] {
+    std::array<bool, 256> table{};
+    for (const unsigned char c : {'"', '{', '}', '[', ']', ','}) table[c] = true;
+    return table;
+  }();
 
   // The list of computations: not met yet, a member of another kind, being read, read.
   enum class List { None, Wrong, Reading, Read };
@@ -676,43 +691,55 @@ class StudyParser {
   // An element of the list of computations, from its first character to the comma or bracket
   // that ends it, parsed by simdjson and read as a computation; false where it is not JSON.
   bool element() {
-    let_go();
+    if (pos_ >= kPiece) let_go();
     const std::size_t start = pos_;
     std::size_t depth = 0;
     bool in_string = false, escaped = false;
-    for (;;) {
+    for (bool ended = false; !ended;) {
       if (pos_ == size_ && !more()) return false;  // the document ends inside the list
-      if (in_string) {
+      // The text at hand, to its end or to the end of the element.
+      const char* p = data_ + pos_;
+      const char* const end = data_ + size_;
+      while (p != end) {
         if (escaped) {
           escaped = false;
-          ++pos_;
-          continue;
+          ++p;
+        } else if (in_string) {
+          while (p != end && *p != '"' && *p != '\\') ++p;
+          if (p == end) break;
+          if (*p == '\\')
+            escaped = true;  // the character after it is the escape's, even a quote
+          else
+            in_string = false;
+          ++p;
+        } else {
+          while (p != end && !kStructural[static_cast<unsigned char>(*p)]) ++p;
+          if (p == end) break;
+          const char c = *p;
+          if (c == '"') {
+            in_string = true;
+          } else if (c == '{' || c == '[') {
+            ++depth;
+          } else if (depth == 0) {
+            ended = true;  // the comma or bracket after the element
+            break;
+          } else if (c != ',') {
+            --depth;
+          }
+          ++p;
         }
-        const char* p = data_ + pos_;
-        const char* const end = data_ + size_;
-        while (p != end && *p != '"' && *p != '\\') ++p;
-        pos_ = static_cast<std::size_t>(p - data_);
-        if (p == end) continue;
-        ++pos_;
-        if (*p == '\\')
-          escaped = true;
-        else
-          in_string = false;
-        continue;
       }
-      const char c = data_[pos_];
-      if (c == '"') {
-        in_string = true;
-      } else if (c == '{' || c == '[') {
-        ++depth;
-      } else if (c == '}' || c == ']' || c == ',') {
-        if (depth == 0) break;
-        if (c != ',') --depth;
-      }
-      ++pos_;
+      pos_ = static_cast<std::size_t>(p - data_);
+    }
+    // Read from a file, the element is parsed where it stands, in a buffer with the room past its
+    // end that simdjson reads into; a text given whole simdjson copies into such a buffer.
+    const bool room = file_ != nullptr;
+    if (room && storage_.capacity() < pos_ + simdjson::SIMDJSON_PADDING) {
+      storage_.reserve(pos_ + simdjson::SIMDJSON_PADDING);
+      sync();
     }
     simdjson::dom::element value;
-    if (parser_.parse(data_ + start, pos_ - start).get(value) != simdjson::SUCCESS) return false;
+    if (parser_.parse(data_ + start, pos_ - start, !room).get(value) != simdjson::SUCCESS) return false;
     frame_.push_back('0');
     if (fault_) return true;
     try {
