@@ -569,7 +569,7 @@ class StudyParser {
   // the comma.
   static constexpr std::array<bool, 256> kStructural = [] {
     std::array<bool, 256> table{};
-    for (const unsigned char c : {'"', '{', '}', '[', ']', ','}) table[c] = true;
+    for (const char c : {'"', '{', '}', '[', ']', ','}) table[static_cast<unsigned char>(c)] = true;
     return table;
   }();
 
@@ -609,8 +609,11 @@ class StudyParser {
   // The document to its end; false where it is not JSON.
   bool scan() {
     // A byte order mark may stand before the document; simdjson does not take one.
-    if (peek() == 0xEF) {
-      if (++pos_, peek() != 0xBB || (++pos_, peek()) != 0xBF) return false;
+    for (const int mark : {0xEF, 0xBB, 0xBF}) {
+      if (peek() != mark) {
+        if (mark == 0xEF) break;
+        return false;  // a byte order mark cut short
+      }
       ++pos_;
     }
     for (int c = peek(); c >= 0; c = peek()) {
