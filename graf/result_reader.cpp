@@ -1,5 +1,10 @@
 #include "result_reader.hpp"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <utility>
@@ -253,9 +258,10 @@ ReadOutcome parse_result_text(std::string_view text) {
   return outcome;
 }
 
-bool read_input_text(const std::filesystem::path& path, std::string& text, ReadError& error) {
-  const files::InputFault fault = files::read_input_file(path.string(), kInputLimit, text);
-  if (!fault) return true;
+namespace {
+
+// The message of an input that cannot be read.
+std::string input_fault_message(const std::filesystem::path& path, const files::InputFault& fault) {
   std::string reason;
   switch (fault.cause) {
     case files::InputCause::NotAFile:
@@ -270,8 +276,82 @@ bool read_input_text(const std::filesystem::path& path, std::string& text, ReadE
       reason = fault.error == ENOENT ? "soubor neexistuje" : std::strerror(fault.error != 0 ? fault.error : EIO);
       break;
   }
-  error = {0, "soubor " + path.string() + " nelze otevrit: " + reason};
+  return "soubor " + path.string() + " nelze otevrit: " + reason;
+}
+
+files::InputFault system_fault(int error) {
+  return {files::InputCause::System, error != 0 ? error : EIO, files::Kind::Missing, 0, 0};
+}
+
+files::InputFault kind_fault(mode_t mode) {
+  const files::Kind kind = files::kind_of(mode);
+  return {files::InputCause::NotAFile, kind == files::Kind::Folder ? EISDIR : EINVAL, kind, 0, 0};
+}
+
+files::InputFault size_fault(std::uint64_t size) {
+  return {files::InputCause::TooLarge, EFBIG, files::Kind::Regular, size, kInputLimit};
+}
+
+std::uint64_t size_of(const struct stat& info) {
+  return info.st_size > 0 ? static_cast<std::uint64_t>(info.st_size) : 0;
+}
+
+}  // namespace
+
+bool read_input_text(const std::filesystem::path& path, std::string& text, ReadError& error) {
+  const files::InputFault fault = files::read_input_file(path.string(), kInputLimit, text);
+  if (!fault) return true;
+  error = {0, input_fault_message(path, fault)};
   return false;
+}
+
+InputFile::~InputFile() {
+  if (fd_ >= 0) ::close(fd_);
+}
+
+bool InputFile::open(const std::filesystem::path& path, ReadError& error) {
+  path_ = path;
+  auto refuse = [&](const files::InputFault& fault) {
+    error = {0, input_fault_message(path, fault)};
+    return false;
+  };
+  // The kind is looked at before the file is opened: opening a device can act on it.
+  struct stat info {};
+  if (::stat(path.c_str(), &info) != 0) return refuse(system_fault(errno));
+  if (!S_ISREG(info.st_mode)) return refuse(kind_fault(info.st_mode));
+  if (size_of(info) > kInputLimit) return refuse(size_fault(size_of(info)));
+  fd_ = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+  if (fd_ < 0) return refuse(system_fault(errno));
+  // Another file may have taken the name since it was looked at.
+  if (::fstat(fd_, &info) != 0) return refuse(system_fault(errno));
+  if (!S_ISREG(info.st_mode)) return refuse(kind_fault(info.st_mode));
+  if (size_of(info) > kInputLimit) return refuse(size_fault(size_of(info)));
+  size_ = size_of(info);
+  return true;
+}
+
+bool InputFile::read(std::string& text, std::size_t most) {
+  if (fd_ < 0 || failed()) return false;
+  const std::size_t start = text.size();
+  text.resize(start + most);
+  for (;;) {
+    const ssize_t n = ::read(fd_, text.data() + start, most);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) {
+      text.resize(start);
+      error_ = {0, input_fault_message(path_, system_fault(errno))};
+      return false;
+    }
+    text.resize(start + static_cast<std::size_t>(n));
+    got_ += static_cast<std::uint64_t>(n);
+    // A file that has grown past the limit since it was opened, or whose size was not known.
+    if (got_ > kInputLimit) {
+      text.resize(start);
+      error_ = {0, input_fault_message(path_, size_fault(std::max(got_, size_)))};
+      return false;
+    }
+    return n > 0;
+  }
 }
 
 ReadOutcome read_result_file(const std::filesystem::path& path) {

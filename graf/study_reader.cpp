@@ -1,10 +1,17 @@
 #include "study_reader.hpp"
 
 #include <nlohmann/json.hpp>
+#include <simdjson.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
+#include <cstdio>
 #include <cstdint>
+#include <string_view>
+#include <type_traits>
+#include <utility>
+#include <vector>
 #include <limits>
 #include <optional>
 #include <tuple>
@@ -19,7 +26,140 @@ namespace vorta::graf {
 
 namespace {
 
-using Json = nlohmann::json;
+// ---- The values of one computation ----------------------------------------------------------
+
+// A value of the document that does not have the kind the reader took it for, where the reader
+// looks inside it without asking first.
+struct WrongKind {};
+
+// A value of a computation as simdjson parsed it, read as the reader reads a JSON value: what
+// kind it is, a member of an object by its key (the last of the key, should the key come twice,
+// where simdjson would give the first), an element of an array, the members in the order of
+// their keys. Valid while the parser holds the computation.
+class Json {
+ public:
+  explicit Json(simdjson::dom::element e) : e_(e) {}
+
+  bool is_null() const { return e_.type() == Type::NULL_VALUE; }
+  bool is_boolean() const { return e_.type() == Type::BOOL; }
+  bool is_number() const { return is_number_integer() || e_.type() == Type::DOUBLE; }
+  bool is_number_integer() const { return e_.type() == Type::INT64 || e_.type() == Type::UINT64; }
+  bool is_string() const { return e_.type() == Type::STRING; }
+  bool is_array() const { return e_.type() == Type::ARRAY; }
+  bool is_object() const { return e_.type() == Type::OBJECT; }
+
+  // Elements of an array, members of an object; a value that holds no others counts as one,
+  // null as none.
+  std::size_t size() const {
+    if (is_array()) return simdjson::dom::array(e_).size();
+    if (is_object()) return simdjson::dom::object(e_).size();
+    return is_null() ? 0 : 1;
+  }
+  Json operator[](std::size_t k) const {
+    simdjson::dom::element found;
+    if (!is_array() || simdjson::dom::array(e_).at(k).get(found) != simdjson::SUCCESS) throw WrongKind{};
+    return Json(found);
+  }
+  // The elements of an array, in order.
+  std::vector<Json> elements() const {
+    if (!is_array()) throw WrongKind{};
+    std::vector<Json> list;
+    for (const simdjson::dom::element v : simdjson::dom::array(e_)) list.emplace_back(v);
+    return list;
+  }
+  bool contains(std::string_view key) const { return find(key).has_value(); }
+  // The member of the key, when the value is an object that has it.
+  std::optional<Json> member(std::string_view key) const {
+    const auto found = find(key);
+    if (!found) return std::nullopt;
+    return Json(*found);
+  }
+  Json operator[](std::string_view key) const {
+    const auto found = find(key);
+    if (!found) throw WrongKind{};
+    return Json(*found);
+  }
+  Json at(std::string_view key) const { return (*this)[key]; }
+
+  template <class T>
+  T get() const {
+    if constexpr (std::is_same_v<T, std::string>) {
+      if (!is_string()) throw WrongKind{};
+      return std::string(std::string_view(e_));
+    } else if constexpr (std::is_same_v<T, bool>) {
+      if (!is_boolean()) throw WrongKind{};
+      return bool(e_);
+    } else {
+      switch (e_.type()) {
+        case Type::INT64:
+          return static_cast<T>(std::int64_t(e_));
+        case Type::UINT64:
+          return static_cast<T>(std::uint64_t(e_));
+        case Type::DOUBLE:
+          return static_cast<T>(double(e_));
+        default:
+          throw WrongKind{};
+      }
+    }
+  }
+
+  // The members of an object by their keys in order, each key once (its last value).
+  std::vector<std::pair<std::string, Json>> items() const {
+    std::vector<std::pair<std::string, Json>> members;
+    if (!is_object()) throw WrongKind{};
+    for (const simdjson::dom::key_value_pair member : simdjson::dom::object(e_))
+      members.emplace_back(std::string(member.key), Json(member.value));
+    std::stable_sort(members.begin(), members.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+    std::vector<std::pair<std::string, Json>> once;
+    for (std::size_t k = 0; k < members.size(); ++k)
+      if (k + 1 == members.size() || members[k + 1].first != members[k].first) once.push_back(members[k]);
+    return once;
+  }
+
+  // The value written as JSON, as a message or the settings of a computation quote it: by
+  // nlohmann's writer, whose digits the pages have always shown.
+  std::string dump() const { return as_json().dump(); }
+
+ private:
+  using Type = simdjson::dom::element_type;
+
+  std::optional<simdjson::dom::element> find(std::string_view key) const {
+    if (!is_object()) return std::nullopt;
+    std::optional<simdjson::dom::element> found;
+    for (const simdjson::dom::key_value_pair member : simdjson::dom::object(e_))
+      if (member.key == key) found = member.value;
+    return found;
+  }
+  nlohmann::json as_json() const {
+    switch (e_.type()) {
+      case Type::NULL_VALUE:
+        return nullptr;
+      case Type::BOOL:
+        return bool(e_);
+      case Type::INT64:
+        return std::int64_t(e_);
+      case Type::UINT64:
+        return std::uint64_t(e_);
+      case Type::DOUBLE:
+        return double(e_);
+      case Type::STRING:
+        return std::string(std::string_view(e_));
+      case Type::ARRAY: {
+        nlohmann::json list = nlohmann::json::array();
+        for (const simdjson::dom::element v : simdjson::dom::array(e_)) list.push_back(Json(v).as_json());
+        return list;
+      }
+      case Type::OBJECT: {
+        nlohmann::json object = nlohmann::json::object();
+        for (const auto& [key, value] : items()) object[key] = value.as_json();
+        return object;
+      }
+    }
+    return nullptr;
+  }
+
+  simdjson::dom::element e_;
+};
 
 // A fault of the document, with the place of the value: "computations[0].runs[1].TAUC".
 struct Fault {
@@ -32,44 +172,43 @@ class JsonPlace {
  public:
   explicit JsonPlace(std::string place) : place_(std::move(place)) {}
 
-  const Json& at(const Json& object, const std::string& key) const {
-    if (!object.is_object() || !object.contains(key)) throw Fault{place_ + "." + key + ": chybi"};
-    return object.at(key);
+  const Json at(const Json object, const std::string& key) const {
+    const std::optional<Json> value = object.member(key);
+    if (!value) throw Fault{place_ + "." + key + ": chybi"};
+    return *value;
   }
-  double number(const Json& object, const std::string& key) const {
-    const Json& v = at(object, key);
+  double number(const Json object, const std::string& key) const {
+    const Json v = at(object, key);
     if (!v.is_number()) throw Fault{place_ + "." + key + ": neni cislo"};
     return v.get<double>();
   }
-  int whole(const Json& object, const std::string& key) const {
+  int whole(const Json object, const std::string& key) const {
     const double v = number(object, key);
     if (v != std::trunc(v) || std::fabs(v) > 1e9) throw Fault{place_ + "." + key + ": neni cele cislo"};
     return static_cast<int>(v);
   }
   // A number, or null for a value the computation has not got.
-  std::optional<double> number_or_null(const Json& object, const std::string& key) const {
-    const Json& v = at(object, key);
+  std::optional<double> number_or_null(const Json object, const std::string& key) const {
+    const Json v = at(object, key);
     if (v.is_null()) return std::nullopt;
     if (!v.is_number()) throw Fault{place_ + "." + key + ": neni cislo"};
     return v.get<double>();
   }
-  std::string text(const Json& object, const std::string& key) const {
-    const Json& v = at(object, key);
+  std::string text(const Json object, const std::string& key) const {
+    const Json v = at(object, key);
     if (!v.is_string()) throw Fault{place_ + "." + key + ": neni text"};
     return v.get<std::string>();
   }
   template <std::size_t N>
-  void numbers(const Json& object, const std::string& key, std::array<Real, N>& target, std::size_t at_least) const {
-    const Json& v = at(object, key);
+  void numbers(const Json object, const std::string& key, std::array<Real, N>& target, std::size_t at_least) const {
+    const Json v = at(object, key);
     if (!v.is_array() || v.size() < at_least || v.size() > N) throw Fault{place_ + "." + key + ": chybny seznam cisel"};
-    for (std::size_t k = 0; k < N; ++k) {
-      if (k >= v.size()) {
-        target[k] = 0.0;
-        continue;
-      }
-      if (!v[k].is_number()) throw Fault{place_ + "." + key + "[" + std::to_string(k) + "]: neni cislo"};
-      target[k] = v[k].get<double>();
+    std::size_t k = 0;
+    for (const Json e : v.elements()) {
+      if (!e.is_number()) throw Fault{place_ + "." + key + "[" + std::to_string(k) + "]: neni cislo"};
+      target[k++] = e.get<double>();
     }
+    for (; k < N; ++k) target[k] = 0.0;
   }
   JsonPlace inside(const std::string& key) const { return JsonPlace(place_ + "." + key); }
   Fault fault(const std::string& key, const std::string& what) const { return Fault{place_ + "." + key + ": " + what}; }
@@ -97,7 +236,7 @@ float single(double v) {
 }
 
 // A condition code of the request, one that the computation knows.
-std::int16_t condition_code(const Json& code) {
+std::int16_t condition_code(const Json code) {
   const auto c = code.get<std::int64_t>();
   if (c < std::numeric_limits<std::int16_t>::min() || c > std::numeric_limits<std::int16_t>::max() ||
       !known_code(static_cast<std::int16_t>(c)))
@@ -112,7 +251,7 @@ std::string percent_text(double weight) {
   return buffer;
 }
 
-StageRow stage_row(const JsonPlace& r, const Json& s) {
+StageRow stage_row(const JsonPlace& r, const Json s) {
   StageRow row;
   row.label = own_text(r.text(s, "label"), kStageLabelWidth);
   r.numbers(s, "MI", row.MI, 6);
@@ -133,19 +272,22 @@ StageRow stage_row(const JsonPlace& r, const Json& s) {
   return row;
 }
 
-ReductionRun reduction_run(const JsonPlace& r, const Json& j) {
+ReductionRun reduction_run(const JsonPlace& r, const Json j) {
   ReductionRun run;
   run.reduction_stage = r.whole(j, "run");
   run.KRED = r.whole(j, "KRED");
   run.NRED = r.whole(j, "NRED");
-  if (j.contains("conditions") && j["conditions"].is_string()) run.conditions = j["conditions"].get<std::string>();
-  if (j.contains("weight") && j["weight"].is_number()) run.weight = j["weight"].get<double>();
-  const Json& stages = r.at(j, "stages");
+  if (const auto conditions = j.member("conditions"); conditions && conditions->is_string())
+    run.conditions = conditions->get<std::string>();
+  if (const auto weight = j.member("weight"); weight && weight->is_number()) run.weight = weight->get<double>();
+  const Json stages = r.at(j, "stages");
   if (!stages.is_array() || stages.size() > static_cast<std::size_t>(kMaxStages))
     throw Fault{"stages: chybny seznam stupnu"};
+  // A study keeps every computation's stages: no room beyond them.
+  run.stages.reserve(stages.size());
   for (std::size_t k = 0; k < stages.size(); ++k) run.stages.push_back(stage_row(r.item("stages", k), stages[k]));
   run.stage_count = static_cast<int>(run.stages.size());
-  const Json& summary = r.at(j, "summary");
+  const Json summary = r.at(j, "summary");
   const JsonPlace s = r.inside("summary");
   s.numbers(summary, "MIS", run.summary.MIS, 6);
   run.summary.TAUC = s.number(summary, "TAUC");
@@ -160,7 +302,7 @@ ReductionRun reduction_run(const JsonPlace& r, const Json& j) {
   run.summary.ratio_range = s.number(summary, "ratio_range");
   r.numbers(j, "levels", run.level_torques, kLevels);
   r.numbers(j, "total_cycles", run.total_cycles, kLevels);
-  const Json& trip = r.at(j, "trip");
+  const Json trip = r.at(j, "trip");
   const JsonPlace t = r.inside("trip");
   run.trip.time_s = t.number(trip, "time_s");
   run.trip.time_min = *run.trip.time_s / 60.0;
@@ -171,8 +313,8 @@ ReductionRun reduction_run(const JsonPlace& r, const Json& j) {
 }
 
 // A list of texts: ["L 4H", "S 4H"].
-std::vector<std::string> texts(const JsonPlace& c, const Json& object, const std::string& key) {
-  const Json& list = c.at(object, key);
+std::vector<std::string> texts(const JsonPlace& c, const Json object, const std::string& key) {
+  const Json list = c.at(object, key);
   if (!list.is_array()) throw c.fault(key, "neni seznam");
   std::vector<std::string> out;
   for (std::size_t k = 0; k < list.size(); ++k) {
@@ -183,9 +325,9 @@ std::vector<std::string> texts(const JsonPlace& c, const Json& object, const std
 }
 
 // The stages and the S-N line of a component, as the study evaluated them for the computation.
-ComponentDefinition definition(const JsonPlace& c, const Json& j) {
+ComponentDefinition definition(const JsonPlace& c, const Json j) {
   ComponentDefinition d;
-  const Json& stages = c.at(j, "stages");
+  const Json stages = c.at(j, "stages");
   if (!(stages.is_string() && stages.get<std::string>() == "all")) d.stages = texts(c, j, "stages");
   d.class_torque = c.text(j, "class_torque");
   d.exponent = c.number(j, "exponent");
@@ -193,7 +335,7 @@ ComponentDefinition definition(const JsonPlace& c, const Json& j) {
   d.cycles = c.number(j, "cycles");
   d.knee_cycles = c.number_or_null(j, "knee_cycles");
   d.knee_torque_Nm = c.number_or_null(j, "knee_torque_Nm");
-  const Json& expressions = c.at(j, "expressions");
+  const Json expressions = c.at(j, "expressions");
   if (!expressions.is_object()) throw c.fault("expressions", "neni objekt");
   for (const auto& [figure, expression] : expressions.items()) {
     if (!expression.is_string()) throw c.fault("expressions." + figure, "neni text");
@@ -204,7 +346,7 @@ ComponentDefinition definition(const JsonPlace& c, const Json& j) {
 
 // The required life of a component, when it has one (km or hours of driving), and how its life
 // stands against it.
-std::optional<RequiredLife> required_life(const JsonPlace& c, const Json& j) {
+std::optional<RequiredLife> required_life(const JsonPlace& c, const Json j) {
   RequiredLife r;
   if (j.contains("required_life_km")) r.km = c.number_or_null(j, "required_life_km");
   if (j.contains("required_life_h")) r.h = c.number_or_null(j, "required_life_h");
@@ -218,19 +360,19 @@ std::optional<RequiredLife> required_life(const JsonPlace& c, const Json& j) {
   return r;
 }
 
-std::vector<ComponentLifeRow> component_lives(const JsonPlace& r, const Json& list, const std::string& conditions) {
+std::vector<ComponentLifeRow> component_lives(const JsonPlace& r, const Json list, const std::string& conditions) {
   std::vector<ComponentLifeRow> lives;
   if (!list.is_array()) throw Fault{"components: neni seznam"};
   for (std::size_t k = 0; k < list.size(); ++k) {
     const JsonPlace c = r.item("components", k);
-    const Json& j = list[k];
+    const Json j = list[k];
     ComponentLifeRow life;
     life.name = utf8_to_cp1250(c.text(j, "name"));
     life.aggregate = c.text(j, "aggregate");
     life.rule = c.text(j, "rule");
     life.conditions = j.contains("conditions") ? c.text(j, "conditions") : conditions;
     life.damage = c.number(j, "damage");
-    const Json& stages = c.at(j, "damage_per_stage");
+    const Json stages = c.at(j, "damage_per_stage");
     if (!stages.is_object()) throw Fault{"damage_per_stage: neni objekt"};
     for (const auto& [label, damage] : stages.items())
       life.damage_per_stage.emplace_back(utf8_to_cp1250(label), damage.is_number() ? damage.get<double>() : 0.0);
@@ -247,7 +389,7 @@ std::vector<ComponentLifeRow> component_lives(const JsonPlace& r, const Json& li
 }
 
 // What the study set for the computation, "UIK=3.73, LC=1000".
-std::string settings_text(const Json& request) {
+std::string settings_text(const Json request) {
   std::string text;
   for (const char* group : {"data", "set"})
     if (request.contains(group) && request[group].is_object())
@@ -256,16 +398,16 @@ std::string settings_text(const Json& request) {
   return text;
 }
 
-ResultFile computation(const JsonPlace& r, const Json& j) {
+ResultFile computation(const JsonPlace& r, const Json j) {
   ResultFile file;
   file.from_study = true;
   file.computation = j.contains("n") && j["n"].is_number_integer() ? j["n"].get<int>() : 0;
-  const Json& request = r.at(j, "request");
+  const Json request = r.at(j, "request");
   const JsonPlace q = r.inside("request");
   file.source = q.text(request, "vehicle_file");
   file.conditions = q.text(request, "conditions");
   file.settings = settings_text(request);
-  const Json& vehicle = r.at(j, "vehicle");
+  const Json vehicle = r.at(j, "vehicle");
   const JsonPlace v = r.inside("vehicle");
   InputData& in = file.input;
   in.vehicle = own_text(v.text(vehicle, "VOZIDLO"), kDesignationWidth);
@@ -296,7 +438,7 @@ ResultFile computation(const JsonPlace& r, const Json& j) {
   v.numbers(vehicle, "UIG", in.UIG, 1);
   v.numbers(vehicle, "UID", in.UID, 2);
   q.numbers(request, "path_shares", in.LAMD, 2);
-  const Json& special = q.at(request, "special");
+  const Json special = q.at(request, "special");
   const JsonPlace sp = q.inside("special");
   in.FI = sp.number(special, "FI");
   in.LC = sp.number(special, "LC");
@@ -334,7 +476,7 @@ ResultFile computation(const JsonPlace& r, const Json& j) {
     return set;
   };
   if (request.contains("mix")) {
-    const Json& mix = request["mix"];
+    const Json mix = request["mix"];
     if (!mix.is_array()) throw Fault{"request.mix: neni seznam"};
     for (std::size_t k = 0; k < mix.size(); ++k) {
       const JsonPlace m = q.item("mix", k);
@@ -342,7 +484,7 @@ ResultFile computation(const JsonPlace& r, const Json& j) {
                        percent_text(m.number(mix[k], "weight")) + " %";
     }
   } else {
-    const Json& codes = q.at(request, "condition_codes");
+    const Json codes = q.at(request, "condition_codes");
     if (!codes.is_array() || codes.size() != 2 || !codes[0].is_number_integer() || !codes[1].is_number_integer())
       throw Fault{"request.condition_codes: ocekavany dva kody"};
     const std::int16_t first = condition_code(codes[0]), second = condition_code(codes[1]);
@@ -352,7 +494,7 @@ ResultFile computation(const JsonPlace& r, const Json& j) {
 
   if (j.contains("warnings")) file.warnings = texts(r, j, "warnings");
 
-  const Json& runs = r.at(j, "runs");
+  const Json runs = r.at(j, "runs");
   if (!runs.is_array()) throw Fault{"runs: neni seznam"};
   for (std::size_t k = 0; k < runs.size(); ++k) file.runs.push_back(reduction_run(r.item("runs", k), runs[k]));
   if (j.contains("components")) {
@@ -360,7 +502,7 @@ ResultFile computation(const JsonPlace& r, const Json& j) {
     file.components.insert(file.components.end(), lives.begin(), lives.end());
   }
   if (j.contains("mix")) {
-    const Json& mix = j["mix"];
+    const Json mix = j["mix"];
     const JsonPlace m = r.inside("mix");
     if (mix.contains("runs")) {
       for (std::size_t k = 0; k < mix["runs"].size(); ++k)
@@ -377,6 +519,262 @@ ResultFile computation(const JsonPlace& r, const Json& j) {
   return file;
 }
 
+// ---- The document, read as it comes ---------------------------------------------------------
+
+// Reads a JSON document of vorta-calc keeping only the computations. simdjson parses a value
+// only when it holds the whole of its text, so the document is parsed in parts: each element of
+// the list `computations` on its own (turned into the model and let go before the next), and at
+// the end the frame of the document, its text with a 0 in place of each element. Replacing a
+// valid value by another keeps a document valid, so the document is valid JSON exactly when
+// the frame and every element are. From a file the text is read piece by piece and only the
+// text of the element being read is kept besides the frame (a few hundred bytes for a document
+// of vorta-calc), so that a study of any length needs the memory of one computation's text and
+// of the models read. A fault of the document's syntax anywhere outranks a fault of a
+// computation; a fault of a computation ends the reading of the computations, and the rest of
+// the document is only checked.
+//
+// Where an element begins and ends is found by a scan of the text, the one thing simdjson has
+// no call for (its parse_many and iterate_many split a text of whole documents side by side, not
+// the elements of a list inside one, and need the whole text at once). The scan follows only
+// what JSON's grammar needs to tell the structure: a string runs from a quote to the next quote
+// that no backslash escapes, and outside strings the brackets open and close lists and objects,
+// a comma ends an element. Everything else (the escapes themselves, numbers, literals, UTF-8,
+// the order of the brackets) simdjson checks. The scan agrees with simdjson on every valid
+// document; where the text is not valid JSON it may cut it wrongly, but then the frame or an
+// element is not valid either and the document is refused.
+class StudyParser {
+ public:
+  explicit StudyParser(std::string_view text) : data_(text.data()), size_(text.size()) {}
+  StudyParser(InputFile& file, std::string head) : file_(&file), storage_(std::move(head)) { sync(); }
+
+  StudyOutcome read() {
+    const bool valid = scan() && parser_.parse(frame_).error() == simdjson::SUCCESS;
+    StudyOutcome outcome;
+    if (!valid) {
+      outcome.error = "neplatny dokument JSON";
+    } else if (list_ != List::Read) {
+      outcome.error = "neni to dokument programu vorta-calc (chybi computations)";
+    } else if (fault_) {
+      outcome.error = *fault_;
+    } else {
+      outcome.ok = true;
+      outcome.computations = std::move(computations_);
+    }
+    return outcome;
+  }
+
+ private:
+  static constexpr std::size_t kPiece = 1 << 16;
+  // The characters that tell the structure outside strings: a string's quote, the brackets and
+  // the comma.
+  static constexpr std::array<bool, 256> kStructural = [] {
+    std::array<bool, 256> table{};
+    for (const char c : {'"', '{', '}', '[', ']', ','}) table[static_cast<unsigned char>(c)] = true;
+    return table;
+  }();
+
+  // The list of computations: not met yet, a member of another kind, being read, read.
+  enum class List { None, Wrong, Reading, Read };
+
+  // ---- The text ----
+
+  void sync() {
+    data_ = storage_.data();
+    size_ = storage_.size();
+  }
+  // More of the input; false at its end.
+  bool more() {
+    if (file_ == nullptr) return false;
+    const bool got = file_->read(storage_, kPiece);
+    sync();
+    return got;
+  }
+  // The text before the current place is let go (it is in the frame, or read as an element).
+  void let_go() {
+    if (file_ != nullptr && pos_ > 0) {
+      storage_.erase(0, pos_);
+      pos_ = 0;
+      sync();
+    }
+  }
+  int peek() {
+    while (pos_ == size_)
+      if (!more()) return -1;
+    return static_cast<unsigned char>(data_[pos_]);
+  }
+  static bool blank(int c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
+
+  // ---- The frame ----
+
+  // The document to its end; false where it is not JSON.
+  bool scan() {
+    // A byte order mark may stand before the document; simdjson does not take one.
+    for (const int mark : {0xEF, 0xBB, 0xBF}) {
+      if (peek() != mark) {
+        if (mark == 0xEF) break;
+        return false;  // a byte order mark cut short
+      }
+      ++pos_;
+    }
+    for (int c = peek(); c >= 0; c = peek()) {
+      if (list_ == List::Reading && depth_ == 2 && !in_string_ && !blank(c) && c != ',' && c != ']' && c != '}') {
+        if (!element()) return false;
+        continue;
+      }
+      ++pos_;
+      frame_.push_back(static_cast<char>(c));
+      frame_byte(c);
+      if (pos_ >= kPiece) let_go();
+    }
+    return true;
+  }
+
+  // A character of the frame. Only the members of the top object are followed: a key, its
+  // colon, and whether the value of `computations` is a list.
+  void frame_byte(int c) {
+    if (in_string_) {
+      if (escaped_) {
+        escaped_ = false;
+      } else if (c == '\\') {
+        escaped_ = true;
+      } else if (c == '"') {
+        in_string_ = false;
+        if (depth_ == 1) string_end_ = frame_.size();
+      }
+      return;
+    }
+    if (depth_ == 1 && top_object_ && member_value_ && !blank(c)) {
+      member_value_ = false;
+      if (computations_key_) begin_list(c == '[');
+    }
+    switch (c) {
+      case '"':
+        in_string_ = true;
+        if (depth_ == 1) string_at_ = frame_.size() - 1;
+        break;
+      case ':':
+        if (depth_ == 1 && top_object_) {
+          member_value_ = true;
+          computations_key_ = is_computations(std::string_view(frame_).substr(string_at_, string_end_ - string_at_));
+        }
+        break;
+      case '{':
+      case '[':
+        if (depth_ == 0) top_object_ = c == '{';
+        ++depth_;
+        break;
+      case '}':
+      case ']':
+        if (depth_ > 0) --depth_;
+        if (depth_ == 1 && list_ == List::Reading) list_ = List::Read;
+        break;
+      default:
+        break;
+    }
+  }
+
+  // Is the key (its text with the quotes) "computations", once its escapes are read?
+  bool is_computations(std::string_view key) {
+    if (key.size() < 2) return false;
+    if (key.find('\\') == std::string_view::npos) return key == "\"computations\"";
+    std::string_view text;
+    return parser_.parse(key.data(), key.size()).get(text) == simdjson::SUCCESS && text == "computations";
+  }
+
+  // The member `computations` begins: the last member of the name counts.
+  void begin_list(bool list) {
+    computations_.clear();
+    fault_.reset();
+    index_ = 0;
+    list_ = list ? List::Reading : List::Wrong;
+  }
+
+  // ---- The computations ----
+
+  // An element of the list of computations, from its first character to the comma or bracket
+  // that ends it, parsed by simdjson and read as a computation; false where it is not JSON.
+  bool element() {
+    if (pos_ >= kPiece) let_go();
+    const std::size_t start = pos_;
+    std::size_t depth = 0;
+    bool in_string = false, escaped = false;
+    for (bool ended = false; !ended;) {
+      if (pos_ == size_ && !more()) return false;  // the document ends inside the list
+      // The text at hand, to its end or to the end of the element.
+      const char* p = data_ + pos_;
+      const char* const end = data_ + size_;
+      while (p != end) {
+        if (escaped) {
+          escaped = false;
+          ++p;
+        } else if (in_string) {
+          while (p != end && *p != '"' && *p != '\\') ++p;
+          if (p == end) break;
+          if (*p == '\\')
+            escaped = true;  // the character after it is the escape's, even a quote
+          else
+            in_string = false;
+          ++p;
+        } else {
+          while (p != end && !kStructural[static_cast<unsigned char>(*p)]) ++p;
+          if (p == end) break;
+          const char c = *p;
+          if (c == '"') {
+            in_string = true;
+          } else if (c == '{' || c == '[') {
+            ++depth;
+          } else if (depth == 0) {
+            ended = true;  // the comma or bracket after the element
+            break;
+          } else if (c != ',') {
+            --depth;
+          }
+          ++p;
+        }
+      }
+      pos_ = static_cast<std::size_t>(p - data_);
+    }
+    // Read from a file, the element is parsed where it stands, in a buffer with the room past its
+    // end that simdjson reads into; a text given whole simdjson copies into such a buffer.
+    const bool room = file_ != nullptr;
+    if (room && storage_.capacity() < pos_ + simdjson::SIMDJSON_PADDING) {
+      storage_.reserve(pos_ + simdjson::SIMDJSON_PADDING);
+      sync();
+    }
+    simdjson::dom::element value;
+    if (parser_.parse(data_ + start, pos_ - start, !room).get(value) != simdjson::SUCCESS) return false;
+    frame_.push_back('0');
+    if (fault_) return true;
+    try {
+      computations_.push_back(computation(JsonPlace("computations[" + std::to_string(index_) + "]"), Json(value)));
+    } catch (const Fault& fault) {
+      fault_ = fault.message;
+    } catch (const WrongKind&) {
+      // A member of the wrong kind where the reader looked inside it.
+      fault_ = "chybna stavba dokumentu";
+    }
+    ++index_;
+    return true;
+  }
+
+  InputFile* file_ = nullptr;
+  std::string storage_;
+  const char* data_ = nullptr;
+  std::size_t size_ = 0, pos_ = 0;
+
+  simdjson::dom::parser parser_;
+  std::string frame_;  // the document without the elements of its lists of computations
+  std::size_t depth_ = 0;
+  bool in_string_ = false, escaped_ = false;
+  bool top_object_ = false;
+  std::size_t string_at_ = 0, string_end_ = 0;  // the last string of the top object, in the frame
+  bool member_value_ = false, computations_key_ = false;
+  List list_ = List::None;
+  std::vector<ResultFile> computations_;
+  std::optional<std::string> fault_;
+  std::size_t index_ = 0;
+};
+
 }  // namespace
 
 bool looks_like_json(std::string_view text) {
@@ -384,38 +782,28 @@ bool looks_like_json(std::string_view text) {
   return first != std::string_view::npos && text[first] == '{';
 }
 
-StudyOutcome parse_study_text(std::string_view text) {
-  StudyOutcome outcome;
-  const Json document = Json::parse(text, nullptr, false);
-  if (document.is_discarded()) {
-    outcome.error = "neplatny dokument JSON";
-    return outcome;
-  }
-  if (!document.is_object() || !document.contains("computations") || !document["computations"].is_array()) {
-    outcome.error = "neni to dokument programu vorta-calc (chybi computations)";
-    return outcome;
-  }
-  const Json& list = document["computations"];
-  try {
-    for (std::size_t k = 0; k < list.size(); ++k)
-      outcome.computations.push_back(computation(JsonPlace("computations[" + std::to_string(k) + "]"), list[k]));
-  } catch (const Fault& fault) {
-    outcome.error = fault.message;
-    return outcome;
-  } catch (const Json::exception&) {
-    // A member of the wrong kind where the reader looked inside it.
-    outcome.error = "chybna stavba dokumentu";
-    return outcome;
-  }
-  outcome.ok = true;
-  return outcome;
-}
+StudyOutcome parse_study_text(std::string_view text) { return StudyParser(text).read(); }
 
 InputOutcome read_input(const std::filesystem::path& path) {
   InputOutcome outcome;
+  InputFile file;
+  if (!file.open(path, outcome.error)) return outcome;
+  // The kind of input is told by its first character other than a blank.
   std::string text;
-  if (!read_input_text(path, text, outcome.error)) return outcome;
+  while (text.find_first_not_of(" \t\r\n") == std::string::npos && file.read(text, 1 << 16)) {
+  }
+  if (file.failed()) {
+    outcome.error = file.error();
+    return outcome;
+  }
   if (!looks_like_json(text)) {
+    // A result file is a few kilobytes: read whole.
+    while (file.read(text, 1 << 16)) {
+    }
+    if (file.failed()) {
+      outcome.error = file.error();
+      return outcome;
+    }
     ReadOutcome read = parse_result_text(text);
     if (!read.ok) {
       outcome.error = read.error;
@@ -425,7 +813,12 @@ InputOutcome read_input(const std::filesystem::path& path) {
     outcome.ok = true;
     return outcome;
   }
-  StudyOutcome study = parse_study_text(text);
+  StudyOutcome study = StudyParser(file, std::move(text)).read();
+  // A file that cannot be read to its end is said so, not taken for a document cut short.
+  if (file.failed()) {
+    outcome.error = file.error();
+    return outcome;
+  }
   if (!study.ok) {
     outcome.error = {0, study.error};
     return outcome;

@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Installs from Debian's packages what is missing: for building the programs (CMake, g++, Ninja,
-# ccache, CLI11, nlohmann-json, toml++, {fmt}, muparser), or, with --test, also for the whole
+# ccache, CLI11, nlohmann-json, toml++, {fmt}, muparser, simdjson), or, with --test, also for the whole
 # test suite (GoogleTest, Google Benchmark, gfortran, clang with libFuzzer, Chromium).
 set -euo pipefail
 missing=()
@@ -15,6 +15,8 @@ command -v ccache > /dev/null || missing+=(ccache)
 [ -f /usr/include/fmt/format.h ] || missing+=(libfmt-dev)
 # vorta-calc: the expressions of a component's S-N line (muparser, linked as a shared library).
 [ -f /usr/include/muParser.h ] || missing+=(libmuparser-dev)
+# vorta-graf: the JSON of a study (simdjson, linked as a shared library).
+[ -f /usr/include/simdjson.h ] || missing+=(libsimdjson-dev)
 if [ "${1:-}" = "--test" ]; then
   [ -f /usr/include/gtest/gtest.h ] || missing+=(libgtest-dev googletest)
   [ -f /usr/include/benchmark/benchmark.h ] || missing+=(libbenchmark-dev)

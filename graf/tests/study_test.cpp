@@ -224,3 +224,106 @@ TEST(GrafStudy, DamagedDocumentsGiveAMessage) {
 
 }  // namespace
 }  // namespace vorta::graf
+
+#include <nlohmann/json.hpp>
+
+namespace vorta::graf {
+namespace {
+
+// The reader reads the document as it comes: what it refuses as not JSON is what a JSON parser
+// refuses, wherever the fault stands (in a computation, between them, after them); a study read
+// from a file piece by piece gives what its text gives read at once.
+TEST(GrafStudy, TheDocumentIsReadAsItComes) {
+  const fs::path folder = samples("study-stream");
+  ASSERT_EQ(in_folder(folder, calc() + " tahac-16s.dat -c 11 --vary UIK=3.42,3.73,4.11 --vary LC=100,200,500,1000 "
+                                       "--json s.json"),
+            0);
+  const std::string text = read_text(folder / "s.json");
+  ASSERT_GT(text.size(), 200000u);  // read in several pieces
+  const StudyOutcome whole = parse_study_text(text);
+  ASSERT_TRUE(whole.ok) << whole.error;
+  const InputOutcome streamed = read_input(folder / "s.json");
+  ASSERT_TRUE(streamed.ok) << streamed.error.message;
+  ASSERT_EQ(streamed.computations.size(), 12u);
+  for (std::size_t k = 0; k < 12; ++k) {
+    const ResultFile &a = whole.computations[k], &b = streamed.computations[k];
+    EXPECT_EQ(a.settings, b.settings);
+    EXPECT_EQ(*a.input.LC, *b.input.LC);
+    ASSERT_EQ(a.runs.size(), b.runs.size());
+    EXPECT_EQ(*a.runs[0].summary.CC, *b.runs[0].summary.CC);
+    EXPECT_EQ(*a.runs[0].stages.back().cycles[0], *b.runs[0].stages.back().cycles[0]);
+  }
+
+  // A piece of text put in at the start of the second computation, between the first two and
+  // at the end of the document.
+  const std::size_t second = text.find("{", text.find("\"n\": 2") - 40);
+  const std::size_t between = text.rfind("},", second) + 1;
+
+  // A string of brackets, commas and escaped quotes whose escape stands across the end of the
+  // first piece read from the file: the computation still ends where it ends.
+  {
+    const std::size_t piece_end = std::size_t{1} << 16;
+    ASSERT_LT(second + 100, piece_end);
+    std::string copy = text;
+    const std::string head = "\"x\": \"";
+    copy.insert(second + 1, head + std::string(piece_end - 1 - (second + 1) - head.size(), '[') +
+                                "\\\"],{\\\\\", ");
+    ASSERT_EQ(copy[piece_end - 1], '\\');
+    testing::write_text(folder / "edge.json", copy);
+    const InputOutcome edge = read_input(folder / "edge.json");
+    ASSERT_TRUE(edge.ok) << edge.error.message;
+    EXPECT_EQ(edge.computations.size(), 12u);
+  }
+  const std::vector<std::string> pieces{
+      "\"x\": 1e400, ",  "\"x\": -1e-400, ",  "\"x\": 18446744073709551616, ", "\"x\": 01, ",
+      "\"x\": 1., ",     "\"x\": -, ",        "\"x\": \"\\ud800\", ",          "\"x\": \"\\udc00\\ud800\", ",
+      "\"x\": \"\\u00e9\\t\", ", "\"x\": \"\xc3\xa9\", ", "\"x\": \"\xc3\", ", "\"x\": \"\xed\xa0\x80\", ",
+      "\"x\": \"\x01\", ", "\"x\": tru, ",     "\"x\": [1,], ",                 "\"x\": {\"a\":1,}, ",
+      "\"x\": [[[[[]]]]], ", "\"x\" 1, ",     "\"x\": \"\\q\", ",              "\"x\": -0, ",
+      "\"x\": 18446744073709551615, ", "\"x\": \"],{\\\"\\\\\", ", "\"x\": \"],{\\\", ", "\"x\": 1 2, "};
+  for (const std::string& piece : pieces)
+    for (const std::size_t at : {second + 1, between, text.size()}) {
+      std::string copy = text;
+      if (at == text.size())
+        copy += piece.substr(5, piece.size() - 7);  // the bare value after the document
+      else if (at == between)
+        copy.insert(at, ", " + piece.substr(5, piece.size() - 7));  // a value of the list
+      else
+        copy.insert(at, piece);
+      SCOPED_TRACE(piece + " at " + std::to_string(at));
+      const StudyOutcome outcome = parse_study_text(copy);
+      // A whole number beyond 64 bits is read by nlohmann as an approximate floating-point value,
+      // by simdjson refused: vorta-calc writes every fractional or large value with a point or an
+      // exponent, so such a number is not of a document of vorta-calc, and taking it rounded
+      // would be no better than refusing it.
+      if (piece.find("18446744073709551616") != std::string::npos) {
+        EXPECT_EQ(outcome.error, "neplatny dokument JSON");
+        continue;
+      }
+      if (!nlohmann::json::accept(copy)) {
+        EXPECT_EQ(outcome.error, "neplatny dokument JSON");
+        continue;
+      }
+      // A further member of a computation changes nothing; a value between them is not one.
+      if (at == second + 1) {
+        EXPECT_TRUE(outcome.ok) << outcome.error;
+      } else if (at == between) {
+        EXPECT_EQ(outcome.error, "computations[1].request: chybi");
+      }
+    }
+
+  // The last member of a name counts; a document without a list of computations is none.
+  EXPECT_EQ(parse_study_text("{\"computations\": [1], \"computations\": []}").computations.size(), 0u);
+  EXPECT_TRUE(parse_study_text("{\"computations\": [1], \"computations\": []}").ok);
+  EXPECT_EQ(parse_study_text("{\"computations\": [], \"computations\": {}}").error,
+            "neni to dokument programu vorta-calc (chybi computations)");
+  EXPECT_EQ(parse_study_text("[{\"computations\": []}]").error,
+            "neni to dokument programu vorta-calc (chybi computations)");
+  EXPECT_EQ(parse_study_text("{\"computations\": [{\"request\": 1}, }").error, "neplatny dokument JSON");
+  EXPECT_EQ(parse_study_text("{\"c\\u006fmputations\": [{\"request\": 1}]}").error,
+            "computations[0].request.vehicle_file: chybi");
+  fs::remove_all(folder);
+}
+
+}  // namespace
+}  // namespace vorta::graf
