@@ -6,6 +6,7 @@
 
 #include "page_numbers.hpp"
 #include "page_text.hpp"
+#include "palette.hpp"
 #include "summary.hpp"
 
 namespace vorta::graf {
@@ -104,9 +105,15 @@ std::vector<Curve> recording_curves(const ResultFile& file, const ReductionRun& 
   std::vector<Curve> curves;
   const RecordingRun* recorded = recording_of(file, run);
   if (recorded == nullptr) return curves;
-  // The looks already taken: every synthesised curve's, then each recorded curve's.
+  // The looks already taken: every synthesised curve's, then each recorded curve's. The
+  // recording's dash is one that no synthesised curve of the run has, the same for all of its
+  // curves; a second recorded curve of a colour (beyond the twelfth stage) takes the next.
   std::vector<std::pair<std::string, std::string>> taken;
   for (const Curve& c : synthesised) taken.emplace_back(c.colour, c.dash);
+  std::size_t first = 0;
+  while (first + 1 < kRecordingDashes.size() &&
+         std::any_of(synthesised.begin(), synthesised.end(), [&](const Curve& c) { return c.dash == kRecordingDashes[first]; }))
+    ++first;
   Curve total;
   total.total = true;
   for (const RecordingStage& s : recorded->stages) {
@@ -122,12 +129,12 @@ std::vector<Curve> recording_curves(const ResultFile& file, const ReductionRun& 
     c.name = key + " zaznam";
     c.key = key + " zaznam";
     c.colour = own->colour;
-    for (const char* dash : kRecordingDashes)
-      if (std::none_of(taken.begin(), taken.end(), [&](const auto& t) { return t.first == c.colour && t.second == dash; })) {
+    for (std::size_t k = 0; k < kRecordingDashes.size() && c.dash.empty(); ++k) {
+      const char* dash = kRecordingDashes[(first + k) % kRecordingDashes.size()];
+      if (std::none_of(taken.begin(), taken.end(), [&](const auto& t) { return t.first == c.colour && t.second == dash; }))
         c.dash = dash;
-        break;
-      }
-    if (c.dash.empty()) c.dash = kRecordingDashes[0];
+    }
+    if (c.dash.empty()) c.dash = kRecordingDashes[first];
     taken.emplace_back(c.colour, c.dash);
     curves.push_back(std::move(c));
   }
@@ -137,7 +144,7 @@ std::vector<Curve> recording_curves(const ResultFile& file, const ReductionRun& 
   }
   total.name = "CELKEM zaznam";
   total.key = "CEL. zaznam";
-  total.dash = kRecordingDashes[0];
+  total.dash = kRecordingDashes[first];
   curves.push_back(std::move(total));
   // At the clutch shaft the revolutions without a known stage are clutch revolutions too: drawn
   // apart, with the first run.
@@ -149,7 +156,7 @@ std::vector<Curve> recording_curves(const ResultFile& file, const ReductionRun& 
     c.name = "bez stupne zaznam";
     c.key = "bez stupne zaznam";
     c.colour = "#6b7280";
-    c.dash = kRecordingDashes[0];
+    c.dash = kRecordingDashes[first];
     curves.push_back(std::move(c));
   }
   return curves;
@@ -209,10 +216,14 @@ void recording_run_part(std::string& h, const ResultFile& file, const ReductionR
     for (std::size_t l = 0; l < kLevels; ++l) c.loads.push_back({level_torque(run, l), s.coast_cycles[l]});
     c.name = html_text(s.label) + " brzdeni";
     c.key = html_text(s.label) + " brzdeni";
-    // The colour of the stage, as the spectra give it: its place in the run's stage list.
+    // The colour of the stage, as the spectra give it: its place in the run's stage list; the
+    // stages that share a colour (from the thirteenth on) each a dash of their own.
     for (std::size_t k = 0; k < run.stages.size(); ++k)
-      if (stage_name(run.stages[k]) == s.label) c.colour = colour(k);
-    c.dash = kRecordingDashes[0];
+      if (stage_name(run.stages[k]) == s.label) {
+        c.colour = colour(k);
+        c.dash = kRecordingDashes[(k / kPalette.size()) % kRecordingDashes.size()];
+      }
+    if (c.dash.empty()) c.dash = kRecordingDashes[0];
     coast.push_back(std::move(c));
   }
   if (!any_cycles(recorded->total_coast_cycles)) {

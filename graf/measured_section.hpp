@@ -3,6 +3,9 @@
 // ratios recording / model, on the page of a computation and on the comparison page.
 #pragma once
 
+#include <array>
+#include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -16,9 +19,9 @@ namespace vorta::graf {
 /// one of the runs it was counted on (the runs of the mix for a mix, else the computation's).
 const RecordingRun* recording_of(const ResultFile& file, const ReductionRun& run);
 
-/// The dashes of the recording's curves: the first of these that no synthesised curve of the
-/// same colour has, so that a recording's curve is never drawn like a computed one.
-inline constexpr std::array<const char*, 4> kRecordingDashes{"9 4", "3 3", "12 3 3 3", "6 2 2 2 2 2"};
+/// The dashes of the recording's curves: of a run, the first of these that none of its
+/// synthesised curves has, so that a recording's curve is never drawn like a computed one.
+inline constexpr std::array<const char*, 4> kRecordingDashes{"9 4", "5 3", "12 3 3 3", "2 2"};
 
 /// The recording's curves of a run: one per stage, dashed in the colour of the synthesised
 /// stage it stands beside (its key "<stage> zaznam"), then the total, dashed black. At the

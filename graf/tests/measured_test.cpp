@@ -53,6 +53,10 @@ std::string small_recording() {
 struct Documents {
   fs::path folder;
   std::string with, without;
+  ~Documents() {
+    std::error_code ignored;
+    fs::remove_all(folder, ignored);
+  }
 };
 
 const Documents& documents() {
@@ -172,14 +176,15 @@ TEST(GrafRecording, ThePageDrawsTheRecordingDashedInTheColoursOfItsStages) {
     const std::string computed = between(chart, "data-stage=\"S 4H\" d=", "</path>");
     const std::string recorded = between(chart, "data-stage=\"S 4H zaznam\" d=", "</path>");
     EXPECT_NE(computed.find(stroke + "><title>"), std::string::npos) << computed;
-    // Dashed, and unlike any curve of the chart: the tractor's 13th stage has the first colour
-    // and the first dash already.
+    // Dashed, and unlike any curve of the chart: the tractor's stages from the 13th on are
+    // dashed already, in the first dash.
     const std::size_t dash = recorded.find(stroke + " stroke-dasharray=\"");
     ASSERT_NE(dash, std::string::npos) << recorded;
     const std::string look = recorded.substr(dash, recorded.find("><title>") - dash);
-    EXPECT_EQ(look, stroke + " stroke-dasharray=\"3 3\"");
+    EXPECT_EQ(look, stroke + " stroke-dasharray=\"5 3\"");
     EXPECT_EQ(occurrences(chart, look + "><title>"), 1u);
-    EXPECT_NE(chart.find("<path class=\"curve total\" data-stage=\"CEL. zaznam\""), std::string::npos);
+    EXPECT_NE(between(chart, "<path class=\"curve total\" data-stage=\"CEL. zaznam\"", "</path>").find(" stroke-dasharray=\"5 3\""),
+              std::string::npos);
     // Only the stage the recording drove in has a curve of it.
     EXPECT_EQ(occurrences(chart, " zaznam\" d="), 2u);
     // The stage's own small chart holds both.
@@ -225,6 +230,39 @@ TEST(GrafRecording, TheComparisonPageSetsEachVariantsRecordingBesideItsModel) {
   EXPECT_EQ(occurrences(chart, "<path class=\"curve total variant\""), 4u);
   const std::string recorded = between(chart, "data-variant=\"B zaznam\"", "</path>");
   EXPECT_NE(recorded.find("stroke:" + curve_colour(1) + "\" stroke-dasharray=\"9 4\""), std::string::npos) << recorded;
+}
+
+// The example recording of the tractor beside two axle ratios, as headless Chromium shows the
+// comparison page; its screenshot stays in the build folder (graf-artifacts/recording.png).
+TEST(GrafRecording, TheComparisonPageOfTheExampleRecordingInTheBrowser) {
+  const fs::path chromium = "/usr/bin/chromium";
+  if (!fs::exists(chromium)) GTEST_SKIP() << "chromium is not installed (scripts/setup.sh installs it)";
+  const fs::path folder = documents().folder;
+  ASSERT_EQ(in_folder(folder, calc() + " tahac-16s.dat -c 11 --vary UIK=3.42,4.11 --measured "
+                                       "tahac-16s-zaznam-synteticky.csv --json example.json"),
+            0)
+      << read_text(folder / "err.txt");
+  const fs::path artifacts = VORTA_GRAF_ARTIFACTS;
+  fs::create_directories(artifacts);
+  const fs::path page = artifacts / "recording.html", screenshot = artifacts / "recording.png";
+  ASSERT_EQ(in_folder(folder, graf() + " example.json -o " + shell_quoted(page.string())), 0);
+  fs::remove(screenshot);
+  const std::string browser = "timeout 60 " + chromium.string() +
+                              " --headless --no-sandbox --disable-gpu --no-first-run --disable-background-networking"
+                              " --disable-component-update --disable-sync --hide-scrollbars --user-data-dir=" +
+                              shell_quoted((folder / "profile").string());
+  ASSERT_EQ(in_folder(folder, browser + " --dump-dom " + shell_quoted("file://" + page.string())), 0);
+  const std::string dom = read_text(folder / "out.txt");
+  const std::string chart = between(dom, "<svg class=\"spectrum comparison\" data-reference=\"clutch\"", "</svg>");
+  for (const char* key : {"A zaznam", "B zaznam"})
+    EXPECT_NE(chart.find("data-variant=\"" + std::string(key) + "\""), std::string::npos) << key;
+  EXPECT_EQ(occurrences(between(dom, "<table class=\"data ratios variants\">", "</table>"), "<tr data-variant="), 2u);
+  ASSERT_EQ(in_folder(folder, browser + " --screenshot=" + shell_quoted(screenshot.string()) +
+                                  " --window-size=1300,2700 " + shell_quoted("file://" + page.string())),
+            0);
+  const std::string png = read_text(screenshot);
+  EXPECT_GT(png.size(), 20000u);
+  EXPECT_EQ(png.substr(0, 8), "\x89PNG\r\n\x1a\n");
 }
 
 }  // namespace
