@@ -42,7 +42,10 @@ std::string ratio_cell(const Real& ratio) {
   if (!ratio || !std::isfinite(*ratio)) return none();
   const double r = *ratio;
   const char* band = r >= 1.5 ? " up2" : r >= 1.1 ? " up1" : r <= 1 / 1.5 ? " down2" : r <= 1 / 1.1 ? " down1" : "";
-  return std::string("<td class=\"ratio") + band + "\">" + fixed(r, 3) + "</td>";
+  // Three decimals about 1; a ratio far from it in three significant digits, so that a small
+  // one does not read as none.
+  const std::string text = r == 0 ? "0" : std::fabs(r) >= 0.1 && std::fabs(r) < 1000 ? fixed(r, 3) : significant(r, 3);
+  return std::string("<td class=\"ratio") + band + "\">" + text + "</td>";
 }
 
 Real ratio_of(const Real& measured, const Real& synthesised) {
