@@ -148,7 +148,8 @@ std::vector<Curve> recording_curves(const ResultFile& file, const ReductionRun& 
   total.name = "CELKEM zaznam";
   total.key = "CEL. zaznam";
   total.dash = kRecordingDashes[first];
-  curves.push_back(std::move(total));
+  // Without a known stage nothing is counted on the stages; the total would be an empty curve.
+  if (any_cycles(recorded->total_cycles)) curves.push_back(std::move(total));
   // At the clutch shaft the revolutions without a known stage are clutch revolutions too: drawn
   // apart, with the first run.
   const Recording& r = *file.recording;

@@ -24,9 +24,10 @@ const RecordingRun* recording_of(const ResultFile& file, const ReductionRun& run
 inline constexpr std::array<const char*, 4> kRecordingDashes{"9 4", "5 3", "12 3 3 3", "2 2"};
 
 /// The recording's curves of a run: one per stage, dashed in the colour of the synthesised
-/// stage it stands beside (its key "<stage> zaznam"), then the total, dashed black. At the
-/// clutch shaft, the revolutions without a known stage follow, dashed grey. Empty without a
-/// recording of the run. `synthesised` are the run's own curves, of which the colours are taken.
+/// stage it stands beside (its key "<stage> zaznam"), then the total, dashed black (when the
+/// recording knew its stages). At the clutch shaft, the revolutions without a known stage
+/// follow, dashed grey. Empty without a recording of the run. `synthesised` are the run's own
+/// curves, of which the colours are taken.
 std::vector<Curve> recording_curves(const ResultFile& file, const ReductionRun& run, Reference reference,
                                     const std::vector<Curve>& synthesised);
 

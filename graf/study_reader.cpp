@@ -390,10 +390,7 @@ std::vector<ComponentLifeRow> component_lives(const JsonPlace& r, const Json lis
 
 // ---- The recording beside the computation -------------------------------------------------
 
-// A number or null (a value the recording could not give), or a list of them of a fixed length.
-Real optional_number(const JsonPlace& p, const Json object, const std::string& key) {
-  return p.number_or_null(object, key);
-}
+// A list of numbers or nulls (values the recording could not give) of a fixed length.
 template <std::size_t N>
 void optional_numbers(const JsonPlace& p, const Json object, const std::string& key, std::array<Real, N>& target) {
   const Json list = p.at(object, key);
@@ -412,11 +409,11 @@ void optional_numbers(const JsonPlace& p, const Json object, const std::string& 
 RecordingStage recording_stage(const JsonPlace& p, const Json j) {
   RecordingStage stage;
   stage.label = utf8_to_cp1250(p.text(j, "label"));
-  stage.time_s = optional_number(p, j, "time_s");
-  stage.time_share = optional_number(p, j, "time_share");
-  stage.TAU = optional_number(p, j, "TAU");
-  stage.C = optional_number(p, j, "C");
-  stage.coast_C = optional_number(p, j, "coast_C");
+  stage.time_s = p.number_or_null(j, "time_s");
+  stage.time_share = p.number_or_null(j, "time_share");
+  stage.TAU = p.number_or_null(j, "TAU");
+  stage.C = p.number_or_null(j, "C");
+  stage.coast_C = p.number_or_null(j, "coast_C");
   optional_numbers(p, j, "MI", stage.MI);
   optional_numbers(p, j, "coast_MI", stage.coast_MI);
   optional_numbers(p, j, "cycles", stage.cycles);
@@ -433,8 +430,8 @@ RecordingRun recording_run(const JsonPlace& p, const Json j) {
   for (std::size_t k = 0; k < stages.size(); ++k) run.stages.push_back(recording_stage(p.item("stages", k), stages[k]));
   optional_numbers(p, j, "total_cycles", run.total_cycles);
   optional_numbers(p, j, "total_coast_cycles", run.total_coast_cycles);
-  run.CC = optional_number(p, j, "CC");
-  run.coast_CC = optional_number(p, j, "coast_CC");
+  run.CC = p.number_or_null(j, "CC");
+  run.coast_CC = p.number_or_null(j, "coast_CC");
   optional_numbers(p, j, "MIS", run.MIS);
   optional_numbers(p, j, "coast_MIS", run.coast_MIS);
   return run;
@@ -458,7 +455,7 @@ Recording recording(const JsonPlace& p, const Json j) {
                              {"no_stage_time_s", &m.no_stage_time_s},
                              {"zero_torque_revolutions", &m.zero_torque_revolutions},
                              {"above_top_revolutions", &m.above_top_revolutions}})
-    *target = optional_number(p, j, key);
+    *target = p.number_or_null(j, key);
   const Json gaps = p.at(j, "gaps");
   if (!gaps.is_array()) throw p.fault("gaps", "neni seznam");
   for (std::size_t k = 0; k < gaps.size(); ++k) {

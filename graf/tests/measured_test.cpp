@@ -212,6 +212,27 @@ TEST(GrafRecording, ThePageDrawsTheRecordingDashedInTheColoursOfItsStages) {
   EXPECT_NE(page.find("<a href=\"#zaznam\""), std::string::npos);
 }
 
+// A recording without its gear cannot be referred through the stages: at the clutch shaft its
+// revolutions are drawn apart, grey, and nothing is drawn as the stages' or their total.
+TEST(GrafRecording, WithoutItsGearTheRecordingIsDrawnApartAtTheClutch) {
+  const fs::path folder = documents().folder;
+  std::string csv = "time_s,torque_Nm,speed_rpm,vehicle_speed_kmh\n";
+  for (int t = 0; t <= 100; ++t) csv += std::to_string(t) + ",1125,1200,60\n";
+  write_text(folder / "nogear.csv", csv);
+  ASSERT_EQ(in_folder(folder, calc() + " tahac-16s.dat -c 11 --measured nogear.csv --json nogear.json"), 0)
+      << read_text(folder / "err.txt");
+  const StudyOutcome outcome = parse_study_text(read_text(folder / "nogear.json"));
+  ASSERT_TRUE(outcome.ok) << outcome.error;
+  const std::string page = render_page(outcome.computations.front(), "nogear.json");
+  const std::string clutch = between(page, "data-view=\"run1\" data-reference=\"clutch\"", "</svg>");
+  EXPECT_NE(clutch.find("data-stage=\"bez stupne zaznam\" d=\"M"), std::string::npos);
+  EXPECT_EQ(occurrences(clutch, "zaznam\" d="), 1u);
+  const std::string aggregate = between(page, "data-view=\"run1\" data-reference=\"aggregate\"", "</svg>");
+  EXPECT_EQ(aggregate.find("zaznam"), std::string::npos);
+  EXPECT_EQ(outcome.computations.front().comparison->torques_at, "clutch");
+  EXPECT_NE(page.find("<h4>Ekvivalentni momenty MI (hridel spojky)</h4>"), std::string::npos);
+}
+
 TEST(GrafRecording, TheComparisonPageSetsEachVariantsRecordingBesideItsModel) {
   const fs::path folder = documents().folder;
   ASSERT_EQ(in_folder(folder, calc() + " tahac-16s.dat -c 11 --vary UIK=3.42,4.11 --measured rec.csv --json uik.json"),
