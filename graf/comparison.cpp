@@ -7,6 +7,7 @@
 
 #include "charts.hpp"
 #include "groups.hpp"
+#include "measured_section.hpp"
 #include "multiples.hpp"
 #include "page_numbers.hpp"
 #include "page_skeleton.hpp"
@@ -318,6 +319,15 @@ void spectra_part(std::string& h, const Part& part, const Members& variants, con
       c.colour = colour(k);
       curves.push_back(std::move(c));
     }
+    // Beside each variant's total its recorded one, dashed, where it has a recording.
+    if (!multiples)
+      for (std::size_t k = 0; k < variants.size(); ++k)
+        if (std::optional<Curve> c = recording_variant_curve(*variants[k], reference)) {
+          c->name = label(*variants[k]) + " zaznam";
+          c->key = variants[k]->letter + " zaznam";
+          c->colour = colour(k);
+          curves.push_back(std::move(*c));
+        }
     Axes axes = axes_for({curves}, reference);
     if (multiples) {
       spectrum_multiples(h, axes, curves, reference);
@@ -518,12 +528,15 @@ std::string render_comparison(const std::vector<Variant>& variants, const std::v
   const std::string count = std::to_string(variants.size());
   const bool reviewed = components_reviewed(variants);
   const bool grouped = !grouped_by.empty();
+  const bool recorded =
+      std::any_of(variants.begin(), variants.end(), [](const Variant& v) { return v.file.recording.has_value(); });
   std::vector<SectionLink> links;
   std::string lines;
   if (!grouped) {
     links = {{"varianty", "Varianty"}, {"spektra", "Spektra"}, {"vyuziti", "Vyuziti stupnu"}, {"rozdily", "Rozdily"},
              {"souhrn", "Souhrn"}};
     if (reviewed) links.push_back({"soucasti", "Soucasti"});
+    if (recorded) links.insert(links.end() - (reviewed ? 2 : 1), SectionLink{kRecordingSectionId, "Zaznam"});
     lines = "<p>" + count + " variant &middot; prvni je vychozi, rozdily jsou vuci ni</p>\n";
   } else {
     std::string by;
@@ -533,6 +546,7 @@ std::string render_comparison(const std::vector<Variant>& variants, const std::v
         links.push_back({"skupina-" + std::to_string(g + 1), link_text(groups[g])});
     else
       links.push_back({"skupina-1", "Skupiny"});
+    if (recorded) links.push_back(SectionLink{kRecordingSectionId, "Zaznam"});
     links.push_back({"souhrn", "Souhrn"});
     lines = "<p>" + count + " variant v " + std::to_string(groups.size()) + " skupinach podle " + by +
             " &middot; kazda skupina se srovnava sama v sobe: vychozi je jeji prvni varianta, rozdily v procentech "
@@ -540,7 +554,8 @@ std::string render_comparison(const std::vector<Variant>& variants, const std::v
   }
   open_page(h, "srovnani " + count + " variant", "SROVNANI VARIANT VYUZITI PREVODOVYCH STUPNU A SPEKTER ZATIZENI",
             lines, links,
-            (reviewed ? std::string(kReviewStyle) : std::string()) + kSummaryStyle + kMultiplesStyle);
+            (reviewed ? std::string(kReviewStyle) : std::string()) + kSummaryStyle + kMultiplesStyle +
+                (recorded ? kRecordingStyle : ""));
   const Labels label(variants, groups);
   std::vector<WarningGroup> warnings;
   for (const Variant& v : variants)
@@ -565,6 +580,7 @@ std::string render_comparison(const std::vector<Variant>& variants, const std::v
     spectra_part(h, part, all, label);
     utilization_part(h, part, all);
     differences_part(h, part, all);
+    recording_comparison(h, all, std::cref(label));
     summary_section(h, variants, groups, {""}, false);
     if (reviewed) components_part(h, part, all, label);
     close_page(h);
@@ -593,6 +609,9 @@ std::string render_comparison(const std::vector<Variant>& variants, const std::v
     h += "</section>\n";
   }
   // After the groups, so that the page opens with them: the summary is as long as the study.
+  Members every;
+  for (const Variant& v : variants) every.push_back(&v);
+  recording_comparison(h, every, std::cref(label));
   summary_section(h, variants, groups, titles, true);
   close_page(h);
   return h;

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "consistency.hpp"
+#include "measured_section.hpp"
 #include "page_numbers.hpp"
 #include "page_skeleton.hpp"
 #include "palette.hpp"
@@ -304,6 +305,11 @@ PageAxes page_axes(const ResultFile& file, const std::vector<RunView>& views) {
   for (const RunView& v : views) {
     clutch.push_back(run_curves(file, *v.run, Reference::ClutchShaft));
     aggregate.push_back(run_curves(file, *v.run, Reference::Aggregate));
+    // A recording's curves stand on the same axes.
+    std::vector<Curve> recorded = recording_curves(file, *v.run, Reference::ClutchShaft, clutch.back());
+    clutch.push_back(std::move(recorded));
+    recorded = recording_curves(file, *v.run, Reference::Aggregate, aggregate.back());
+    aggregate.push_back(std::move(recorded));
   }
   axes.clutch = axes_for(clutch, Reference::ClutchShaft);
   axes.aggregate = axes_for(aggregate, Reference::Aggregate);
@@ -325,11 +331,14 @@ void spectra(std::string& h, const ResultFile& file, const RunView& view, const 
                           view.trip + " (moment dosazen nebo prekrocen) [1]";
     const std::string key = reference_key(reference);
     const std::vector<Curve> curves = run_curves(file, run, reference);
+    const std::vector<Curve> recorded = recording_curves(file, run, reference, curves);
+    std::vector<Curve> drawn = curves;
+    drawn.insert(drawn.end(), recorded.begin(), recorded.end());
     ChartFrame frame;
     frame.attributes = " data-run=\"" + r + "\" data-view=\"" + view.id + "\" data-reference=\"" + key +
                        "\" data-stages=\"" + std::to_string(run.stages.size()) + "\"";
     frame.label = "Kumulativni spektrum zatizeni";
-    spectrum_chart(h, frame, axes, curves);
+    spectrum_chart(h, frame, axes, drawn);
     // Small multiples: every stage on its own, on the same axes, so that low gears stay visible.
     h += "<p class=\"hint\">Kazdy stupen zvlast, ve stejnem meritku:</p>\n<div class=\"multiples\">\n";
     for (size_t i = 0; i + 1 < curves.size(); ++i) {
@@ -340,7 +349,9 @@ void spectra(std::string& h, const ResultFile& file, const RunView& view, const 
       small.height = 210;
       small.legend = false;
       small.label = "Spektrum stupne " + curves[i].name;
-      spectrum_chart(h, small, axes, {curves[i]});
+      std::vector<Curve> stage{curves[i]};
+      if (const Curve* own = recording_curve_of(recorded, curves[i])) stage.push_back(*own);
+      spectrum_chart(h, small, axes, stage);
     }
     h += "</div>\n";
   });
@@ -365,6 +376,7 @@ void run_section(std::string& h, const ResultFile& file, const RunView& view, co
        "souboru znaci opacny smysl momentu za prevodovkou. Meritko: moment na hrideli spojky vztazeny k MM, nebo "
        "v N.m na vstupu zvoleneho agregatu.</p>\n";
   spectra(h, file, view, axes);
+  recording_run_part(h, file, run);
 
   h += "<h4>3. Vyuziti prevodovych stupnu</h4>\n";
   utilization_chart(h, run, bars);
@@ -466,13 +478,16 @@ std::string render_page(const ResultFile& file, std::string_view source_name) {
   h.reserve(400000);
   std::vector<SectionLink> links{{"vstup", "Vstupni data"}};
   for (const RunView& v : views) links.push_back({v.id, v.title});
+  if (file.recording) links.push_back({kRecordingSectionId, "Zaznam vozidla"});
   if (!file.components.empty()) links.push_back({"soucasti", "Zivotnost soucasti"});
   open_page(h, field_text(in.vehicle), "SMLUVNI VYPOCET VYUZITI PREVODOVYCH STUPNU A SPEKTER ZATIZENI",
             "<p>Vozidlo <b>" + field_text(in.vehicle) + "</b> &middot; motor <b>" + field_text(in.engine) +
                 "</b> &middot; prevodovka <b>" + field_text(in.gearbox) + "</b> &middot; na vstupu do <b>" +
                 field_text(in.aggregate_name) + "</b> &middot; <b>" + lc_text(file) + "</b></p>\n<p>Soubor <b>" +
                 html_text(source_name) + "</b></p>\n",
-            links, any_definition(file.components) || any_required(file.components) ? kReviewStyle : "");
+            links,
+            std::string(any_definition(file.components) || any_required(file.components) ? kReviewStyle : "") +
+                (file.recording ? kRecordingStyle : ""));
 
   warnings_box(h, {{"", &file.warnings}});
   if (!file.missing.empty()) {
@@ -489,6 +504,7 @@ std::string render_page(const ResultFile& file, std::string_view source_name) {
 
   input_section(h, file);
   for (const RunView& v : views) run_section(h, file, v, axes, bars);
+  recording_section(h, file);
   components_section(h, file);
   close_page(h);
   return h;

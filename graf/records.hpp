@@ -133,6 +133,68 @@ struct ComponentLifeRow {
   std::optional<RequiredLife> required;  // only when the component has a required life
 };
 
+/// A gap of a recording: two samples further apart than the limit, not counted.
+struct RecordingGap {
+  int line = 0;  // of the sample after the gap
+  double from_s = 0, to_s = 0;
+};
+
+/// A gear stage of a recording, counted on the computation's stage list: engine revolutions on
+/// the clutch shaft over LC, drive and coast apart.
+struct RecordingStage {
+  std::string label;  // as the stage list names it, without blanks ("8H")
+  Real time_s, time_share, TAU, C, coast_C;
+  std::array<Real, 6> MI{}, coast_MI{};
+  std::array<Real, kLevels> cycles{}, coast_cycles{};
+};
+
+/// A recording's counts on one reduction run's stage list.
+struct RecordingRun {
+  int run = 1;
+  std::vector<RecordingStage> stages;
+  std::array<Real, kLevels> total_cycles{}, total_coast_cycles{};
+  Real CC, coast_CC;
+  std::array<Real, 6> MIS{}, coast_MIS{};
+};
+
+/// The vehicle's own recording, counted into the computation's levels and scaled to its LC.
+struct Recording {
+  std::string file, shaft;  // the shaft the recording was taken at: clutch, gearbox, ...
+  std::string distance_from;  // the column the distance came from
+  Real samples, duration_s, counted_s, gap_limit_s, gap_count, gap_s, distance_km, scale;
+  Real no_stage_time_s, zero_torque_revolutions, above_top_revolutions;
+  std::vector<RecordingGap> gaps;  // the first of them
+  std::array<Real, kLevels> no_stage_cycles{}, no_stage_coast_cycles{};  // at the measured shaft
+  std::vector<RecordingRun> runs;
+};
+
+/// A quantity from the recording and from the model, and their ratio; per level or exponent
+/// for a list.
+struct Measured {
+  Real measured, synthesised, ratio;
+};
+template <std::size_t N>
+struct MeasuredList {
+  std::array<Real, N> measured{}, synthesised{}, ratio{};
+};
+
+struct StageComparison {
+  int run = 1;
+  std::string label;
+  Measured time_share, C;
+  MeasuredList<6> MI;
+  MeasuredList<kLevels> cycles;
+};
+
+/// The recording beside the synthesised spectrum.
+struct Comparison {
+  std::string torques_at;  // where the equivalent torques compare: an aggregate, "clutch" or ""
+  std::optional<MeasuredList<kLevels>> levels;  // clutch-shaft cycles per level over LC
+  std::optional<MeasuredList<6>> MI;
+  std::vector<StageComparison> stages;
+  std::vector<std::pair<std::string, Measured>> damage;  // per component
+};
+
 struct ResultFile {
   InputData input;
   std::vector<ReductionRun> runs;
@@ -152,6 +214,9 @@ struct ResultFile {
   /// Plausibility warnings of the computation: a figure of the vehicle outside the bounds of a
   /// real one, computed all the same.
   std::vector<std::string> warnings;
+  /// A recording of the vehicle counted beside the computation (documents with one only).
+  std::optional<Recording> recording;
+  std::optional<Comparison> comparison;
 };
 
 /// Why an input could not be read: the line of the fault, or 0 for the file as a whole.

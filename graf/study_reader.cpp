@@ -388,6 +388,138 @@ std::vector<ComponentLifeRow> component_lives(const JsonPlace& r, const Json lis
   return lives;
 }
 
+// ---- The recording beside the computation -------------------------------------------------
+
+// A list of numbers or nulls (values the recording could not give) of a fixed length.
+template <std::size_t N>
+void optional_numbers(const JsonPlace& p, const Json object, const std::string& key, std::array<Real, N>& target) {
+  const Json list = p.at(object, key);
+  if (!list.is_array() || list.size() != N) throw p.fault(key, "chybny seznam cisel");
+  for (std::size_t k = 0; k < N; ++k) {
+    const Json v = list[k];
+    if (v.is_null())
+      target[k].reset();
+    else if (v.is_number())
+      target[k] = v.get<double>();
+    else
+      throw p.fault(key + "[" + std::to_string(k) + "]", "neni cislo");
+  }
+}
+
+RecordingStage recording_stage(const JsonPlace& p, const Json j) {
+  RecordingStage stage;
+  stage.label = utf8_to_cp1250(p.text(j, "label"));
+  stage.time_s = p.number_or_null(j, "time_s");
+  stage.time_share = p.number_or_null(j, "time_share");
+  stage.TAU = p.number_or_null(j, "TAU");
+  stage.C = p.number_or_null(j, "C");
+  stage.coast_C = p.number_or_null(j, "coast_C");
+  optional_numbers(p, j, "MI", stage.MI);
+  optional_numbers(p, j, "coast_MI", stage.coast_MI);
+  optional_numbers(p, j, "cycles", stage.cycles);
+  optional_numbers(p, j, "coast_cycles", stage.coast_cycles);
+  return stage;
+}
+
+RecordingRun recording_run(const JsonPlace& p, const Json j) {
+  RecordingRun run;
+  run.run = p.whole(j, "run");
+  const Json stages = p.at(j, "stages");
+  if (!stages.is_array() || stages.size() > static_cast<std::size_t>(kMaxStages))
+    throw p.fault("stages", "chybny seznam stupnu");
+  for (std::size_t k = 0; k < stages.size(); ++k) run.stages.push_back(recording_stage(p.item("stages", k), stages[k]));
+  optional_numbers(p, j, "total_cycles", run.total_cycles);
+  optional_numbers(p, j, "total_coast_cycles", run.total_coast_cycles);
+  run.CC = p.number_or_null(j, "CC");
+  run.coast_CC = p.number_or_null(j, "coast_CC");
+  optional_numbers(p, j, "MIS", run.MIS);
+  optional_numbers(p, j, "coast_MIS", run.coast_MIS);
+  return run;
+}
+
+// The member `measured`: the recording's facts and its counts per run.
+Recording recording(const JsonPlace& p, const Json j) {
+  Recording m;
+  m.file = utf8_to_cp1250(p.text(j, "file"));
+  m.shaft = utf8_to_cp1250(p.text(j, "shaft"));
+  if (const auto from = j.member("distance_from"); from && from->is_string())
+    m.distance_from = utf8_to_cp1250(from->get<std::string>());
+  for (auto [key, target] : {std::pair{"samples", &m.samples},
+                             {"duration_s", &m.duration_s},
+                             {"counted_s", &m.counted_s},
+                             {"gap_limit_s", &m.gap_limit_s},
+                             {"gap_count", &m.gap_count},
+                             {"gap_s", &m.gap_s},
+                             {"distance_km", &m.distance_km},
+                             {"scale", &m.scale},
+                             {"no_stage_time_s", &m.no_stage_time_s},
+                             {"zero_torque_revolutions", &m.zero_torque_revolutions},
+                             {"above_top_revolutions", &m.above_top_revolutions}})
+    *target = p.number_or_null(j, key);
+  const Json gaps = p.at(j, "gaps");
+  if (!gaps.is_array()) throw p.fault("gaps", "neni seznam");
+  for (std::size_t k = 0; k < gaps.size(); ++k) {
+    const JsonPlace g = p.item("gaps", k);
+    m.gaps.push_back({g.whole(gaps[k], "line"), g.number(gaps[k], "from_s"), g.number(gaps[k], "to_s")});
+  }
+  optional_numbers(p, j, "no_stage_cycles", m.no_stage_cycles);
+  optional_numbers(p, j, "no_stage_coast_cycles", m.no_stage_coast_cycles);
+  const Json runs = p.at(j, "runs");
+  if (!runs.is_array()) throw p.fault("runs", "neni seznam");
+  for (std::size_t k = 0; k < runs.size(); ++k) m.runs.push_back(recording_run(p.item("runs", k), runs[k]));
+  return m;
+}
+
+// The member `key` of `parent`: {"measured": x, "synthesised": y, "ratio": x / y}, numbers or
+// null, or lists of them.
+Measured side_by_side(const JsonPlace& parent, const Json object, const std::string& key) {
+  const Json j = parent.at(object, key);
+  if (!j.is_object()) throw parent.fault(key, "neni objekt");
+  const JsonPlace p = parent.inside(key);
+  return {p.number_or_null(j, "measured"), p.number_or_null(j, "synthesised"), p.number_or_null(j, "ratio")};
+}
+template <std::size_t N>
+MeasuredList<N> side_by_side_list(const JsonPlace& parent, const Json object, const std::string& key) {
+  const Json j = parent.at(object, key);
+  if (!j.is_object()) throw parent.fault(key, "neni objekt");
+  const JsonPlace p = parent.inside(key);
+  MeasuredList<N> list;
+  optional_numbers(p, j, "measured", list.measured);
+  optional_numbers(p, j, "synthesised", list.synthesised);
+  optional_numbers(p, j, "ratio", list.ratio);
+  return list;
+}
+
+// The member `comparison`: the recording beside the model per level, exponent, stage and component.
+Comparison comparison(const JsonPlace& p, const Json j) {
+  Comparison c;
+  c.torques_at = utf8_to_cp1250(p.text(j, "torques_at"));
+  if (j.contains("levels")) c.levels = side_by_side_list<kLevels>(p, j, "levels");
+  if (j.contains("MI")) c.MI = side_by_side_list<6>(p, j, "MI");
+  const Json stages = p.at(j, "stages");
+  if (!stages.is_array()) throw p.fault("stages", "neni seznam");
+  for (std::size_t k = 0; k < stages.size(); ++k) {
+    const JsonPlace s = p.item("stages", k);
+    const Json e = stages[k];
+    StageComparison stage;
+    stage.run = s.whole(e, "run");
+    stage.label = utf8_to_cp1250(s.text(e, "label"));
+    stage.time_share = side_by_side(s, e, "time_share");
+    stage.C = side_by_side(s, e, "C");
+    stage.MI = side_by_side_list<6>(s, e, "MI");
+    stage.cycles = side_by_side_list<kLevels>(s, e, "cycles");
+    c.stages.push_back(std::move(stage));
+  }
+  const Json components = p.at(j, "components");
+  if (!components.is_array()) throw p.fault("components", "neni seznam");
+  for (std::size_t k = 0; k < components.size(); ++k) {
+    const JsonPlace s = p.item("components", k);
+    c.damage.emplace_back(utf8_to_cp1250(s.text(components[k], "name")),
+                          side_by_side(s, components[k], "damage"));
+  }
+  return c;
+}
+
 // What the study set for the computation, "UIK=3.73, LC=1000".
 std::string settings_text(const Json request) {
   std::string text;
@@ -493,6 +625,11 @@ ResultFile computation(const JsonPlace& r, const Json j) {
   }
 
   if (j.contains("warnings")) file.warnings = texts(r, j, "warnings");
+  // A recording counted beside the computation; documents without one have neither member.
+  for (const char* key : {"measured", "comparison"})
+    if (j.contains(key) && !j[key].is_object()) throw r.fault(key, "neni objekt");
+  if (j.contains("measured")) file.recording = recording(r.inside("measured"), j["measured"]);
+  if (j.contains("comparison")) file.comparison = comparison(r.inside("comparison"), j["comparison"]);
 
   const Json runs = r.at(j, "runs");
   if (!runs.is_array()) throw Fault{"runs: neni seznam"};
