@@ -75,9 +75,41 @@ std::array<Real, kLevels> exceedance(const std::array<Real, kLevels>& cycles) {
   return reach;
 }
 
+namespace {
+
+// The loads from the highest torque down, those of one torque in the order given. A curve of
+// one run referred to the clutch shaft comes with its torques rising or falling: turned or
+// taken as it is rather than sorted. (A torque that is not a number leaves the order to the
+// sort, as before.)
+const std::vector<Load>& loads_falling(const std::vector<Load>& given, std::vector<Load>& room) {
+  bool falling = true, rising = true;
+  for (std::size_t k = 1; k < given.size() && (falling || rising); ++k) {
+    falling = falling && given[k - 1].torque >= given[k].torque;
+    rising = rising && given[k - 1].torque <= given[k].torque;
+  }
+  if (falling) return given;
+  room.reserve(given.size());
+  if (rising) {
+    // The runs of one torque from the last to the first, each in its own order.
+    for (std::size_t end = given.size(); end > 0;) {
+      std::size_t begin = end - 1;
+      while (begin > 0 && given[begin - 1].torque == given[end - 1].torque) --begin;
+      room.insert(room.end(), given.begin() + static_cast<std::ptrdiff_t>(begin),
+                  given.begin() + static_cast<std::ptrdiff_t>(end));
+      end = begin;
+    }
+    return room;
+  }
+  room = given;
+  std::stable_sort(room.begin(), room.end(), [](const Load& a, const Load& b) { return a.torque > b.torque; });
+  return room;
+}
+
+}  // namespace
+
 Steps exceedance_steps(const Curve& curve) {
-  std::vector<Load> loads = curve.loads;
-  std::stable_sort(loads.begin(), loads.end(), [](const Load& a, const Load& b) { return a.torque > b.torque; });
+  std::vector<Load> room;
+  const std::vector<Load>& loads = loads_falling(curve.loads, room);
   Steps s;
   double sum = 0;
   for (std::size_t k = 0; k < loads.size();) {
@@ -101,19 +133,29 @@ Steps exceedance_steps(const Curve& curve) {
   return s;
 }
 
-Curve stage_curve(const StageRow& stage, const ReductionRun& run, Reference reference, const Real& MM) {
-  Curve c;
-  c.reverse = is_reverse(stage);
+namespace {
+
+void add_stage_loads(std::vector<Load>& loads, const StageRow& stage, const ReductionRun& run, Reference reference,
+                     const Real& MM) {
   for (std::size_t l = 0; l < kLevels; ++l) {
     const Real& n = stage.cycles[l];
     if (reference == Reference::ClutchShaft) {
-      c.loads.push_back({level_torque(run, l), n});
+      loads.push_back({level_torque(run, l), n});
     } else {
       const bool known = n && MM && stage.MOMENTOVY && stage.CYKLOVY && *stage.CYKLOVY != 0;
       const double torque = level_torque(run, l) * (MM ? *MM : 0) * (stage.MOMENTOVY ? *stage.MOMENTOVY : 0);
-      c.loads.push_back({torque, known ? Real(*n / *stage.CYKLOVY) : Real()});
+      loads.push_back({torque, known ? Real(*n / *stage.CYKLOVY) : Real()});
     }
   }
+}
+
+}  // namespace
+
+Curve stage_curve(const StageRow& stage, const ReductionRun& run, Reference reference, const Real& MM) {
+  Curve c;
+  c.reverse = is_reverse(stage);
+  c.loads.reserve(static_cast<std::size_t>(kLevels));
+  add_stage_loads(c.loads, stage, run, reference, MM);
   return c;
 }
 
@@ -123,10 +165,8 @@ Curve total_curve(const ReductionRun& run, Reference reference, const Real& MM) 
   if (reference == Reference::ClutchShaft) {
     for (std::size_t l = 0; l < kLevels; ++l) c.loads.push_back({level_torque(run, l), run.total_cycles[l]});
   } else {
-    for (const StageRow& s : run.stages) {
-      const Curve one = stage_curve(s, run, reference, MM);
-      c.loads.insert(c.loads.end(), one.loads.begin(), one.loads.end());
-    }
+    c.loads.reserve(run.stages.size() * static_cast<std::size_t>(kLevels));
+    for (const StageRow& s : run.stages) add_stage_loads(c.loads, s, run, reference, MM);
   }
   return c;
 }
