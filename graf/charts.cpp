@@ -77,47 +77,66 @@ std::array<Real, kLevels> exceedance(const std::array<Real, kLevels>& cycles) {
 
 namespace {
 
-// The loads from the highest torque down, those of one torque in the order given. A curve of
-// one run referred to the clutch shaft comes with its torques rising or falling: turned or
-// taken as it is rather than sorted. (A torque that is not a number leaves the order to the
-// sort, as before.)
-const std::vector<Load>& loads_falling(const std::vector<Load>& given, std::vector<Load>& room) {
-  bool falling = true, rising = true;
-  for (std::size_t k = 1; k < given.size() && (falling || rising); ++k) {
-    falling = falling && given[k - 1].torque >= given[k].torque;
-    rising = rising && given[k - 1].torque <= given[k].torque;
-  }
-  if (falling) return given;
-  room.reserve(given.size());
-  if (rising) {
-    // The runs of one torque from the last to the first, each in its own order.
-    for (std::size_t end = given.size(); end > 0;) {
-      std::size_t begin = end - 1;
-      while (begin > 0 && given[begin - 1].torque == given[end - 1].torque) --begin;
-      room.insert(room.end(), given.begin() + static_cast<std::ptrdiff_t>(begin),
-                  given.begin() + static_cast<std::ptrdiff_t>(end));
-      end = begin;
+// A torque of a curve: the cycles of its loads, added in the order of the loads, and whether
+// one of them is missing.
+struct TorqueStep {
+  double torque;
+  double cycles = 0;
+  bool missing = false;
+};
+
+// The torques of the loads from the highest down, each once. The loads come mostly in runs of
+// rising torque (the levels of a run, of each stage of a run), so that the torque of the next
+// load is looked for first beside the last one's.
+std::vector<TorqueStep> torque_steps(const std::vector<Load>& loads) {
+  std::vector<TorqueStep> torques;
+  std::size_t near = 0;
+  for (const Load& load : loads) {
+    std::size_t k = near;
+    if (k >= torques.size() || torques[k].torque != load.torque) {
+      const auto at_or_below = std::lower_bound(torques.begin(), torques.end(), load.torque,
+                                                [](const TorqueStep& t, double torque) { return t.torque > torque; });
+      k = static_cast<std::size_t>(at_or_below - torques.begin());
+      if (at_or_below == torques.end() || at_or_below->torque != load.torque)
+        torques.insert(at_or_below, TorqueStep{load.torque});
     }
-    return room;
+    if (!load.cycles)
+      torques[k].missing = true;
+    else
+      torques[k].cycles += std::fabs(*load.cycles);
+    near = k > 0 ? k - 1 : 0;
   }
-  room = given;
-  std::stable_sort(room.begin(), room.end(), [](const Load& a, const Load& b) { return a.torque > b.torque; });
-  return room;
+  return torques;
 }
 
 }  // namespace
 
 Steps exceedance_steps(const Curve& curve) {
-  std::vector<Load> room;
-  const std::vector<Load>& loads = loads_falling(curve.loads, room);
   Steps s;
   double sum = 0;
+  const bool numbers =
+      std::none_of(curve.loads.begin(), curve.loads.end(), [](const Load& l) { return std::isnan(l.torque); });
+  if (numbers) {
+    // Loads of the same torque (stages of the same ratio) form one step; no sort is needed.
+    for (const TorqueStep& t : torque_steps(curve.loads)) {
+      if (t.missing) {
+        s.cut = t.torque;
+        break;
+      }
+      sum += t.cycles;
+      if (sum > 0) s.steps.emplace_back(t.torque, sum);
+    }
+    return s;
+  }
+  // A torque that is not a number (a damaged document) has no place among the others: the
+  // loads as a stable sort leaves them, such a torque a step of its own.
+  std::vector<Load> loads = curve.loads;
+  std::stable_sort(loads.begin(), loads.end(), [](const Load& a, const Load& b) { return a.torque > b.torque; });
   for (std::size_t k = 0; k < loads.size();) {
-    // Loads of the same torque (stages of the same ratio) form one step.
     const double torque = loads[k].torque;
     bool missing = false;
     double here = 0;
-    for (; k < loads.size() && loads[k].torque == torque; ++k) {
+    for (const std::size_t first = k; k < loads.size() && (loads[k].torque == torque || k == first); ++k) {
       if (!loads[k].cycles)
         missing = true;
       else

@@ -13,7 +13,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdint>
-#include <cstring>
+#include <initializer_list>
 #include <string_view>
 #include <type_traits>
 #include <utility>
@@ -166,9 +166,10 @@ class Json {
     return kept;
   }
   static std::uint64_t print(std::string_view key) {
-    std::uint64_t bytes = 0;
-    std::memcpy(&bytes, key.data(), std::min<std::size_t>(key.size(), sizeof bytes));
-    return bytes ^ (static_cast<std::uint64_t>(key.size()) << 56);
+    std::uint64_t bytes = key.size();
+    for (std::size_t k = 0; k < key.size() && k < 7; ++k)
+      bytes |= std::uint64_t{static_cast<unsigned char>(key[k])} << (8 * k + 8);
+    return bytes;
   }
   static MemberIndex& index_of(simdjson::dom::object object, const char* first_key) {
     Indexes& kept = indexes();
@@ -661,12 +662,10 @@ class StudyParser {
   }();
 
 #if defined(__SSE2__)
-  // The places among sixteen characters of the text of the quotes, the backslashes, the
-  // brackets and the commas: a bit for each.
-  static unsigned specials(const char* p) {
-    const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
-    __m128i hit = _mm_cmpeq_epi8(bytes, _mm_set1_epi8('"'));
-    for (const char c : {'\\', '{', '}', '[', ']', ','}) hit = _mm_or_si128(hit, _mm_cmpeq_epi8(bytes, _mm_set1_epi8(c)));
+  // The places among sixteen characters of the text of the given characters: a bit for each.
+  static unsigned places(__m128i bytes, std::initializer_list<char> wanted) {
+    __m128i hit = _mm_setzero_si128();
+    for (const char c : wanted) hit = _mm_or_si128(hit, _mm_cmpeq_epi8(bytes, _mm_set1_epi8(c)));
     return static_cast<unsigned>(_mm_movemask_epi8(hit));
   }
 #endif
@@ -806,8 +805,12 @@ class StudyParser {
         // Sixteen characters at a time, where the processor compares them so: only the places
         // of the characters that tell the structure are visited, in order, by the same rules.
         if (!escaped && end - p >= 16) {
+          const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+          // A comma counts only where it can end the element: outside its brackets.
+          const unsigned commas = places(bytes, {','});
+          unsigned mask = places(bytes, {'"', '\\', '{', '}', '[', ']'}) | (depth == 0 ? commas : 0u);
           int next = 0;  // the first place still to look at: past an escape's character
-          for (unsigned mask = specials(p); mask != 0; mask &= mask - 1) {
+          for (; mask != 0; mask &= mask - 1) {
             const int k = std::countr_zero(mask);
             if (k < next) continue;  // the character of an escape, even a quote
             const char c = p[k];
@@ -826,8 +829,8 @@ class StudyParser {
               p += k;
               ended = true;  // the comma or bracket after the element
               break;
-            } else if (c != ',') {
-              --depth;
+            } else if (c != ',' && --depth == 0) {
+              mask |= commas & ~((2u << k) - 1);  // the commas after the element's last bracket
             }
           }
           if (ended) break;
