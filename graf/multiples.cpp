@@ -24,7 +24,33 @@ section.group, .multiples, .many { content-visibility: auto; contain-intrinsic-s
 
 namespace {
 
-std::string at(double v) { return fixed(v, 1); }
+// A coordinate, as fixed(v, 1) writes it. A panel's curve takes a few dozen of them, hundreds of
+// panels a page: below a million the digits are those of v x 10 rounded to a whole number,
+// which the exact product decides (ties to even, as the digits of fixed are rounded), written
+// here; larger values, and those that are not numbers, by fixed itself.
+std::string at(double v) {
+  if (!(std::fabs(v) < 1e6)) return fixed(v, 1);
+  const double product = v * 10;
+  const double error = std::fma(v, 10.0, -product);  // product + error is v x 10 exactly
+  const double below = std::floor(product);
+  double whole = std::nearbyint(product);
+  if (product - below == 0.5 && error != 0) whole = error > 0 ? below + 1 : below;
+  auto tenths = static_cast<long long>(whole);
+  if (tenths == 0) return "0.0";  // no minus sign on a value that rounds to zero
+  const bool negative = tenths < 0;
+  if (negative) tenths = -tenths;
+  char text[24];
+  char* first = text + sizeof text;
+  *--first = static_cast<char>('0' + tenths % 10);
+  *--first = '.';
+  tenths /= 10;
+  do {
+    *--first = static_cast<char>('0' + tenths % 10);
+    tenths /= 10;
+  } while (tenths != 0);
+  if (negative) *--first = '-';
+  return std::string(first, text + sizeof text);
+}
 
 // The characters a reader sees of an HTML text: an entity is one, a UTF-8 sequence one.
 std::size_t visible_length(const std::string& html) {
