@@ -185,8 +185,9 @@ class Json {
       const std::uint64_t p = print(member.key);
       const std::uint64_t bit = std::uint64_t{1} << ((p * 0x9E3779B97F4A7C15u) >> 58);
       if (seen & bit) {
-        const auto earlier = std::find_if(index.members.begin(), index.members.end(),
-                                          [&](const MemberIndex::Entry& e) { return e.print == p && e.key == member.key; });
+        const auto earlier = std::find_if(index.members.begin(), index.members.end(), [&](const MemberIndex::Entry& e) {
+          return e.print == p && e.key == member.key;
+        });
         if (earlier != index.members.end()) {
           earlier->value = member.value;  // the last of a key counts
           continue;
@@ -373,7 +374,8 @@ ReductionRun reduction_run(const JsonPlace& r, const Json j) {
     throw Fault{"stages: chybny seznam stupnu"};
   // A study keeps every computation's stages: no room beyond them.
   run.stages.reserve(stages.size());
-  stages.for_each([&](const Json stage) { run.stages.push_back(stage_row(r.item("stages", run.stages.size()), stage)); });
+  stages.for_each(
+      [&](const Json stage) { run.stages.push_back(stage_row(r.item("stages", run.stages.size()), stage)); });
   run.stage_count = static_cast<int>(run.stages.size());
   const Json summary = r.at(j, "summary");
   const JsonPlace s = r.inside("summary");
