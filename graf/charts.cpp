@@ -75,17 +75,68 @@ std::array<Real, kLevels> exceedance(const std::array<Real, kLevels>& cycles) {
   return reach;
 }
 
+namespace {
+
+// A torque of a curve: the cycles of its loads, added in the order of the loads, and whether
+// one of them is missing.
+struct TorqueStep {
+  double torque;
+  double cycles = 0;
+  bool missing = false;
+};
+
+// The torques of the loads from the highest down, each once. The loads come mostly in runs of
+// rising torque (the levels of a run, of each stage of a run), so that the torque of the next
+// load is looked for first beside the last one's.
+std::vector<TorqueStep> torque_steps(const std::vector<Load>& loads) {
+  std::vector<TorqueStep> torques;
+  std::size_t near = 0;
+  for (const Load& load : loads) {
+    std::size_t k = near;
+    if (k >= torques.size() || torques[k].torque != load.torque) {
+      const auto at_or_below = std::lower_bound(torques.begin(), torques.end(), load.torque,
+                                                [](const TorqueStep& t, double torque) { return t.torque > torque; });
+      k = static_cast<std::size_t>(at_or_below - torques.begin());
+      if (at_or_below == torques.end() || at_or_below->torque != load.torque)
+        torques.insert(at_or_below, TorqueStep{load.torque});
+    }
+    if (!load.cycles)
+      torques[k].missing = true;
+    else
+      torques[k].cycles += std::fabs(*load.cycles);
+    near = k > 0 ? k - 1 : 0;
+  }
+  return torques;
+}
+
+}  // namespace
+
 Steps exceedance_steps(const Curve& curve) {
-  std::vector<Load> loads = curve.loads;
-  std::stable_sort(loads.begin(), loads.end(), [](const Load& a, const Load& b) { return a.torque > b.torque; });
   Steps s;
   double sum = 0;
+  const bool numbers =
+      std::none_of(curve.loads.begin(), curve.loads.end(), [](const Load& l) { return std::isnan(l.torque); });
+  if (numbers) {
+    // Loads of the same torque (stages of the same ratio) form one step; no sort is needed.
+    for (const TorqueStep& t : torque_steps(curve.loads)) {
+      if (t.missing) {
+        s.cut = t.torque;
+        break;
+      }
+      sum += t.cycles;
+      if (sum > 0) s.steps.emplace_back(t.torque, sum);
+    }
+    return s;
+  }
+  // A torque that is not a number (a damaged document) has no place among the others: the
+  // loads as a stable sort leaves them, such a torque a step of its own.
+  std::vector<Load> loads = curve.loads;
+  std::stable_sort(loads.begin(), loads.end(), [](const Load& a, const Load& b) { return a.torque > b.torque; });
   for (std::size_t k = 0; k < loads.size();) {
-    // Loads of the same torque (stages of the same ratio) form one step.
     const double torque = loads[k].torque;
     bool missing = false;
     double here = 0;
-    for (; k < loads.size() && loads[k].torque == torque; ++k) {
+    for (const std::size_t first = k; k < loads.size() && (loads[k].torque == torque || k == first); ++k) {
       if (!loads[k].cycles)
         missing = true;
       else
@@ -101,19 +152,29 @@ Steps exceedance_steps(const Curve& curve) {
   return s;
 }
 
-Curve stage_curve(const StageRow& stage, const ReductionRun& run, Reference reference, const Real& MM) {
-  Curve c;
-  c.reverse = is_reverse(stage);
+namespace {
+
+void add_stage_loads(std::vector<Load>& loads, const StageRow& stage, const ReductionRun& run, Reference reference,
+                     const Real& MM) {
   for (std::size_t l = 0; l < kLevels; ++l) {
     const Real& n = stage.cycles[l];
     if (reference == Reference::ClutchShaft) {
-      c.loads.push_back({level_torque(run, l), n});
+      loads.push_back({level_torque(run, l), n});
     } else {
       const bool known = n && MM && stage.MOMENTOVY && stage.CYKLOVY && *stage.CYKLOVY != 0;
       const double torque = level_torque(run, l) * (MM ? *MM : 0) * (stage.MOMENTOVY ? *stage.MOMENTOVY : 0);
-      c.loads.push_back({torque, known ? Real(*n / *stage.CYKLOVY) : Real()});
+      loads.push_back({torque, known ? Real(*n / *stage.CYKLOVY) : Real()});
     }
   }
+}
+
+}  // namespace
+
+Curve stage_curve(const StageRow& stage, const ReductionRun& run, Reference reference, const Real& MM) {
+  Curve c;
+  c.reverse = is_reverse(stage);
+  c.loads.reserve(static_cast<std::size_t>(kLevels));
+  add_stage_loads(c.loads, stage, run, reference, MM);
   return c;
 }
 
@@ -123,10 +184,8 @@ Curve total_curve(const ReductionRun& run, Reference reference, const Real& MM) 
   if (reference == Reference::ClutchShaft) {
     for (std::size_t l = 0; l < kLevels; ++l) c.loads.push_back({level_torque(run, l), run.total_cycles[l]});
   } else {
-    for (const StageRow& s : run.stages) {
-      const Curve one = stage_curve(s, run, reference, MM);
-      c.loads.insert(c.loads.end(), one.loads.begin(), one.loads.end());
-    }
+    c.loads.reserve(run.stages.size() * static_cast<std::size_t>(kLevels));
+    for (const StageRow& s : run.stages) add_stage_loads(c.loads, s, run, reference, MM);
   }
   return c;
 }

@@ -24,7 +24,33 @@ section.group, .multiples, .many { content-visibility: auto; contain-intrinsic-s
 
 namespace {
 
-std::string at(double v) { return fixed(v, 1); }
+// A coordinate, as fixed(v, 1) writes it. A panel's curve takes a few dozen of them, hundreds of
+// panels a page: below a million the digits are those of v x 10 rounded to a whole number,
+// which the exact product decides (ties to even, as the digits of fixed are rounded), written
+// here; larger values, and those that are not numbers, by fixed itself.
+std::string at(double v) {
+  if (!(std::fabs(v) < 1e6)) return fixed(v, 1);
+  const double product = v * 10;
+  const double error = std::fma(v, 10.0, -product);  // product + error is v x 10 exactly
+  const double below = std::floor(product);
+  double whole = std::nearbyint(product);
+  if (product - below == 0.5 && error != 0) whole = error > 0 ? below + 1 : below;
+  auto tenths = static_cast<long long>(whole);
+  if (tenths == 0) return "0.0";  // no minus sign on a value that rounds to zero
+  const bool negative = tenths < 0;
+  if (negative) tenths = -tenths;
+  char text[24];
+  char* first = text + sizeof text;
+  *--first = static_cast<char>('0' + tenths % 10);
+  *--first = '.';
+  tenths /= 10;
+  do {
+    *--first = static_cast<char>('0' + tenths % 10);
+    tenths /= 10;
+  } while (tenths != 0);
+  if (negative) *--first = '-';
+  return std::string(first, text + sizeof text);
+}
 
 // The characters a reader sees of an HTML text: an entity is one, a UTF-8 sequence one.
 std::size_t visible_length(const std::string& html) {
@@ -72,17 +98,11 @@ std::string curve_path(const Panel& p, const Steps& s) {
   return d;
 }
 
-void panel(std::string& h, const Panel& p, const std::string& attributes, const std::vector<const Curve*>& curves) {
+// What every panel of a group draws alike, written once for the group: the grid, the frame,
+// the maximum torque MM and the labels.
+std::string panel_frame(const Panel& p) {
   const Axes& axes = *p.axes;
-  h += "<svg class=\"spectrum multiple\"" + attributes + " viewBox=\"0 0 300 200\" width=\"300\" height=\"200\" "
-       "role=\"img\" aria-label=\"Celkove spektrum varianty " + curves.front()->key + "\">\n";
-  // The name fits the panel: a long one (a mix, a vehicle with its conditions) is pressed together.
-  const std::string& name = curves.front()->name;
-  const double room = p.width - 12;
-  const bool long_name = static_cast<double>(visible_length(name)) * 7.4 > room;
-  h += "<text class=\"legend strong panel-title\" x=\"6\" y=\"17\"" +
-       (long_name ? " textLength=\"" + at(room) + "\" lengthAdjust=\"spacingAndGlyphs\"" : std::string()) + ">" +
-       name + "</text>\n";
+  std::string h;
   // The grid: every decade of cycles, and the torque at every second step.
   std::string grid;
   auto line = [&grid](double x, double y, char to, double end) {
@@ -114,14 +134,33 @@ void panel(std::string& h, const Panel& p, const std::string& attributes, const 
          "\" text-anchor=\"middle\">10<tspan baseline-shift=\"super\" font-size=\"9\">" +
          (k < 0 ? "\u2212" + std::to_string(-k) : std::to_string(k)) + "</tspan></text>";
   h += "\n";
-  // The reference under the variant.
-  for (auto c = curves.rbegin(); c != curves.rend(); ++c) {
-    const Steps s = exceedance_steps(**c);
-    h += "<path class=\"curve total variant" + std::string(s.cut ? " cut" : "") + "\" data-variant=\"" + (*c)->key +
-         "\" d=\"" + curve_path(p, s) + "\" style=\"stroke:" + (*c)->colour + "\"" +
-         ((*c)->dashed ? " stroke-dasharray=\"6 3\"" : "") + "><title>" + (*c)->name + ": " +
-         (s.cut ? "nejmene " : "") + cycles_text(s.total()) + " cyklu</title></path>\n";
-  }
+  return h;
+}
+
+// A curve of a panel with its title.
+std::string panel_curve(const Panel& p, const Curve& c, const Steps& s) {
+  return "<path class=\"curve total variant" + std::string(s.cut ? " cut" : "") + "\" data-variant=\"" + c.key +
+         "\" d=\"" + curve_path(p, s) + "\" style=\"stroke:" + c.colour + "\"" +
+         (c.dashed ? " stroke-dasharray=\"6 3\"" : "") + "><title>" + c.name + ": " + (s.cut ? "nejmene " : "") +
+         cycles_text(s.total()) + " cyklu</title></path>\n";
+}
+
+// The panel of a variant: its name, the frame, the reference's curve (drawn already, or none
+// in the reference's own panel) under the variant's.
+void panel(std::string& h, const Panel& p, const std::string& attributes, const Curve& c, const std::string& frame,
+           const std::string& reference) {
+  h += "<svg class=\"spectrum multiple\"" + attributes + " viewBox=\"0 0 300 200\" width=\"300\" height=\"200\" "
+       "role=\"img\" aria-label=\"Celkove spektrum varianty " + c.key + "\">\n";
+  // The name fits the panel: a long one (a mix, a vehicle with its conditions) is pressed together.
+  const std::string& name = c.name;
+  const double room = p.width - 12;
+  const bool long_name = static_cast<double>(visible_length(name)) * 7.4 > room;
+  h += "<text class=\"legend strong panel-title\" x=\"6\" y=\"17\"" +
+       (long_name ? " textLength=\"" + at(room) + "\" lengthAdjust=\"spacingAndGlyphs\"" : std::string()) + ">" +
+       name + "</text>\n";
+  h += frame;
+  h += reference;
+  h += panel_curve(p, c, exceedance_steps(c));
   h += "</svg>\n";
 }
 
@@ -136,12 +175,12 @@ void spectrum_multiples(std::string& h, const Axes& axes, const std::vector<Curv
   Panel p;
   p.axes = &axes;
   const std::string key = reference_key(reference);
+  const std::string frame = panel_frame(p);
+  const std::string reference_curve = panel_curve(p, first, exceedance_steps(first)), none;
   h += "<div class=\"multiples\" data-reference=\"" + key + "\">\n";
-  for (const Curve& c : curves) {
-    std::vector<const Curve*> pair{&c};
-    if (&c != &curves.front()) pair.push_back(&first);
-    panel(h, p, " data-reference=\"" + key + "\" data-variant=\"" + c.key + "\"", pair);
-  }
+  for (const Curve& c : curves)
+    panel(h, p, " data-reference=\"" + key + "\" data-variant=\"" + c.key + "\"", c, frame,
+          &c != &curves.front() ? reference_curve : none);
   h += "</div>\n";
 }
 

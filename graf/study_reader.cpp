@@ -3,11 +3,17 @@
 #include <nlohmann/json.hpp>
 #include <simdjson.h>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cmath>
 #include <cstdio>
 #include <cstdint>
+#include <initializer_list>
 #include <string_view>
 #include <type_traits>
 #include <utility>
@@ -67,6 +73,17 @@ class Json {
     for (const simdjson::dom::element v : simdjson::dom::array(e_)) list.emplace_back(v);
     return list;
   }
+  // Calls `visit` with each element of an array, in order.
+  template <class Visit>
+  void for_each(Visit visit) const {
+    if (!is_array()) throw WrongKind{};
+    for (const simdjson::dom::element v : simdjson::dom::array(e_)) visit(Json(v));
+  }
+  // The objects whose members were looked up are let go: the parser is about to parse anew,
+  // and the text of a key of the next document may stand where one of the last stood.
+  static void forget_objects() {
+    for (MemberIndex& index : indexes().objects) index.first_key = nullptr;
+  }
   bool contains(std::string_view key) const { return find(key).has_value(); }
   // The member of the key, when the value is an object that has it.
   std::optional<Json> member(std::string_view key) const {
@@ -123,12 +140,80 @@ class Json {
  private:
   using Type = simdjson::dom::element_type;
 
+  // The members of an object, each key once (its last value) at the place of its first, with
+  // the place of the member found last. The reader asks for the members of an object mostly in
+  // the order they are written, so that the next one asked for stands at or just after the
+  // last: found without a walk over the object for each key. The objects read last are kept,
+  // known by where the text of their first key stands in the parser's buffer, until the parser
+  // parses anew (forget_objects).
+  struct MemberIndex {
+    struct Entry {
+      std::uint64_t print;  // the length and first bytes of the key, to pass over others fast
+      std::string_view key;
+      simdjson::dom::element value;
+    };
+    const char* first_key = nullptr;
+    std::vector<Entry> members;
+    std::size_t last = 0;
+  };
+  static constexpr std::size_t kIndexedObjects = 8;
+  struct Indexes {
+    std::array<MemberIndex, kIndexedObjects> objects;
+    std::size_t next = 0;
+  };
+  static Indexes& indexes() {
+    thread_local Indexes kept;
+    return kept;
+  }
+  static std::uint64_t print(std::string_view key) {
+    std::uint64_t bytes = key.size();
+    for (std::size_t k = 0; k < key.size() && k < 7; ++k)
+      bytes |= std::uint64_t{static_cast<unsigned char>(key[k])} << (8 * k + 8);
+    return bytes;
+  }
+  static MemberIndex& index_of(simdjson::dom::object object, const char* first_key) {
+    Indexes& kept = indexes();
+    for (MemberIndex& index : kept.objects)
+      if (index.first_key == first_key) return index;
+    MemberIndex& index = kept.objects[kept.next];
+    kept.next = (kept.next + 1) % kIndexedObjects;
+    index.first_key = first_key;
+    index.members.clear();
+    index.last = 0;
+    std::uint64_t seen = 0;  // a bit for each key met, by its print: most keys are new at once
+    for (const simdjson::dom::key_value_pair member : object) {
+      const std::uint64_t p = print(member.key);
+      const std::uint64_t bit = std::uint64_t{1} << ((p * 0x9E3779B97F4A7C15u) >> 58);
+      if (seen & bit) {
+        const auto earlier = std::find_if(index.members.begin(), index.members.end(), [&](const MemberIndex::Entry& e) {
+          return e.print == p && e.key == member.key;
+        });
+        if (earlier != index.members.end()) {
+          earlier->value = member.value;  // the last of a key counts
+          continue;
+        }
+      }
+      seen |= bit;
+      index.members.push_back({p, member.key, member.value});
+    }
+    return index;
+  }
+
   std::optional<simdjson::dom::element> find(std::string_view key) const {
     if (!is_object()) return std::nullopt;
-    std::optional<simdjson::dom::element> found;
-    for (const simdjson::dom::key_value_pair member : simdjson::dom::object(e_))
-      if (member.key == key) found = member.value;
-    return found;
+    const simdjson::dom::object object(e_);
+    const auto first = object.begin();
+    if (first == object.end()) return std::nullopt;
+    MemberIndex& index = index_of(object, first.key_c_str());
+    const std::vector<MemberIndex::Entry>& members = index.members;
+    const std::uint64_t p = print(key);
+    const std::size_t n = members.size();
+    for (std::size_t step = 0, k = index.last; step < n; ++step, k = k + 1 == n ? 0 : k + 1)
+      if (members[k].print == p && members[k].key == key) {
+        index.last = k;
+        return members[k].value;
+      }
+    return std::nullopt;
   }
   nlohmann::json as_json() const {
     switch (e_.type()) {
@@ -204,16 +289,20 @@ class JsonPlace {
     const Json v = at(object, key);
     if (!v.is_array() || v.size() < at_least || v.size() > N) throw Fault{place_ + "." + key + ": chybny seznam cisel"};
     std::size_t k = 0;
-    for (const Json e : v.elements()) {
+    v.for_each([&](const Json e) {
       if (!e.is_number()) throw Fault{place_ + "." + key + "[" + std::to_string(k) + "]: neni cislo"};
       target[k++] = e.get<double>();
-    }
+    });
     for (; k < N; ++k) target[k] = 0.0;
   }
   JsonPlace inside(const std::string& key) const { return JsonPlace(place_ + "." + key); }
   Fault fault(const std::string& key, const std::string& what) const { return Fault{place_ + "." + key + ": " + what}; }
   JsonPlace item(const std::string& key, std::size_t k) const {
-    return JsonPlace(place_ + "." + key + "[" + std::to_string(k) + "]");
+    const std::string number = std::to_string(k);
+    std::string place;
+    place.reserve(place_.size() + key.size() + number.size() + 3);
+    place.append(place_).append(1, '.').append(key).append(1, '[').append(number).append(1, ']');
+    return JsonPlace(std::move(place));
   }
 
  private:
@@ -285,7 +374,8 @@ ReductionRun reduction_run(const JsonPlace& r, const Json j) {
     throw Fault{"stages: chybny seznam stupnu"};
   // A study keeps every computation's stages: no room beyond them.
   run.stages.reserve(stages.size());
-  for (std::size_t k = 0; k < stages.size(); ++k) run.stages.push_back(stage_row(r.item("stages", k), stages[k]));
+  stages.for_each(
+      [&](const Json stage) { run.stages.push_back(stage_row(r.item("stages", run.stages.size()), stage)); });
   run.stage_count = static_cast<int>(run.stages.size());
   const Json summary = r.at(j, "summary");
   const JsonPlace s = r.inside("summary");
@@ -710,6 +800,15 @@ class StudyParser {
     return table;
   }();
 
+#if defined(__SSE2__)
+  // The places among sixteen characters of the text of the given characters: a bit for each.
+  static unsigned places(__m128i bytes, std::initializer_list<char> wanted) {
+    __m128i hit = _mm_setzero_si128();
+    for (const char c : wanted) hit = _mm_or_si128(hit, _mm_cmpeq_epi8(bytes, _mm_set1_epi8(c)));
+    return static_cast<unsigned>(_mm_movemask_epi8(hit));
+  }
+#endif
+
   // The list of computations: not met yet, a member of another kind, being read, read.
   enum class List { None, Wrong, Reading, Read };
 
@@ -841,6 +940,44 @@ class StudyParser {
       const char* p = data_ + pos_;
       const char* const end = data_ + size_;
       while (p != end) {
+#if defined(__SSE2__)
+        // Sixteen characters at a time, where the processor compares them so: only the places
+        // of the characters that tell the structure are visited, in order, by the same rules.
+        if (!escaped && end - p >= 16) {
+          const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+          // A comma counts only where it can end the element: outside its brackets.
+          const unsigned commas = places(bytes, {','});
+          unsigned mask = places(bytes, {'"', '\\', '{', '}', '[', ']'}) | (depth == 0 ? commas : 0u);
+          int next = 0;  // the first place still to look at: past an escape's character
+          for (; mask != 0; mask &= mask - 1) {
+            const int k = std::countr_zero(mask);
+            if (k < next) continue;  // the character of an escape, even a quote
+            const char c = p[k];
+            if (in_string) {
+              if (c == '\\')
+                next = k + 2;
+              else if (c == '"')
+                in_string = false;
+            } else if (c == '"') {
+              in_string = true;
+            } else if (c == '{' || c == '[') {
+              ++depth;
+            } else if (c == '\\') {
+              continue;  // outside a string not JSON at all: simdjson refuses it
+            } else if (depth == 0) {
+              p += k;
+              ended = true;  // the comma or bracket after the element
+              break;
+            } else if (c != ',' && --depth == 0) {
+              mask |= commas & ~((2u << k) - 1);  // the commas after the element's last bracket
+            }
+          }
+          if (ended) break;
+          escaped = next > 16;  // a backslash last: the escape's character begins the next sixteen
+          p += 16;
+          continue;
+        }
+#endif
         if (escaped) {
           escaped = false;
           ++p;
@@ -880,6 +1017,7 @@ class StudyParser {
     }
     simdjson::dom::element value;
     if (parser_.parse(data_ + start, pos_ - start, !room).get(value) != simdjson::SUCCESS) return false;
+    Json::forget_objects();
     frame_.push_back('0');
     if (fault_) return true;
     try {

@@ -53,6 +53,39 @@ TEST(GrafPage, ExceedanceCountsTheCyclesAtOrAboveEachLevel) {
   EXPECT_EQ(reach[23], 0.0);
 }
 
+TEST(GrafPage, ExceedanceStepsGatherTheLoadsOfEachTorqueFromTheHighestDown) {
+  const double nan = std::nan("");
+  struct Case {
+    const char* what;
+    std::vector<Load> loads;
+    std::vector<std::pair<double, double>> steps;
+    std::optional<double> cut;
+  };
+  const std::vector<Case> cases{
+      {"two stages of one ratio, rising", {{1, 2.0}, {2, 3.0}, {1, 4.0}, {2, 5.0}}, {{2, 8}, {1, 14}}, {}},
+      {"falling, reverse cycles by magnitude", {{3, 1.0}, {2, -1.0}, {1, 1.0}}, {{3, 1}, {2, 2}, {1, 3}}, {}},
+      {"stages of different ratios", {{0.5, 1.0}, {1.5, 1.0}, {1, 1.0}, {3, 2.0}}, {{3, 2}, {1.5, 3}, {1, 4}, {0.5, 5}},
+       {}},
+      {"no step before the first cycles", {{2, 0.0}, {1, 1.0}, {3, 0.0}}, {{1, 1}}, {}},
+      {"a missing value cuts the curve", {{1, 1.0}, {3, 1.0}, {2, Real()}, {2, 1.0}}, {{3, 1}}, 2.0},
+      {"a torque that is not a number is a step of its own", {{nan, 1.0}, {1, 1.0}}, {{nan, 1}, {1, 2}}, {}},
+  };
+  for (const Case& c : cases) {
+    Curve curve;
+    curve.loads = c.loads;
+    const Steps s = exceedance_steps(curve);
+    ASSERT_EQ(s.steps.size(), c.steps.size()) << c.what;
+    for (std::size_t k = 0; k < s.steps.size(); ++k) {
+      if (std::isnan(c.steps[k].first))
+        EXPECT_TRUE(std::isnan(s.steps[k].first)) << c.what;
+      else
+        EXPECT_EQ(s.steps[k].first, c.steps[k].first) << c.what;
+      EXPECT_EQ(s.steps[k].second, c.steps[k].second) << c.what;
+    }
+    EXPECT_EQ(s.cut, c.cut) << c.what;
+  }
+}
+
 TEST(GrafPage, TextOfTheFileIsShownAsWritten) {
   const struct {
     std::string cp1250;

@@ -325,5 +325,39 @@ TEST(GrafStudy, TheDocumentIsReadAsItComes) {
   fs::remove_all(folder);
 }
 
+// A member written twice counts by its last value, as with any JSON reader: written before the
+// member the reader asks for, after it, or three times far apart.
+TEST(GrafStudy, AMemberWrittenTwiceCountsByItsLastValue) {
+  const fs::path folder = samples("study-twice");
+  ASSERT_EQ(in_folder(folder, calc() + " tahac-16s.dat -c 11 --vary UIK=3.42,3.73,4.11 --json s.json"), 0);
+  const std::string text = read_text(folder / "s.json");
+  const StudyOutcome plain = parse_study_text(text);
+  ASSERT_TRUE(plain.ok) << plain.error;
+  std::string twice;
+  const std::regex first_tau("\"TAU\": "), gk("\"GK\": ([0-9.]+)"), label("\"label\": (\"[^\"]*\")");
+  twice = std::regex_replace(text, first_tau, "\"TAU\": 0.125, \"TAU\": ");
+  twice = std::regex_replace(twice, gk, "\"GK\": 1, \"GK\": $1, \"GK\": 12345");
+  twice = std::regex_replace(twice, label, "\"label\": \"X\", \"MI\": [1, 2, 3, 4, 5, 6], \"label\": $1");
+  ASSERT_EQ(nlohmann::json::parse(twice)["computations"][2]["vehicle"]["GK"], 12345);
+  const StudyOutcome outcome = parse_study_text(twice);
+  ASSERT_TRUE(outcome.ok) << outcome.error;
+  ASSERT_EQ(outcome.computations.size(), plain.computations.size());
+  for (std::size_t k = 0; k < plain.computations.size(); ++k) {
+    const ResultFile &a = plain.computations[k], &b = outcome.computations[k];
+    EXPECT_EQ(*b.input.GK, 12345.0);
+    EXPECT_EQ(*b.input.UIK, *a.input.UIK);
+    ASSERT_EQ(b.runs.size(), a.runs.size());
+    ASSERT_EQ(b.runs[0].stages.size(), a.runs[0].stages.size());
+    for (std::size_t s = 0; s < a.runs[0].stages.size(); ++s) {
+      const StageRow &x = a.runs[0].stages[s], &y = b.runs[0].stages[s];
+      EXPECT_EQ(y.label, x.label);
+      EXPECT_EQ(*y.TAU, *x.TAU);
+      EXPECT_EQ(*y.MI[0], *x.MI[0]);
+      EXPECT_EQ(*y.cycles[3], *x.cycles[3]);
+    }
+  }
+  fs::remove_all(folder);
+}
+
 }  // namespace
 }  // namespace vorta::graf
