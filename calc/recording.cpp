@@ -101,6 +101,67 @@ bool plain_decimal(std::string_view field, double& value) {
   return true;
 }
 
+// What a column of a row is read as, by its place in the row.
+enum class Role : std::uint8_t { Other, Time, Torque, Speed, Gear, VehicleSpeed, Distance };
+
+// A row read in one pass as nearly every recording writes it: plain decimals as plain_decimal()
+// reads them (to the same value), no quotes, no blanks, and at least the fields the columns
+// need. False where anything else stands: the row is then read field by field with the full
+// rules, which also word the refusal.
+bool quick_row(std::string_view line, char separator, const std::vector<Role>& roles, MeasuredSample& sample,
+               std::string_view& gear) {
+  static constexpr double kTens[] = {1e0, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
+  const char* p = line.data();
+  const char* const end = p + line.size();
+  if (p == end || *p == '#') return false;
+  const char decimal_comma = separator == ',' ? '.' : ',';
+  const std::size_t needed = roles.size();
+  for (std::size_t c = 0; c < needed; ++c) {
+    const Role role = roles[c];
+    if (role == Role::Other || role == Role::Gear) {
+      if (p != end && *p == '"') return false;
+      const char* stop = p;
+      while (stop != end && *stop != separator) ++stop;
+      if (role == Role::Gear) gear = std::string_view(p, static_cast<std::size_t>(stop - p));
+      p = stop;
+    } else {
+      const bool negative = p != end && *p == '-';
+      if (negative) ++p;
+      std::uint64_t digits = 0;
+      const char* const first = p;
+      while (p != end && static_cast<unsigned char>(*p - '0') < 10) digits = digits * 10 + static_cast<std::uint64_t>(*p++ - '0');
+      std::ptrdiff_t count = p - first, decimals = 0;
+      if (p != end && (*p == '.' || *p == decimal_comma)) {
+        const char* const point = ++p;
+        while (p != end && static_cast<unsigned char>(*p - '0') < 10) digits = digits * 10 + static_cast<std::uint64_t>(*p++ - '0');
+        decimals = p - point;
+        count += decimals;
+      }
+      if (count == 0 || count > 15) return false;
+      double value = static_cast<double>(digits);
+      if (decimals > 0) value /= kTens[decimals];
+      if (negative) value = -value;
+      switch (role) {
+        case Role::Time: sample.time_s = value; break;
+        case Role::Torque: sample.torque_Nm = value; break;
+        case Role::Speed: sample.speed_rpm = value; break;
+        case Role::VehicleSpeed: sample.vehicle_speed_kmh = value; break;
+        case Role::Distance: sample.distance_km = value; break;
+        case Role::Other:
+        case Role::Gear: break;
+      }
+    }
+    if (p == end) {
+      if (c + 1 < needed) return false;
+    } else if (*p != separator) {
+      return false;
+    } else {
+      ++p;
+    }
+  }
+  return true;
+}
+
 // A number of a field: a decimal point, or a decimal comma where the comma separates nothing.
 bool number(std::string_view field, double& value) {
   if (plain_decimal(field, value)) return true;
@@ -258,34 +319,45 @@ std::string Recording::count(MeasuredCounter& counter, const GearNames& gears, s
   const bool speedometer = counter.shaft().distance == DistanceSource::VehicleSpeed;
   const int needed = std::max({layout_.time, layout_.torque, layout_.speed, layout_.gear, layout_.vehicle_speed,
                                layout_.distance}) + 1;
+  std::vector<Role> roles(static_cast<std::size_t>(needed), Role::Other);
+  for (const auto& [column, role] : {std::pair{layout_.time, Role::Time}, std::pair{layout_.torque, Role::Torque},
+                                     std::pair{layout_.speed, Role::Speed}, std::pair{layout_.gear, Role::Gear},
+                                     std::pair{layout_.vehicle_speed, Role::VehicleSpeed},
+                                     std::pair{layout_.distance, Role::Distance}})
+    if (column >= 0) roles[static_cast<std::size_t>(column)] = role;
   while (next_line(line)) {
-    if (line.empty() || line.front() == '#' || trim(line).empty()) continue;
-    split(line, layout_.separator, fields);
-    if (static_cast<int>(fields.size()) < needed)
-      return at(line_, -1) + std::to_string(fields.size()) + " pole misto " + std::to_string(layout_.columns) +
-             "; kazdy radek ma tolik poli jako zahlavi (oddelovac '" +
-             (layout_.separator == '\t' ? std::string("tab") : std::string(1, layout_.separator)) + "')";
     MeasuredSample sample;
-    auto read = [&](int column, double& value, bool required) -> std::string {
-      const std::string_view field = fields[static_cast<std::size_t>(column)];
-      if (number(field, value)) return {};
-      if (!required && trim(field).empty()) {
-        value = kNoValue;
-        return {};
-      }
-      if (trim(field).empty()) return at(line_, column) + "chybi hodnota; doplnte ji nebo radek vynechte";
-      return at(line_, column) + "'" + std::string(trim(field)) + "' neni cislo; zapiste cislo s desetinnou teckou" +
-             (layout_.separator != ',' ? std::string(" nebo carkou") : std::string()) + " (napr. 12.5)";
-    };
-    if (std::string e = read(layout_.time, sample.time_s, true); !e.empty()) return e;
-    if (std::string e = read(layout_.torque, sample.torque_Nm, true); !e.empty()) return e;
-    if (std::string e = read(layout_.speed, sample.speed_rpm, true); !e.empty()) return e;
-    if (layout_.vehicle_speed >= 0)
-      if (std::string e = read(layout_.vehicle_speed, sample.vehicle_speed_kmh, !speedometer); !e.empty()) return e;
-    if (layout_.distance >= 0)
-      if (std::string e = read(layout_.distance, sample.distance_km, odometer); !e.empty()) return e;
+    std::string_view raw_gear;
+    if (!quick_row(line, layout_.separator, roles, sample, raw_gear)) {
+      // Field by field: quotes, blanks, other spellings of numbers, and the refusals.
+      if (line.empty() || line.front() == '#' || trim(line).empty()) continue;
+      split(line, layout_.separator, fields);
+      if (static_cast<int>(fields.size()) < needed)
+        return at(line_, -1) + std::to_string(fields.size()) + " pole misto " + std::to_string(layout_.columns) +
+               "; kazdy radek ma tolik poli jako zahlavi (oddelovac '" +
+               (layout_.separator == '\t' ? std::string("tab") : std::string(1, layout_.separator)) + "')";
+      auto read = [&](int column, double& value, bool required) -> std::string {
+        const std::string_view field = fields[static_cast<std::size_t>(column)];
+        if (number(field, value)) return {};
+        if (!required && trim(field).empty()) {
+          value = kNoValue;
+          return {};
+        }
+        if (trim(field).empty()) return at(line_, column) + "chybi hodnota; doplnte ji nebo radek vynechte";
+        return at(line_, column) + "'" + std::string(trim(field)) + "' neni cislo; zapiste cislo s desetinnou teckou" +
+               (layout_.separator != ',' ? std::string(" nebo carkou") : std::string()) + " (napr. 12.5)";
+      };
+      if (std::string e = read(layout_.time, sample.time_s, true); !e.empty()) return e;
+      if (std::string e = read(layout_.torque, sample.torque_Nm, true); !e.empty()) return e;
+      if (std::string e = read(layout_.speed, sample.speed_rpm, true); !e.empty()) return e;
+      if (layout_.vehicle_speed >= 0)
+        if (std::string e = read(layout_.vehicle_speed, sample.vehicle_speed_kmh, !speedometer); !e.empty()) return e;
+      if (layout_.distance >= 0)
+        if (std::string e = read(layout_.distance, sample.distance_km, odometer); !e.empty()) return e;
+      if (layout_.gear >= 0) raw_gear = fields[static_cast<std::size_t>(layout_.gear)];
+    }
     if (layout_.gear >= 0) {
-      const std::string_view raw = fields[static_cast<std::size_t>(layout_.gear)];
+      const std::string_view raw = raw_gear;
       if (raw != last_gear) {
         const std::string gear = unquote(raw);
         if (gear.empty()) {
