@@ -101,67 +101,6 @@ bool plain_decimal(std::string_view field, double& value) {
   return true;
 }
 
-// What a column of a row is read as, by its place in the row.
-enum class Role : std::uint8_t { Other, Time, Torque, Speed, Gear, VehicleSpeed, Distance };
-
-// A row read in one pass as nearly every recording writes it: plain decimals as plain_decimal()
-// reads them (to the same value), no quotes, no blanks, and at least the fields the columns
-// need. False where anything else stands: the row is then read field by field with the full
-// rules, which also word the refusal.
-bool quick_row(std::string_view line, char separator, const std::vector<Role>& roles, MeasuredSample& sample,
-               std::string_view& gear) {
-  static constexpr double kTens[] = {1e0, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
-  const char* p = line.data();
-  const char* const end = p + line.size();
-  if (p == end || *p == '#') return false;
-  const char decimal_comma = separator == ',' ? '.' : ',';
-  const std::size_t needed = roles.size();
-  for (std::size_t c = 0; c < needed; ++c) {
-    const Role role = roles[c];
-    if (role == Role::Other || role == Role::Gear) {
-      if (p != end && *p == '"') return false;
-      const char* stop = p;
-      while (stop != end && *stop != separator) ++stop;
-      if (role == Role::Gear) gear = std::string_view(p, static_cast<std::size_t>(stop - p));
-      p = stop;
-    } else {
-      const bool negative = p != end && *p == '-';
-      if (negative) ++p;
-      std::uint64_t digits = 0;
-      const char* const first = p;
-      while (p != end && static_cast<unsigned char>(*p - '0') < 10) digits = digits * 10 + static_cast<std::uint64_t>(*p++ - '0');
-      std::ptrdiff_t count = p - first, decimals = 0;
-      if (p != end && (*p == '.' || *p == decimal_comma)) {
-        const char* const point = ++p;
-        while (p != end && static_cast<unsigned char>(*p - '0') < 10) digits = digits * 10 + static_cast<std::uint64_t>(*p++ - '0');
-        decimals = p - point;
-        count += decimals;
-      }
-      if (count == 0 || count > 15) return false;
-      double value = static_cast<double>(digits);
-      if (decimals > 0) value /= kTens[decimals];
-      if (negative) value = -value;
-      switch (role) {
-        case Role::Time: sample.time_s = value; break;
-        case Role::Torque: sample.torque_Nm = value; break;
-        case Role::Speed: sample.speed_rpm = value; break;
-        case Role::VehicleSpeed: sample.vehicle_speed_kmh = value; break;
-        case Role::Distance: sample.distance_km = value; break;
-        case Role::Other:
-        case Role::Gear: break;
-      }
-    }
-    if (p == end) {
-      if (c + 1 < needed) return false;
-    } else if (*p != separator) {
-      return false;
-    } else {
-      ++p;
-    }
-  }
-  return true;
-}
-
 // A number of a field: a decimal point, or a decimal comma where the comma separates nothing.
 bool number(std::string_view field, double& value) {
   if (plain_decimal(field, value)) return true;
@@ -205,9 +144,10 @@ bool Recording::fill() {
     std::memmove(buffer_.data(), buffer_.data() + begin_, end_ - begin_);
     end_ -= begin_;
     begin_ = 0;
+    complete_ = 0;
   }
-  while (end_ < buffer_.size()) {
-    const ssize_t got = ::read(fd_, buffer_.data() + end_, buffer_.size() - end_);
+  while (end_ < kBufferSize) {
+    const ssize_t got = ::read(fd_, buffer_.data() + end_, kBufferSize - end_);
     if (got < 0) {
       if (errno == EINTR) continue;
       read_fault_ = std::strerror(errno);
@@ -245,12 +185,67 @@ bool Recording::next_line(std::string_view& line) {
       if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
       return true;
     }
-    if (begin_ == 0 && end_ == buffer_.size()) {
+    if (begin_ == 0 && end_ == kBufferSize) {
       read_fault_ = "radek " + std::to_string(line_ + 1) + " je delsi nez " + std::to_string(kBufferSize) + " bajtu";
       return false;
     }
     fill();
   }
+}
+
+// A row read in place at begin_, in one pass, as nearly every recording writes it: plain
+// decimals, read to the value plain_decimal() gives, no quotes, no blanks, at least the fields
+// the columns need, and its line end in the buffer (so the scan stops at it without a bound of
+// its own). False, and nothing taken, where anything else stands: the row is then read field by
+// field with the full rules, which also word its refusal.
+bool Recording::quick_row(std::vector<double>& values, std::string_view& gear) {
+  static constexpr double kTens[] = {1e0, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
+  if (begin_ >= complete_) {
+    const void* last = ::memrchr(buffer_.data() + begin_, '\n', end_ - begin_);
+    if (last == nullptr) return false;
+    complete_ = static_cast<std::size_t>(static_cast<const char*>(last) - buffer_.data()) + 1;
+  }
+  const char separator = layout_.separator;
+  const char point = separator == ',' ? '.' : ',';  // '.' twice where the comma separates
+  const char* p = buffer_.data() + begin_;
+  if (*p == '#') return false;
+  const std::size_t needed = roles_.size();
+  for (std::size_t c = 0; c < needed; ++c) {
+    if (roles_[c] == Role::Number) {
+      const bool negative = *p == '-';
+      p += negative;
+      std::uint64_t digits = 0;
+      const char* const first = p;
+      while (static_cast<unsigned char>(*p - '0') < 10) digits = digits * 10 + static_cast<std::uint64_t>(*p++ - '0');
+      std::ptrdiff_t count = p - first, decimals = 0;
+      if (*p == '.' || *p == point) {
+        const char* const fraction = ++p;
+        while (static_cast<unsigned char>(*p - '0') < 10) digits = digits * 10 + static_cast<std::uint64_t>(*p++ - '0');
+        decimals = p - fraction;
+        count += decimals;
+      }
+      if (count == 0 || count > 15) return false;
+      double value = static_cast<double>(digits);
+      if (decimals > 0) value /= kTens[decimals];
+      values[c] = negative ? -value : value;
+    } else {
+      if (*p == '"') return false;
+      const char* const from = p;
+      while (*p != separator && *p != '\n' && *p != '\r') ++p;
+      if (roles_[c] == Role::Gear) gear = std::string_view(from, static_cast<std::size_t>(p - from));
+    }
+    if (c + 1 < needed && *p++ != separator) return false;
+  }
+  if (*p == separator) {
+    // The fields after the last one needed are passed over.
+    p = static_cast<const char*>(std::memchr(p, '\n', static_cast<std::size_t>(buffer_.data() + complete_ - p)));
+  } else {
+    if (*p == '\r') ++p;
+    if (*p != '\n') return false;
+  }
+  begin_ = static_cast<std::size_t>(p - buffer_.data()) + 1;
+  ++line_;
+  return true;
 }
 
 std::string Recording::open() {
@@ -319,16 +314,22 @@ std::string Recording::count(MeasuredCounter& counter, const GearNames& gears, s
   const bool speedometer = counter.shaft().distance == DistanceSource::VehicleSpeed;
   const int needed = std::max({layout_.time, layout_.torque, layout_.speed, layout_.gear, layout_.vehicle_speed,
                                layout_.distance}) + 1;
-  std::vector<Role> roles(static_cast<std::size_t>(needed), Role::Other);
-  for (const auto& [column, role] : {std::pair{layout_.time, Role::Time}, std::pair{layout_.torque, Role::Torque},
-                                     std::pair{layout_.speed, Role::Speed}, std::pair{layout_.gear, Role::Gear},
-                                     std::pair{layout_.vehicle_speed, Role::VehicleSpeed},
-                                     std::pair{layout_.distance, Role::Distance}})
-    if (column >= 0) roles[static_cast<std::size_t>(column)] = role;
-  while (next_line(line)) {
+  roles_.assign(static_cast<std::size_t>(needed), Role::Other);
+  for (int column : {layout_.time, layout_.torque, layout_.speed, layout_.vehicle_speed, layout_.distance})
+    if (column >= 0) roles_[static_cast<std::size_t>(column)] = Role::Number;
+  if (layout_.gear >= 0) roles_[static_cast<std::size_t>(layout_.gear)] = Role::Gear;
+  std::vector<double> values(roles_.size());
+  while (true) {
     MeasuredSample sample;
     std::string_view raw_gear;
-    if (!quick_row(line, layout_.separator, roles, sample, raw_gear)) {
+    if (quick_row(values, raw_gear)) {
+      sample.time_s = values[static_cast<std::size_t>(layout_.time)];
+      sample.torque_Nm = values[static_cast<std::size_t>(layout_.torque)];
+      sample.speed_rpm = values[static_cast<std::size_t>(layout_.speed)];
+      if (layout_.vehicle_speed >= 0) sample.vehicle_speed_kmh = values[static_cast<std::size_t>(layout_.vehicle_speed)];
+      if (layout_.distance >= 0) sample.distance_km = values[static_cast<std::size_t>(layout_.distance)];
+    } else {
+      if (!next_line(line)) break;
       // Field by field: quotes, blanks, other spellings of numbers, and the refusals.
       if (line.empty() || line.front() == '#' || trim(line).empty()) continue;
       split(line, layout_.separator, fields);
