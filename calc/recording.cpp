@@ -216,11 +216,13 @@ bool Recording::quick_row(std::vector<double>& values, std::string_view& gear) {
       p += negative;
       std::uint64_t digits = 0;
       const char* const first = p;
-      while (static_cast<unsigned char>(*p - '0') < 10) digits = digits * 10 + static_cast<std::uint64_t>(*p++ - '0');
+      for (std::uint64_t d; (d = static_cast<std::uint64_t>(static_cast<unsigned char>(*p)) - '0') < 10; ++p)
+        digits = digits * 10 + d;
       std::ptrdiff_t count = p - first, decimals = 0;
       if (*p == '.' || *p == point) {
         const char* const fraction = ++p;
-        while (static_cast<unsigned char>(*p - '0') < 10) digits = digits * 10 + static_cast<std::uint64_t>(*p++ - '0');
+        for (std::uint64_t d; (d = static_cast<std::uint64_t>(static_cast<unsigned char>(*p)) - '0') < 10; ++p)
+          digits = digits * 10 + d;
         decimals = p - fraction;
         count += decimals;
       }
