@@ -233,7 +233,7 @@ bool Recording::quick_row(std::vector<double>& values, std::string_view& gear) {
     } else {
       if (*p == '"') return false;
       const char* const from = p;
-      while (*p != separator && *p != '\n' && *p != '\r') ++p;
+      while (!field_end_[static_cast<unsigned char>(*p)]) ++p;
       if (roles_[c] == Role::Gear) gear = std::string_view(from, static_cast<std::size_t>(p - from));
     }
     if (c + 1 < needed && *p++ != separator) return false;
@@ -320,6 +320,8 @@ std::string Recording::count(MeasuredCounter& counter, const GearNames& gears, s
   for (int column : {layout_.time, layout_.torque, layout_.speed, layout_.vehicle_speed, layout_.distance})
     if (column >= 0) roles_[static_cast<std::size_t>(column)] = Role::Number;
   if (layout_.gear >= 0) roles_[static_cast<std::size_t>(layout_.gear)] = Role::Gear;
+  field_end_ = {};
+  for (char end : {layout_.separator, '\n', '\r'}) field_end_[static_cast<unsigned char>(end)] = true;
   std::vector<double> values(roles_.size());
   while (true) {
     MeasuredSample sample;

@@ -8,6 +8,7 @@
 // is not a comma. Lines beginning with # are notes, blank lines are passed over.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <string>
 #include <utility>
@@ -66,6 +67,7 @@ class Recording {
   RecordingLayout layout_;
   std::vector<char> buffer_;
   std::vector<Role> roles_;  ///< of the columns up to the last one used
+  std::array<bool, 256> field_end_{};  ///< the bytes that end a field that is not a number
   std::size_t begin_ = 0, end_ = 0;
   std::size_t complete_ = 0;  ///< the end of the last whole line in the buffer
   bool eof_ = false;
