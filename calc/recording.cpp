@@ -146,8 +146,8 @@ bool Recording::fill() {
     begin_ = 0;
     complete_ = 0;
   }
-  while (end_ < kBufferSize) {
-    const ssize_t got = ::read(fd_, buffer_.data() + end_, kBufferSize - end_);
+  while (end_ < buffer_.size()) {
+    const ssize_t got = ::read(fd_, buffer_.data() + end_, buffer_.size() - end_);
     if (got < 0) {
       if (errno == EINTR) continue;
       read_fault_ = std::strerror(errno);
@@ -185,7 +185,7 @@ bool Recording::next_line(std::string_view& line) {
       if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
       return true;
     }
-    if (begin_ == 0 && end_ == kBufferSize) {
+    if (begin_ == 0 && end_ == buffer_.size()) {
       read_fault_ = "radek " + std::to_string(line_ + 1) + " je delsi nez " + std::to_string(kBufferSize) + " bajtu";
       return false;
     }
@@ -206,7 +206,8 @@ bool Recording::quick_row(std::vector<double>& values, std::string_view& gear) {
     complete_ = static_cast<std::size_t>(static_cast<const char*>(last) - buffer_.data()) + 1;
   }
   const char separator = layout_.separator;
-  const char point = separator == ',' ? '.' : ',';  // '.' twice where the comma separates
+  // A decimal comma where the comma does not separate the fields.
+  const char point = separator == ',' ? '.' : ',';
   const char* p = buffer_.data() + begin_;
   if (*p == '#') return false;
   const std::size_t needed = roles_.size();
