@@ -98,8 +98,9 @@ CountedRecording read_and_count(const std::string& file, MeasuredShaft shaft, co
 }
 
 // The recording counted once for the computations that share its file, stage list, ratios to
-// the measured shaft and spellings of the gears (a sweep over road classes, trips or
-// components): the counts of the last few are kept, as they were, refusal included.
+// the measured shaft and spellings of the gears (a sweep over road classes or trips): the counts
+// of the last few such are kept as they came out, a refusal included. Computations in parallel
+// that meet an uncounted recording at once may each count it; the counts are the same.
 std::shared_ptr<const CountedRecording> count_recording(const std::string& file, const MeasuredShaft& shaft,
                                                          const GearNames& gears) {
   std::string key = file;
