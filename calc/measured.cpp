@@ -2,7 +2,10 @@
 
 #include <algorithm>
 #include <cmath>
+#include <deque>
 #include <map>
+#include <memory>
+#include <mutex>
 
 #include "compute/component_life.hpp"
 #include "compute/equivalent_torques.hpp"
@@ -62,6 +65,74 @@ std::array<float, kExponents> clutch_equivalent(const std::array<float, kLevels>
   return equivalent_of({&run}, W);
 }
 
+// A recording counted on one stage list at one shaft: the counts, or the refusal.
+struct CountedRecording {
+  std::string error;
+  DistanceSource source = DistanceSource::VehicleSpeed;
+  MeasuredCounts counts;
+  std::vector<RecordingGap> gaps;
+};
+
+CountedRecording read_and_count(const std::string& file, MeasuredShaft shaft, const GearNames& gears) {
+  CountedRecording counted;
+  Recording recording(file);
+  if (counted.error = recording.open(); !counted.error.empty()) return counted;
+  const RecordingLayout& layout = recording.layout();
+  if (layout.distance >= 0) {
+    shaft.distance = DistanceSource::Odometer;
+  } else if (layout.vehicle_speed >= 0) {
+    shaft.distance = DistanceSource::VehicleSpeed;
+  } else if (layout.gear >= 0) {
+    shaft.distance = DistanceSource::WheelTurns;
+  } else {
+    counted.error = file_prefix(file) + "radek " + std::to_string(layout.header_line) +
+                    ": zaznam neudava ujetou drahu; pridejte sloupec distance_km nebo vehicle_speed_kmh, nebo gear "
+                    "(draha z otacek kol)";
+    return counted;
+  }
+  counted.source = shaft.distance;
+  MeasuredCounter counter(std::move(shaft));
+  if (counted.error = recording.count(counter, gears, counted.gaps); !counted.error.empty()) return counted;
+  counted.counts = counter.counts();
+  return counted;
+}
+
+// The recording counted once for the computations that share its file, stage list, ratios to
+// the measured shaft and spellings of the gears (a sweep over road classes or trips): the counts
+// of the last few such are kept as they came out, a refusal included. Computations in parallel
+// that meet an uncounted recording at once may each count it; the counts are the same.
+std::shared_ptr<const CountedRecording> count_recording(const std::string& file, const MeasuredShaft& shaft,
+                                                         const GearNames& gears) {
+  std::string key = file;
+  const auto add = [&key](const auto& value) { key.append(reinterpret_cast<const char*>(&value), sizeof value); };
+  key += '\0';
+  add(shaft.MM);
+  add(shaft.RD);
+  add(shaft.gap_limit_s);
+  for (const MeasuredStage& stage : shaft.stages) {
+    add(stage.torque_ratio);
+    add(stage.cycle_ratio);
+    add(stage.overall_ratio);
+  }
+  for (const auto& [name, stage] : gears) {
+    key += '\0';
+    key += name;
+    add(stage);
+  }
+  static std::mutex mutex;
+  static std::deque<std::pair<std::string, std::shared_ptr<const CountedRecording>>> kept;
+  {
+    const std::lock_guard lock(mutex);
+    for (const auto& [known, counted] : kept)
+      if (known == key) return counted;
+  }
+  auto counted = std::make_shared<const CountedRecording>(read_and_count(file, shaft, gears));
+  const std::lock_guard lock(mutex);
+  kept.emplace_back(std::move(key), counted);
+  if (kept.size() > 4) kept.pop_front();
+  return counted;
+}
+
 }  // namespace
 
 std::string measure(const Planned& planned, Done& done) {
@@ -117,25 +188,14 @@ std::string measure(const Planned& planned, Done& done) {
     if (std::ranges::find(gears, std::string(neutral), &std::pair<std::string, int>::first) == gears.end())
       gears.emplace_back(neutral, -1);
 
-  Recording recording(planned.measured);
-  if (std::string e = recording.open(); !e.empty()) return e;
-  const RecordingLayout& layout = recording.layout();
-  if (layout.distance >= 0)
-    shaft.distance = DistanceSource::Odometer;
-  else if (layout.vehicle_speed >= 0)
-    shaft.distance = DistanceSource::VehicleSpeed;
-  else if (layout.gear >= 0)
-    shaft.distance = DistanceSource::WheelTurns;
-  else
-    return at + "radek " + std::to_string(layout.header_line) +
-           ": zaznam neudava ujetou drahu; pridejte sloupec distance_km nebo vehicle_speed_kmh, nebo gear "
-           "(draha z otacek kol)";
-  MeasuredCounter counter(shaft);
+  const std::shared_ptr<const CountedRecording> counted = count_recording(planned.measured, shaft, gears);
+  if (!counted->error.empty()) return counted->error;
+  shaft.distance = counted->source;
   MeasuredResult result;
-  if (std::string e = recording.count(counter, gears, result.gaps); !e.empty()) return e;
+  result.gaps = counted->gaps;
   result.file = planned.measured;
   result.shaft = kMeasuredShafts[shaft_index];
-  result.counts = counter.counts();
+  result.counts = counted->counts;
   result.source = shaft.distance;
   result.gap_limit_s = shaft.gap_limit_s;
   const MeasuredCounts& counts = result.counts;

@@ -144,6 +144,7 @@ bool Recording::fill() {
     std::memmove(buffer_.data(), buffer_.data() + begin_, end_ - begin_);
     end_ -= begin_;
     begin_ = 0;
+    complete_ = 0;
   }
   while (end_ < buffer_.size()) {
     const ssize_t got = ::read(fd_, buffer_.data() + end_, buffer_.size() - end_);
@@ -190,6 +191,64 @@ bool Recording::next_line(std::string_view& line) {
     }
     fill();
   }
+}
+
+// A row read in place at begin_, in one pass, as nearly every recording writes it: plain
+// decimals, read to the value plain_decimal() gives, no quotes, no blanks, at least the fields
+// the columns need, and its line end in the buffer (so the scan stops at it without a bound of
+// its own). False, and nothing taken, where anything else stands: the row is then read field by
+// field with the full rules, which also word its refusal.
+bool Recording::quick_row(std::vector<double>& values, std::string_view& gear) {
+  static constexpr double kTens[] = {1e0, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
+  if (begin_ >= complete_) {
+    const void* last = ::memrchr(buffer_.data() + begin_, '\n', end_ - begin_);
+    if (last == nullptr) return false;
+    complete_ = static_cast<std::size_t>(static_cast<const char*>(last) - buffer_.data()) + 1;
+  }
+  const char separator = layout_.separator;
+  // A decimal comma where the comma does not separate the fields.
+  const char point = separator == ',' ? '.' : ',';
+  const char* p = buffer_.data() + begin_;
+  if (*p == '#') return false;
+  const std::size_t needed = roles_.size();
+  for (std::size_t c = 0; c < needed; ++c) {
+    if (roles_[c] == Role::Number) {
+      const bool negative = *p == '-';
+      p += negative;
+      std::uint64_t digits = 0;
+      const char* const first = p;
+      for (std::uint64_t d; (d = static_cast<std::uint64_t>(static_cast<unsigned char>(*p)) - '0') < 10; ++p)
+        digits = digits * 10 + d;
+      std::ptrdiff_t count = p - first, decimals = 0;
+      if (*p == '.' || *p == point) {
+        const char* const fraction = ++p;
+        for (std::uint64_t d; (d = static_cast<std::uint64_t>(static_cast<unsigned char>(*p)) - '0') < 10; ++p)
+          digits = digits * 10 + d;
+        decimals = p - fraction;
+        count += decimals;
+      }
+      if (count == 0 || count > 15) return false;
+      double value = static_cast<double>(digits);
+      if (decimals > 0) value /= kTens[decimals];
+      values[c] = negative ? -value : value;
+    } else {
+      if (*p == '"') return false;
+      const char* const from = p;
+      while (!field_end_[static_cast<unsigned char>(*p)]) ++p;
+      if (roles_[c] == Role::Gear) gear = std::string_view(from, static_cast<std::size_t>(p - from));
+    }
+    if (c + 1 < needed && *p++ != separator) return false;
+  }
+  if (*p == separator) {
+    // The fields after the last one needed are passed over.
+    p = static_cast<const char*>(std::memchr(p, '\n', static_cast<std::size_t>(buffer_.data() + complete_ - p)));
+  } else {
+    if (*p == '\r') ++p;
+    if (*p != '\n') return false;
+  }
+  begin_ = static_cast<std::size_t>(p - buffer_.data()) + 1;
+  ++line_;
+  return true;
 }
 
 std::string Recording::open() {
@@ -258,34 +317,53 @@ std::string Recording::count(MeasuredCounter& counter, const GearNames& gears, s
   const bool speedometer = counter.shaft().distance == DistanceSource::VehicleSpeed;
   const int needed = std::max({layout_.time, layout_.torque, layout_.speed, layout_.gear, layout_.vehicle_speed,
                                layout_.distance}) + 1;
-  while (next_line(line)) {
-    if (line.empty() || line.front() == '#' || trim(line).empty()) continue;
-    split(line, layout_.separator, fields);
-    if (static_cast<int>(fields.size()) < needed)
-      return at(line_, -1) + std::to_string(fields.size()) + " pole misto " + std::to_string(layout_.columns) +
-             "; kazdy radek ma tolik poli jako zahlavi (oddelovac '" +
-             (layout_.separator == '\t' ? std::string("tab") : std::string(1, layout_.separator)) + "')";
+  roles_.assign(static_cast<std::size_t>(needed), Role::Other);
+  for (int column : {layout_.time, layout_.torque, layout_.speed, layout_.vehicle_speed, layout_.distance})
+    if (column >= 0) roles_[static_cast<std::size_t>(column)] = Role::Number;
+  if (layout_.gear >= 0) roles_[static_cast<std::size_t>(layout_.gear)] = Role::Gear;
+  field_end_ = {};
+  for (char end : {layout_.separator, '\n', '\r'}) field_end_[static_cast<unsigned char>(end)] = true;
+  std::vector<double> values(roles_.size());
+  while (true) {
     MeasuredSample sample;
-    auto read = [&](int column, double& value, bool required) -> std::string {
-      const std::string_view field = fields[static_cast<std::size_t>(column)];
-      if (number(field, value)) return {};
-      if (!required && trim(field).empty()) {
-        value = kNoValue;
-        return {};
-      }
-      if (trim(field).empty()) return at(line_, column) + "chybi hodnota; doplnte ji nebo radek vynechte";
-      return at(line_, column) + "'" + std::string(trim(field)) + "' neni cislo; zapiste cislo s desetinnou teckou" +
-             (layout_.separator != ',' ? std::string(" nebo carkou") : std::string()) + " (napr. 12.5)";
-    };
-    if (std::string e = read(layout_.time, sample.time_s, true); !e.empty()) return e;
-    if (std::string e = read(layout_.torque, sample.torque_Nm, true); !e.empty()) return e;
-    if (std::string e = read(layout_.speed, sample.speed_rpm, true); !e.empty()) return e;
-    if (layout_.vehicle_speed >= 0)
-      if (std::string e = read(layout_.vehicle_speed, sample.vehicle_speed_kmh, !speedometer); !e.empty()) return e;
-    if (layout_.distance >= 0)
-      if (std::string e = read(layout_.distance, sample.distance_km, odometer); !e.empty()) return e;
+    std::string_view raw_gear;
+    if (quick_row(values, raw_gear)) {
+      sample.time_s = values[static_cast<std::size_t>(layout_.time)];
+      sample.torque_Nm = values[static_cast<std::size_t>(layout_.torque)];
+      sample.speed_rpm = values[static_cast<std::size_t>(layout_.speed)];
+      if (layout_.vehicle_speed >= 0) sample.vehicle_speed_kmh = values[static_cast<std::size_t>(layout_.vehicle_speed)];
+      if (layout_.distance >= 0) sample.distance_km = values[static_cast<std::size_t>(layout_.distance)];
+    } else {
+      if (!next_line(line)) break;
+      // Field by field: quotes, blanks, other spellings of numbers, and the refusals.
+      if (line.empty() || line.front() == '#' || trim(line).empty()) continue;
+      split(line, layout_.separator, fields);
+      if (static_cast<int>(fields.size()) < needed)
+        return at(line_, -1) + std::to_string(fields.size()) + " pole misto " + std::to_string(layout_.columns) +
+               "; kazdy radek ma tolik poli jako zahlavi (oddelovac '" +
+               (layout_.separator == '\t' ? std::string("tab") : std::string(1, layout_.separator)) + "')";
+      auto read = [&](int column, double& value, bool required) -> std::string {
+        const std::string_view field = fields[static_cast<std::size_t>(column)];
+        if (number(field, value)) return {};
+        if (!required && trim(field).empty()) {
+          value = kNoValue;
+          return {};
+        }
+        if (trim(field).empty()) return at(line_, column) + "chybi hodnota; doplnte ji nebo radek vynechte";
+        return at(line_, column) + "'" + std::string(trim(field)) + "' neni cislo; zapiste cislo s desetinnou teckou" +
+               (layout_.separator != ',' ? std::string(" nebo carkou") : std::string()) + " (napr. 12.5)";
+      };
+      if (std::string e = read(layout_.time, sample.time_s, true); !e.empty()) return e;
+      if (std::string e = read(layout_.torque, sample.torque_Nm, true); !e.empty()) return e;
+      if (std::string e = read(layout_.speed, sample.speed_rpm, true); !e.empty()) return e;
+      if (layout_.vehicle_speed >= 0)
+        if (std::string e = read(layout_.vehicle_speed, sample.vehicle_speed_kmh, !speedometer); !e.empty()) return e;
+      if (layout_.distance >= 0)
+        if (std::string e = read(layout_.distance, sample.distance_km, odometer); !e.empty()) return e;
+      if (layout_.gear >= 0) raw_gear = fields[static_cast<std::size_t>(layout_.gear)];
+    }
     if (layout_.gear >= 0) {
-      const std::string_view raw = fields[static_cast<std::size_t>(layout_.gear)];
+      const std::string_view raw = raw_gear;
       if (raw != last_gear) {
         const std::string gear = unquote(raw);
         if (gear.empty()) {

@@ -8,6 +8,7 @@
 // is not a comma. Lines beginning with # are notes, blank lines are passed over.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <string>
 #include <utility>
@@ -54,15 +55,21 @@ class Recording {
   std::string count(MeasuredCounter& counter, const GearNames& gears, std::vector<RecordingGap>& gaps);
 
  private:
+  enum class Role : std::uint8_t { Other, Number, Gear };
+
   bool fill();
   bool next_line(std::string_view& line);
+  bool quick_row(std::vector<double>& values, std::string_view& gear);
   std::string at(std::int64_t line, int column) const;
 
   std::string file_;
   int fd_ = -1;
   RecordingLayout layout_;
   std::vector<char> buffer_;
+  std::vector<Role> roles_;  ///< of the columns up to the last one used
+  std::array<bool, 256> field_end_{};  ///< the bytes that end a field that is not a number
   std::size_t begin_ = 0, end_ = 0;
+  std::size_t complete_ = 0;  ///< the end of the last whole line in the buffer
   bool eof_ = false;
   std::int64_t line_ = 0;
   std::string read_fault_;

@@ -1,10 +1,13 @@
 #!/usr/bin/env bash
 # Counting a long recording against reading it: a 10 Hz recording of 100 hours (3.6 million rows)
-# is made once, then `wc -l` and vorta-calc --measured read the same file, side by side, each a
-# in turn by farm-bench (on PATH), with their times, ratio and peak memory. A benchmark, not a test.
-#   bash scripts/bench_recording.sh [BUILD_DIR]
+# is made once, then `wc -l` and vorta-calc --measured read the same file, side by side, in turn
+# (A B A B ...), each run timed by GNU time as a whole process. Printed: the median CPU seconds
+# (user + system), wall seconds and peak resident memory of each, and the median of the ratios
+# taken pair by pair. A benchmark, not a test: on a shared machine quote the medians.
+#   bash scripts/bench_recording.sh [BUILD_DIR] [RUNS]
 set -euo pipefail
 build=${1:-build}
+runs=${2:-9}
 root=$(cd "$(dirname "$0")/.." && pwd)
 calc="$build/vorta-calc"
 work=$(mktemp -d)
@@ -18,6 +21,35 @@ awk 'BEGIN { print "time_s,torque_Nm,speed_rpm,gear,vehicle_speed_kmh";
     printf "%.1f,%.1f,%.1f,%s,%.2f\n", t, tq, n, g[1 + int(i / 20000) % 4], 80 + 5 * sin(i / 9000) } }' > "$file"
 ls -l "$file" | awk '{ printf "zaznam: %d radku, %.0f MB\n", 3600001, $5 / 1e6 }'
 cat "$file" > /dev/null  # into the page cache for both
-# Side by side, run in turn, the ratio taken pair by pair; the medians are the figures to quote.
-farm-bench -n 5 --timeout 600 --vs "wc -l $file" -- \
-  "$calc" "$root/examples/tahac-16s.dat" -c 11 --measured "$file" --json "$work/out.json"
+# Each run timed as a whole process from the kernel's accounting of the finished child (user +
+# system seconds) and a monotonic clock (wall seconds).
+python3 - "$runs" "$file" "$calc" "$root/examples/tahac-16s.dat" "$work/out.json" <<'PY'
+import os, resource, statistics, subprocess, sys, time
+runs, file, calc, vehicle, out = int(sys.argv[1]), *sys.argv[2:]
+commands = {"vorta-calc --measured": [calc, vehicle, "-c", "11", "--measured", file, "--json", out],
+            "wc -l": ["wc", "-l", file]}
+def run(command):
+    before = resource.getrusage(resource.RUSAGE_CHILDREN)
+    start = time.monotonic()
+    subprocess.run(command, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, check=True)
+    wall = time.monotonic() - start
+    after = resource.getrusage(resource.RUSAGE_CHILDREN)
+    cpu = after.ru_utime + after.ru_stime - before.ru_utime - before.ru_stime
+    return cpu, wall
+figures = {name: [] for name in commands}
+for command in commands.values():
+    run(command)  # warm-up, not counted
+for _ in range(runs):  # in turn, A B A B ...
+    for name, command in commands.items():
+        figures[name].append(run(command))
+print(f"{runs} runs each, medians    cpu s   wall s")
+for name, rows in figures.items():
+    print(f"{name:22} {statistics.median(r[0] for r in rows):7.3f} {statistics.median(r[1] for r in rows):8.3f}")
+a, b = figures.values()
+print(f"{'ratio, pair by pair':22} {statistics.median(x[0] / y[0] for x, y in zip(a, b)):7.2f}"
+      f" {statistics.median(x[1] / y[1] for x, y in zip(a, b)):8.2f}")
+PY
+# The peak resident memory of one count, by GNU time (the same for a recording of any length).
+/usr/bin/time -f "peak resident memory of vorta-calc: %M KiB" \
+  "$calc" "$root/examples/tahac-16s.dat" -c 11 --measured "$file" --json "$work/out.json" 2>&1 > /dev/null |
+  grep '^peak'

@@ -111,6 +111,54 @@ TEST(Measured, RefusesUnreadableRowsWithTheirLineColumnAndFix) {
   EXPECT_NE(o.err.find("--measured-at flywheel: povoleno clutch, gearbox, auxiliary, axle, wheel"), std::string::npos);
 }
 
+TEST(Measured, RowsReadInOnePassCountAsRowsReadFieldByField) {
+  // A recording longer than the reading buffer (1 MiB), with line ends \r\n, notes, a gap and
+  // numbers of every plain spelling, written twice: as plain as it can be, and with every row
+  // spelt so that it must be read field by field (a quoted note, a + sign, blanks around a number).
+  const fs::path dir = work_folder("measured-one-pass");
+  std::string plain = "time_s,torque_Nm,note,speed_rpm,gear,vehicle_speed_kmh\r\n";
+  std::string spelt = plain;
+  for (int i = 0; i < 40000; ++i) {
+    if (i % 9000 == 1) {
+      plain += "# note\r\n";
+      spelt += "# note\r\n";
+    }
+    const int tenths = i + (i >= 20000 ? 50 : 0);  // a gap of 5 s before row 20000
+    const std::string time = std::to_string(tenths / 10) + "." + std::to_string(tenths % 10) + (i % 4 == 0 ? "0" : "");
+    const std::string torque[] = {"-812.25", "1125", "0.0", "2999.999", ".5", "1200.", "-0", "123456.789012345"};
+    const std::string speed = std::to_string(600 + i % 1300) + "." + std::to_string(i % 7);
+    const std::string gear = i % 5000 < 2500 ? "S 4H" : "L 3H";
+    plain += time + "," + torque[i % 8] + ",n," + speed + "," + gear + "," + std::to_string(20 + i % 70) + "\r\n";
+    const std::string odd[] = {time + "," + torque[i % 8] + ",\"a,b\"," + speed + "," + gear,
+                               "+" + time + "," + torque[i % 8] + ",n," + speed + "," + gear,
+                               time + ", " + torque[i % 8] + " ,n," + speed + "," + gear};
+    spelt += odd[i % 3] + "," + std::to_string(20 + i % 70) + "\r\n";
+  }
+  write_text(dir / "plain.csv", plain);
+  write_text(dir / "spelt.csv", spelt);
+  ASSERT_GT(plain.size(), std::size_t{1} << 20);
+  nlohmann::json measured[2];
+  for (int k = 0; k < 2; ++k) {
+    const std::string file = k == 0 ? "plain.csv" : "spelt.csv";
+    const Outcome o = calc(dir, "tahac-16s.dat -c 11 --vary LC=2.5,5 --measured " + file + " --json out.json");
+    ASSERT_EQ(o.exit_code, 0) << o.err;
+    const auto doc = nlohmann::json::parse(read_text(dir / "out.json"));
+    measured[k] = doc["computations"][0]["measured"];
+    EXPECT_EQ(measured[k]["file"], file);
+    measured[k].erase("file");
+    // The second computation shares the count and scales it to its own trip.
+    const auto& twice = doc["computations"][1]["measured"];
+    EXPECT_EQ(twice["distance_km"], measured[k]["distance_km"]);
+    const auto a = stage(measured[k], "S 4H"), b = stage(twice, "S 4H");
+    ASSERT_FALSE(a.is_null());
+    for (std::size_t l = 0; l < 24; ++l)
+      EXPECT_FLOAT_EQ(b["cycles"][l].get<float>(), 2.0f * a["cycles"][l].get<float>()) << "level " << l + 1;
+  }
+  EXPECT_EQ(measured[0]["gap_count"], 1);
+  EXPECT_EQ(measured[0]["gaps"][0]["line"], 20005);  // the header, three notes, 20000 rows before
+  EXPECT_EQ(measured[0], measured[1]);
+}
+
 TEST(Measured, AtTheAxleTheStagesReferTheRecordingToTheClutch) {
   // The axle input carries the engine torque x MOMENTOVY and turns at engine speed / CYKLOVY:
   // a recording made there in the stage "S 3H" counts as 0.45 x MM at the clutch.

@@ -8,6 +8,7 @@
 #pragma once
 
 #include <array>
+#include <cmath>
 #include <cstdint>
 #include <limits>
 #include <vector>
@@ -19,10 +20,19 @@ namespace vorta {
 /// Engine revolutions (or revolutions of the measured shaft) per torque level.
 using LevelCounts = std::array<double, kLevels>;
 
+/// A relative torque that lies on a class boundary within rounding (0.5 x MM read back from a
+/// file as 0.50000000001) stays in the class below: the boundary belongs to the lower level.
+inline constexpr double kLevelBoundarySlack = 1e-9;
+
 /// The level of a relative torque x = torque / MM: level L holds ((L - 1)/10, L/10], so that a
 /// cycle at level L is taken at L/10 x MM, as the equivalent torques take it. 0 for x <= 0;
 /// torques above 2.4 x MM are held at level 24.
-int torque_level(double relative);
+inline int torque_level(double relative) {
+  if (!(relative > 0.0)) return 0;
+  const double tenths = std::ceil(relative * 10.0 - kLevelBoundarySlack);
+  if (tenths >= kLevels) return kLevels;
+  return tenths < 1.0 ? 1 : static_cast<int>(tenths);
+}
 
 /// How a gear stage leads from the engine to the measured shaft.
 struct MeasuredStage {
@@ -93,18 +103,62 @@ class MeasuredCounter {
   explicit MeasuredCounter(MeasuredShaft shaft);
 
   /// Counts the interval from the previous sample, with the torque, speed and stage of the
-  /// previous sample (held until the next one).
+  /// previous sample (held until the next one). Inline: a recording hands it millions of samples.
   SampleStep add(const MeasuredSample& sample);
 
   const MeasuredCounts& counts() const { return counts_; }
   const MeasuredShaft& shaft() const { return shaft_; }
 
  private:
+  SampleStep first(const MeasuredSample& sample);
+  SampleStep gap(const MeasuredSample& sample, double dt);
+
   MeasuredShaft shaft_;
   MeasuredCounts counts_;
   MeasuredSample previous_;
   bool has_previous_ = false;
+  static constexpr double kPi = 3.14159265358979323846;
 };
+
+inline SampleStep MeasuredCounter::add(const MeasuredSample& sample) {
+  if (!has_previous_) return first(sample);
+  const double dt = sample.time_s - previous_.time_s;
+  if (!(dt > 0.0)) return SampleStep::TimeNotRising;
+  const bool odometer = shaft_.distance == DistanceSource::Odometer;
+  if (odometer && sample.distance_km < previous_.distance_km) return SampleStep::DistanceFalling;
+  ++counts_.samples;
+  counts_.last_s = sample.time_s;
+  if (dt > shaft_.gap_limit_s) return gap(sample, dt);
+  // The interval, at the values of its first sample.
+  const MeasuredSample& at = previous_;
+  counts_.counted_s += dt;
+  const bool known = at.stage >= 0 && static_cast<std::size_t>(at.stage) < shaft_.stages.size();
+  const MeasuredStage stage = known ? shaft_.stages[static_cast<std::size_t>(at.stage)] : MeasuredStage{};
+  StageCounts& into = known ? counts_.stages[static_cast<std::size_t>(at.stage)] : counts_.unassigned;
+  const double revolutions = std::fabs(at.speed_rpm) * dt / 60.0 * stage.cycle_ratio;
+  into.time_s += dt;
+  const double relative = at.torque_Nm / (stage.torque_ratio * shaft_.MM);
+  if (relative > 0.0 || relative < 0.0) {
+    const double size = std::fabs(relative);
+    const int level = torque_level(size);
+    if (size * 10.0 > kLevels + kLevelBoundarySlack) counts_.above_top_revolutions += revolutions;
+    (relative > 0.0 ? into.drive : into.coast)[static_cast<std::size_t>(level - 1)] += revolutions;
+  } else {
+    counts_.zero_torque_revolutions += revolutions;
+  }
+  switch (shaft_.distance) {
+    case DistanceSource::Odometer: counts_.distance_km += sample.distance_km - at.distance_km; break;
+    case DistanceSource::VehicleSpeed:
+      if (std::isfinite(at.vehicle_speed_kmh)) counts_.distance_km += std::fabs(at.vehicle_speed_kmh) * dt / 3600.0;
+      break;
+    case DistanceSource::WheelTurns:
+      if (known && stage.overall_ratio > 0.0)
+        counts_.distance_km += revolutions / stage.overall_ratio * 2.0 * kPi * shaft_.RD / 1000.0;
+      break;
+  }
+  previous_ = sample;
+  return SampleStep::Counted;
+}
 
 /// A spectrum row of a measured count as the results hold it: engine revolutions x `scale`.
 std::array<float, kLevels> scaled_row(const LevelCounts& counts, double scale);
