@@ -1,5 +1,7 @@
 #include "measured.hpp"
 
+#include <sys/stat.h>
+
 #include <algorithm>
 #include <cmath>
 #include <deque>
@@ -97,7 +99,7 @@ CountedRecording read_and_count(const std::string& file, MeasuredShaft shaft, co
   return counted;
 }
 
-// The recording counted once for the computations that share its file, stage list, ratios to
+// The recording counted once for the computations that share its file (as it is on disk), stage list, ratios to
 // the measured shaft and spellings of the gears (a sweep over road classes or trips): the counts
 // of the last few such are kept as they came out, a refusal included. Computations in parallel
 // that meet an uncounted recording at once may each count it; the counts are the same.
@@ -106,6 +108,18 @@ std::shared_ptr<const CountedRecording> count_recording(const std::string& file,
   std::string key = file;
   const auto add = [&key](const auto& value) { key.append(reinterpret_cast<const char*>(&value), sizeof value); };
   key += '\0';
+  // The file as it is now: another file under the name, or the same one written again, is
+  // counted anew.
+  struct stat status {};
+  if (::stat(file.c_str(), &status) == 0) {
+    add(status.st_dev);
+    add(status.st_ino);
+    add(status.st_size);
+    add(status.st_mtim.tv_sec);
+    add(status.st_mtim.tv_nsec);
+    add(status.st_ctim.tv_sec);
+    add(status.st_ctim.tv_nsec);
+  }
   add(shaft.MM);
   add(shaft.RD);
   add(shaft.gap_limit_s);

@@ -24,7 +24,7 @@ if command -v clang++ > /dev/null; then
   (cd "$root/build-fuzz" && ctest --output-on-failure)
   corpus="$(mktemp -d)"
   trap 'rm -rf "$corpus"' EXIT
-  for target in free_form basic_data_file session job_file calc_arguments study_json result_file; do
+  for target in free_form basic_data_file session job_file calc_arguments recording study_json result_file; do
     cp -r "$root/fuzz/corpus/$target" "$corpus/$target"
     log="$corpus/$target.log"
     if ! "$root/build-fuzz/fuzz/fuzz_$target" "$corpus/$target" -max_total_time=20 -timeout=10 \
