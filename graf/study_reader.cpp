@@ -783,6 +783,9 @@ class StudyParser {
       outcome.error = "neni to dokument programu vorta-calc (chybi computations)";
     } else if (fault_) {
       outcome.error = *fault_;
+    } else if (computations_.empty()) {
+      // Nothing to draw: a document of a study without computations (an empty shard) is said so.
+      outcome.error = "dokument neobsahuje zadny vypocet";
     } else {
       outcome.ok = true;
       outcome.computations = std::move(computations_);
@@ -1096,10 +1099,6 @@ InputOutcome read_input(const std::filesystem::path& path) {
   }
   if (!study.ok) {
     outcome.error = {0, study.error};
-    return outcome;
-  }
-  if (study.computations.empty()) {
-    outcome.error = {0, "dokument neobsahuje zadny vypocet"};
     return outcome;
   }
   outcome.computations = std::move(study.computations);

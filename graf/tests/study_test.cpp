@@ -312,9 +312,10 @@ TEST(GrafStudy, TheDocumentIsReadAsItComes) {
       }
     }
 
-  // The last member of a name counts; a document without a list of computations is none.
-  EXPECT_EQ(parse_study_text("{\"computations\": [1], \"computations\": []}").computations.size(), 0u);
-  EXPECT_TRUE(parse_study_text("{\"computations\": [1], \"computations\": []}").ok);
+  // The last member of a name counts; a document without a list of computations is none, and
+  // one whose list is empty has nothing to draw.
+  EXPECT_EQ(parse_study_text("{\"computations\": [1], \"computations\": []}").error,
+            "dokument neobsahuje zadny vypocet");
   EXPECT_EQ(parse_study_text("{\"computations\": [], \"computations\": {}}").error,
             "neni to dokument programu vorta-calc (chybi computations)");
   EXPECT_EQ(parse_study_text("[{\"computations\": []}]").error,
