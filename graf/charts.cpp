@@ -235,16 +235,7 @@ Axes axes_for(const std::vector<std::vector<Curve>>& groups, Reference reference
 
 namespace {
 
-struct Plot {
-  double left = 90, right = 960, top = 24, bottom = 548;
-  const Axes* axes = nullptr;
-  double x(double cycles) const {
-    const double span = axes->highest - axes->lowest;
-    const double decade = cycles <= 0 ? axes->lowest : std::max<double>(axes->lowest, std::log10(cycles));
-    return left + (right - left) * (decade - axes->lowest) / span;
-  }
-  double y(double torque) const { return bottom - (bottom - top) * torque / axes->top; }
-};
+using Plot = PlotArea;
 
 // A stepped exceedance curve: from the highest loaded torque down, along each torque to the
 // cycles that reach it, then down to the next torque; at the lowest down to the axis, or to the

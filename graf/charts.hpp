@@ -2,7 +2,9 @@
 // utilization of the gear stages.
 #pragma once
 
+#include <algorithm>
 #include <array>
+#include <cmath>
 #include <optional>
 #include <string>
 #include <vector>
@@ -63,6 +65,19 @@ struct Axes {
   double step = 0.1;  ///< torque grid step; every second is labelled
   Reference reference = Reference::ClutchShaft;
   std::string torque_caption, cycles_caption;
+};
+
+/// Where the plot of a spectrum chart lies on its drawing and how cycles (by decades, from
+/// 10^lowest) and torque (from 0 to top) map onto it. The defaults are the large chart's.
+struct PlotArea {
+  double left = 90, right = 960, top = 24, bottom = 548;
+  const Axes* axes = nullptr;
+  double x(double cycles) const {
+    const double span = axes->highest - axes->lowest;
+    const double decade = cycles <= 0 ? axes->lowest : std::max<double>(axes->lowest, std::log10(cycles));
+    return left + (right - left) * (decade - axes->lowest) / span;
+  }
+  double y(double torque) const { return bottom - (bottom - top) * torque / axes->top; }
 };
 
 /// Axes that hold every curve: the cycle axis reaches a decade below the smallest total of a

@@ -71,15 +71,9 @@ std::size_t visible_length(const std::string& html) {
 // A small chart on the group's axes: the curves (the variant's first), a light grid of decades
 // and torque steps in one path, the maximum torque MM, a few labels. Kept lean, as a group of
 // hundreds of variants draws hundreds of them.
-struct Panel {
-  double width = 300, height = 200, left = 44, right = 292, top = 26, bottom = 176;
-  const Axes* axes = nullptr;
-  double x(double cycles) const {
-    const double span = axes->highest - axes->lowest;
-    const double decade = cycles <= 0 ? axes->lowest : std::max<double>(axes->lowest, std::log10(cycles));
-    return left + (right - left) * (decade - axes->lowest) / span;
-  }
-  double y(double torque) const { return bottom - (bottom - top) * torque / axes->top; }
+struct Panel : PlotArea {
+  double width = 300, height = 200;
+  Panel() : PlotArea{44, 292, 26, 176, nullptr} {}
 };
 
 std::string curve_path(const Panel& p, const Steps& s) {

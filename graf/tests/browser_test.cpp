@@ -16,16 +16,9 @@ using testing::run_command;
 using testing::shell_quoted;
 using testing::with_samples;
 
-const fs::path kChromium = "/usr/bin/chromium";
+using testing::kChromium;
+using testing::chromium;
 
-// Chromium without a window, network, sync or first-run pages, in a profile of its own,
-// stopped after 60 s whatever happens.
-std::string chromium(const fs::path& profile, const std::string& action, const fs::path& page) {
-  return "timeout 60 " + kChromium.string() +
-         " --headless --no-sandbox --disable-gpu --disable-quic --no-first-run --disable-background-networking"
-         " --disable-component-update --disable-sync --user-data-dir=" +
-         shell_quoted(profile.string()) + " " + action + " " + shell_quoted("file://" + page.string());
-}
 
 size_t occurrences(const std::string& text, const std::string& piece) {
   size_t n = 0;

@@ -22,13 +22,11 @@ using testing::shell_quoted;
 using testing::with_samples;
 using testing::write_text;
 
-const fs::path kChromium = "/usr/bin/chromium";
+using testing::kChromium;
 
+// The grouped study's page is the largest these tests open.
 std::string chromium(const fs::path& profile, const std::string& action, const fs::path& page) {
-  return "timeout 90 " + kChromium.string() +
-         " --headless --no-sandbox --disable-gpu --disable-quic --no-first-run --disable-background-networking"
-         " --disable-component-update --disable-sync --user-data-dir=" +
-         shell_quoted(profile.string()) + " " + action + " " + shell_quoted("file://" + page.string());
+  return testing::chromium(profile, action, page, 90);
 }
 
 // Measures the page in the browser: each group's section, the panels of the small multiples (do

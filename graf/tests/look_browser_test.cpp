@@ -24,14 +24,9 @@ using testing::run_command;
 using testing::shell_quoted;
 using testing::write_text;
 
-const fs::path kChromium = "/usr/bin/chromium";
+using testing::kChromium;
+using testing::chromium;
 
-std::string chromium(const fs::path& profile, const std::string& action, const fs::path& page) {
-  return "timeout 60 " + kChromium.string() +
-         " --headless --no-sandbox --disable-gpu --disable-quic --no-first-run --disable-background-networking"
-         " --disable-component-update --disable-sync --user-data-dir=" +
-         shell_quoted(profile.string()) + " " + action + " " + shell_quoted("file://" + page.string());
-}
 
 // Boxes are [left, top, right, bottom] in CSS pixels of the laid-out page.
 const char* const kProbe = R"js(<script>

@@ -67,6 +67,20 @@ inline std::string shell_quoted(const std::string& s) {
   return out + "'";
 }
 
+/// Headless Chromium of the machine's packages.
+inline const std::filesystem::path kChromium = "/usr/bin/chromium";
+
+/// The command that opens `page` in Chromium without a window, network, sync or first-run pages,
+/// in a profile of its own, doing `action` (--dump-dom, --screenshot=...), stopped after
+/// `seconds` whatever happens.
+inline std::string chromium(const std::filesystem::path& profile, const std::string& action,
+                            const std::filesystem::path& page, int seconds = 60) {
+  return "timeout " + std::to_string(seconds) + " " + kChromium.string() +
+         " --headless --no-sandbox --disable-gpu --disable-quic --no-first-run --disable-background-networking"
+         " --disable-component-update --disable-sync --user-data-dir=" +
+         shell_quoted(profile.string()) + " " + action + " " + shell_quoted("file://" + page.string());
+}
+
 /// The exit status of a shell command.
 inline int run_command(const std::string& command) {
   const int status = std::system(command.c_str());
