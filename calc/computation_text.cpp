@@ -858,7 +858,7 @@ class Renderer {
     for (const MeasuredRun& run : m.runs) {
       for (int i = 0; i < std::clamp<int>(run.drive.NR, 0, kMaxStages); ++i) {
         const auto s = static_cast<std::size_t>(i);
-        measured_levels(run.drive.run, i + 1, trim_label(run.drive.labels[s]), run.drive.cycles[s + 1],
+        measured_levels(run.drive.run, i + 1, trimmed_stage_label(run.drive.labels[s]), run.drive.cycles[s + 1],
                         run.coast.cycles[s + 1]);
       }
       measured_levels(run.drive.run, 0, "total", run.drive.cycles[0], run.coast.cycles[0]);
@@ -870,12 +870,6 @@ class Renderer {
       csv_values(t_.measured_comparison, comparison_columns(), level_texts_, style_, false);
       t_.measured_comparison.put('\n');
     }
-  }
-
-  static std::string_view trim_label(const std::string& label) {
-    const auto first = label.find_first_not_of(' ');
-    if (first == std::string::npos) return {};
-    return std::string_view(label).substr(first, label.find_last_not_of(' ') - first + 1);
   }
 
   void measured_json(const MeasuredResult& m, const std::vector<const RunResults*>& model) {
@@ -961,7 +955,7 @@ class Renderer {
       auto known = [&](float v) { return m.stages_known ? Value(as_written(v)) : nullopt; };
       for (int i = 0; i < std::clamp<int>(run.drive.NR, 0, kMaxStages); ++i) {
         const auto s = static_cast<std::size_t>(i);
-        const std::string_view label = trim_label(run.drive.labels[s]);
+        const std::string_view label = trimmed_stage_label(run.drive.labels[s]);
         const int n = run.drive.run;
         each(ComparisonRow{n, label, "time_share", nullopt, nullopt, known(run.time_share[s]),
                            as_written(synthesised.TAU[s])});

@@ -22,13 +22,6 @@ const std::array<float, kLevels>& level_torques() {
 
 std::optional<std::string_view> some(std::string_view text) { return text; }
 
-// A stage label without the blanks that pad it to its four places: "S 4H", "1", "R".
-std::string_view trimmed_label(std::string_view label) {
-  const auto first = label.find_first_not_of(' ');
-  if (first == std::string_view::npos) return {};
-  return label.substr(first, label.find_last_not_of(' ') - first + 1);
-}
-
 using K = KeyRow;
 // The tables keep one column a line, as they are read: clang-format would spread them.
 // clang-format off
@@ -85,7 +78,7 @@ using S = StageRow;
 const Column<StageRow> kStage[] = {
     {.csv = "stage", .kind = Integer, .key = true, .value = [](const S& s) { return static_cast<float>(s.stage + 1); }},
     {.json = "label", .csv = "label", .kind = Text, .key = true, .stage_label = true,
-     .text = [](const S& s) { return some(trimmed_label(s.run.labels[s.stage])); }},
+     .text = [](const S& s) { return some(trimmed_stage_label(s.run.labels[s.stage])); }},
     {.json = "TAU", .csv = "TAU", .unit = "1", .value = [](const S& s) { return s.run.TAU[s.stage]; }},
     {.json = "LAM", .csv = "LAM", .unit = "1", .value = [](const S& s) { return s.run.LAM[s.stage]; }},
     {.json = "NY", .csv = "NY", .unit = "1 (x NL)", .value = [](const S& s) { return s.run.NYR[s.stage]; }},
@@ -264,7 +257,7 @@ const Column<MeasuredRunRow> kMeasuredRun[] = {
 };
 
 const Column<MeasuredRunRow> kMeasuredStage[] = {
-    {.json = "label", .kind = Text, .text = [](const MR& r) { return some(trimmed_label(r.run.drive.labels[r.stage])); }},
+    {.json = "label", .kind = Text, .text = [](const MR& r) { return some(trimmed_stage_label(r.run.drive.labels[r.stage])); }},
     {.json = "time_s", .value = [](const MR& r) { return r.run.time_s[r.stage]; }},
     {.json = "time_share", .value = [](const MR& r) { return r.run.time_share[r.stage]; }},
     {.json = "TAU", .value = [](const MR& r) { return r.model.TAU[r.stage]; }},

@@ -6,9 +6,9 @@
 
 namespace vorta {
 
-std::string stage_name(const std::string& label) {
+std::string_view trimmed_stage_label(std::string_view label) {
   const auto first = label.find_first_not_of(' ');
-  if (first == std::string::npos) return {};
+  if (first == std::string_view::npos) return {};
   return label.substr(first, label.find_last_not_of(' ') - first + 1);
 }
 

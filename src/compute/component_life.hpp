@@ -6,6 +6,7 @@
 #include <optional>
 #include <span>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "compute/computation.hpp"
@@ -87,7 +88,11 @@ std::optional<double> knee_torque(const Component& component);
 /// N(T) of the component's S-N line and rule (infinite where it does no damage).
 double allowed_cycles(const Component& component, double torque_Nm);
 
+/// A stage label without the blanks that pad it to its four places ("S 4H", "1", "-1"), as a
+/// view into `label`.
+std::string_view trimmed_stage_label(std::string_view label);
+
 /// Blanks at both ends of a stage label removed.
-std::string stage_name(const std::string& label);
+inline std::string stage_name(const std::string& label) { return std::string(trimmed_stage_label(label)); }
 
 }  // namespace vorta
