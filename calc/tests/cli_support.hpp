@@ -6,6 +6,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -42,16 +43,24 @@ struct Outcome {
   std::string out, err;
 };
 
-// Runs a shell command in a folder, collecting its standard output and error.
+// Runs a shell command in a folder, collecting its standard output and error. Each run captures
+// into files of its own outside the folder, so that runs side by side (a long study on one thread,
+// another study on the next) never read or truncate each other's messages, and a redirection
+// written into the command itself holds.
 inline Outcome run_in(const fs::path& dir, const std::string& command) {
-  const std::string full = "cd '" + dir.string() + "' && " + command + " > stdout.txt 2> stderr.txt";
+  static std::atomic<unsigned> runs{0};
+  const fs::path capture =
+      fs::temp_directory_path() / ("vorta-calc-capture-" + std::to_string(::getpid()) + "-" + std::to_string(runs++));
+  const fs::path out = capture.string() + ".out", err = capture.string() + ".err";
+  const std::string full =
+      "cd '" + dir.string() + "' && {\n" + command + "\n} > '" + out.string() + "' 2> '" + err.string() + "'";
   const int status = std::system(full.c_str());
   Outcome o;
   o.exit_code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  o.out = read_text(dir / "stdout.txt");
-  o.err = read_text(dir / "stderr.txt");
-  fs::remove(dir / "stdout.txt");
-  fs::remove(dir / "stderr.txt");
+  o.out = read_text(out);
+  o.err = read_text(err);
+  fs::remove(out);
+  fs::remove(err);
   return o;
 }
 
