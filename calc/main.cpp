@@ -140,9 +140,6 @@ int run_study(const std::vector<vorta::calc::Part>& parts, const vorta::calc::Sh
   if (first == last)
     std::cerr << kProgram << ": --shard " << shard_text << ": na tuto cast studie (" << study.size()
               << " vypoctu) nepripada zadny vypocet\n";
-  // More threads than computations would only wait.
-  threads = static_cast<int>(
-      std::clamp<std::size_t>(static_cast<std::size_t>(threads), 1, std::max<std::size_t>(last - first, 1)));
 
   // The patterns of the print and result files of each part, as the study's lock names them.
   std::vector<std::array<vorta::calc::LockedOutput, 2>> patterns(parts.size());

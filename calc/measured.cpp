@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <deque>
+#include <future>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -75,7 +76,8 @@ struct CountedRecording {
   std::vector<RecordingGap> gaps;
 };
 
-CountedRecording read_and_count(const std::string& file, MeasuredShaft shaft, const GearNames& gears) {
+CountedRecording read_and_count(const std::string& file, MeasuredShaft shaft, const GearNames& gears,
+                                unsigned threads) {
   CountedRecording counted;
   Recording recording(file);
   if (counted.error = recording.open(); !counted.error.empty()) return counted;
@@ -94,7 +96,7 @@ CountedRecording read_and_count(const std::string& file, MeasuredShaft shaft, co
   }
   counted.source = shaft.distance;
   MeasuredCounter counter(std::move(shaft));
-  if (counted.error = recording.count(counter, gears, counted.gaps); !counted.error.empty()) return counted;
+  if (counted.error = recording.count(counter, gears, counted.gaps, threads); !counted.error.empty()) return counted;
   counted.counts = counter.counts();
   return counted;
 }
@@ -102,9 +104,9 @@ CountedRecording read_and_count(const std::string& file, MeasuredShaft shaft, co
 // The recording counted once for the computations that share its file (as it is on disk), stage list, ratios to
 // the measured shaft and spellings of the gears (a sweep over road classes or trips): the counts
 // of the last few such are kept as they came out, a refusal included. Computations in parallel
-// that meet an uncounted recording at once may each count it; the counts are the same.
+// that meet a recording being counted wait for that count rather than count it again.
 std::shared_ptr<const CountedRecording> count_recording(const std::string& file, const MeasuredShaft& shaft,
-                                                         const GearNames& gears) {
+                                                         const GearNames& gears, unsigned threads) {
   std::string key = file;
   const auto add = [&key](const auto& value) { key.append(reinterpret_cast<const char*>(&value), sizeof value); };
   key += '\0';
@@ -133,18 +135,30 @@ std::shared_ptr<const CountedRecording> count_recording(const std::string& file,
     key += name;
     add(stage);
   }
+  using Count = std::shared_future<std::shared_ptr<const CountedRecording>>;
   static std::mutex mutex;
-  static std::deque<std::pair<std::string, std::shared_ptr<const CountedRecording>>> kept;
+  static std::deque<std::pair<std::string, Count>> kept;
+  std::promise<std::shared_ptr<const CountedRecording>> promise;
+  Count counted_before;
   {
     const std::lock_guard lock(mutex);
-    for (const auto& [known, counted] : kept)
-      if (known == key) return counted;
+    const auto found = std::ranges::find(kept, key, &std::pair<std::string, Count>::first);
+    if (found != kept.end()) {
+      counted_before = found->second;
+    } else {
+      kept.emplace_back(std::move(key), promise.get_future().share());
+      if (kept.size() > 4) kept.pop_front();
+    }
   }
-  auto counted = std::make_shared<const CountedRecording>(read_and_count(file, shaft, gears));
-  const std::lock_guard lock(mutex);
-  kept.emplace_back(std::move(key), counted);
-  if (kept.size() > 4) kept.pop_front();
-  return counted;
+  if (counted_before.valid()) return counted_before.get();
+  try {
+    auto counted = std::make_shared<const CountedRecording>(read_and_count(file, shaft, gears, threads));
+    promise.set_value(counted);
+    return counted;
+  } catch (...) {
+    promise.set_exception(std::current_exception());
+    throw;
+  }
 }
 
 }  // namespace
@@ -202,7 +216,8 @@ std::string measure(const Planned& planned, Done& done) {
     if (std::ranges::find(gears, std::string(neutral), &std::pair<std::string, int>::first) == gears.end())
       gears.emplace_back(neutral, -1);
 
-  const std::shared_ptr<const CountedRecording> counted = count_recording(planned.measured, shaft, gears);
+  const std::shared_ptr<const CountedRecording> counted = count_recording(planned.measured, shaft, gears,
+                                                                          planned.recording_threads);
   if (!counted->error.empty()) return counted->error;
   shaft.distance = counted->source;
   MeasuredResult result;

@@ -10,7 +10,14 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <exception>
+#include <limits>
 #include <string_view>
+#include <system_error>
+#include <condition_variable>
+#include <mutex>
+#include <optional>
+#include <thread>
 
 #include "study.hpp"
 
@@ -19,6 +26,8 @@ namespace vorta::calc {
 namespace {
 
 constexpr std::size_t kBufferSize = 1 << 20;  // also the longest line read
+// Read past the end of a stretch at a time, for the line under way there.
+constexpr std::size_t kPastLimit = 512;
 
 constexpr std::string_view kColumnsHint =
     "pojmenujte sloupce time_s, torque_Nm, speed_rpm (volitelne gear, vehicle_speed_kmh nebo distance_km)";
@@ -123,6 +132,8 @@ std::string shown(double value) {
 
 }  // namespace
 
+Recording::Recording(std::string file) : file_(std::move(file)) {}
+
 Recording::~Recording() {
   if (fd_ >= 0) ::close(fd_);
 }
@@ -139,15 +150,76 @@ std::string Recording::at(std::int64_t line, int column) const {
   return text + ", pole " + std::to_string(column + 1) + ": ";
 }
 
-bool Recording::fill() {
+// One stretch of the file read through a buffer of fixed size: lines, and rows read in place.
+class Recording::Cursor {
+ public:
+  Cursor(const Recording& recording, std::vector<char>& buffer) : recording_(recording), buffer_(buffer) {
+    buffer_.resize(kBufferSize);
+  }
+
+  /// Reads the lines that begin at `from` or later and before `limit`; the line under way at
+  /// `from`, unless `from` begins one, is the stretch before's. `line` is the number of the
+  /// line before the first.
+  void start(std::int64_t from, std::int64_t limit, bool at_line_start, std::int64_t line);
+  /// Where the next line begins in the file.
+  std::int64_t offset() const { return base_ + static_cast<std::int64_t>(begin_); }
+  bool before_limit() const { return offset() < limit_; }
+  bool next_line(std::string_view& line);
+  bool quick_row(std::vector<double>& values, std::string_view& gear);
+  std::int64_t line() const { return line_; }
+  const std::string& fault() const { return read_fault_; }
+
+ private:
+  bool fill();
+
+  const Recording& recording_;
+  std::vector<char>& buffer_;
+  std::int64_t base_ = 0;  ///< the file offset of the buffer's first byte
+  std::int64_t limit_ = 0;
+  std::size_t begin_ = 0, end_ = 0;
+  std::size_t complete_ = 0;  ///< the end of the last whole line in the buffer
+  bool eof_ = false;
+  std::int64_t line_ = 0;
+  std::string read_fault_;
+};
+
+void Recording::Cursor::start(std::int64_t from, std::int64_t limit, bool at_line_start, std::int64_t line) {
+  base_ = at_line_start ? from : from - 1;
+  limit_ = limit;
+  begin_ = end_ = complete_ = 0;
+  eof_ = false;
+  line_ = line;
+  read_fault_.clear();
+  if (at_line_start) return;
+  // Past the end of the line the byte before `from` belongs to.
+  while (true) {
+    const void* hit = std::memchr(buffer_.data() + begin_, '\n', end_ - begin_);
+    if (hit != nullptr) {
+      begin_ = static_cast<std::size_t>(static_cast<const char*>(hit) - buffer_.data()) + 1;
+      return;
+    }
+    begin_ = end_;
+    if (eof_ || !before_limit()) return;
+    fill();
+  }
+}
+
+bool Recording::Cursor::fill() {
   if (begin_ > 0) {
     std::memmove(buffer_.data(), buffer_.data() + begin_, end_ - begin_);
+    base_ += static_cast<std::int64_t>(begin_);
     end_ -= begin_;
     begin_ = 0;
     complete_ = 0;
   }
-  while (end_ < buffer_.size()) {
-    const ssize_t got = ::read(fd_, buffer_.data() + end_, buffer_.size() - end_);
+  while (end_ < kBufferSize) {
+    // Up to the stretch's limit and a little beyond, for the line under way there; more only
+    // if that line is longer.
+    const std::int64_t at = base_ + static_cast<std::int64_t>(end_);
+    std::size_t wanted = kBufferSize - end_;
+    if (limit_ - at < static_cast<std::int64_t>(wanted))
+      wanted = std::min(wanted, static_cast<std::size_t>(std::max<std::int64_t>(limit_ - at, 0)) + kPastLimit);
+    const ssize_t got = ::pread(recording_.fd_, buffer_.data() + end_, wanted, static_cast<off_t>(at));
     if (got < 0) {
       if (errno == EINTR) continue;
       read_fault_ = std::strerror(errno);
@@ -165,8 +237,8 @@ bool Recording::fill() {
 }
 
 // The next line without its end; false at the end of the file (or a line longer than the buffer,
-// told by read_fault_).
-bool Recording::next_line(std::string_view& line) {
+// told by fault()).
+bool Recording::Cursor::next_line(std::string_view& line) {
   while (true) {
     const void* hit = std::memchr(buffer_.data() + begin_, '\n', end_ - begin_);
     if (hit != nullptr) {
@@ -185,7 +257,7 @@ bool Recording::next_line(std::string_view& line) {
       if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
       return true;
     }
-    if (begin_ == 0 && end_ == buffer_.size()) {
+    if (begin_ == 0 && end_ == kBufferSize) {
       read_fault_ = "radek " + std::to_string(line_ + 1) + " je delsi nez " + std::to_string(kBufferSize) + " bajtu";
       return false;
     }
@@ -198,21 +270,23 @@ bool Recording::next_line(std::string_view& line) {
 // the columns need, and its line end in the buffer (so the scan stops at it without a bound of
 // its own). False, and nothing taken, where anything else stands: the row is then read field by
 // field with the full rules, which also word its refusal.
-bool Recording::quick_row(std::vector<double>& values, std::string_view& gear) {
+bool Recording::Cursor::quick_row(std::vector<double>& values, std::string_view& gear) {
   static constexpr double kTens[] = {1e0, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
   if (begin_ >= complete_) {
     const void* last = ::memrchr(buffer_.data() + begin_, '\n', end_ - begin_);
     if (last == nullptr) return false;
     complete_ = static_cast<std::size_t>(static_cast<const char*>(last) - buffer_.data()) + 1;
   }
-  const char separator = layout_.separator;
+  const RecordingLayout& layout = recording_.layout_;
+  const char separator = layout.separator;
   // A decimal comma where the comma does not separate the fields.
   const char point = separator == ',' ? '.' : ',';
   const char* p = buffer_.data() + begin_;
   if (*p == '#') return false;
-  const std::size_t needed = roles_.size();
+  const std::vector<Role>& roles = recording_.roles_;
+  const std::size_t needed = roles.size();
   for (std::size_t c = 0; c < needed; ++c) {
-    if (roles_[c] == Role::Number) {
+    if (roles[c] == Role::Number) {
       const bool negative = *p == '-';
       p += negative;
       std::uint64_t digits = 0;
@@ -234,8 +308,8 @@ bool Recording::quick_row(std::vector<double>& values, std::string_view& gear) {
     } else {
       if (*p == '"') return false;
       const char* const from = p;
-      while (!field_end_[static_cast<unsigned char>(*p)]) ++p;
-      if (roles_[c] == Role::Gear) gear = std::string_view(from, static_cast<std::size_t>(p - from));
+      while (!recording_.field_end_[static_cast<unsigned char>(*p)]) ++p;
+      if (roles[c] == Role::Gear) gear = std::string_view(from, static_cast<std::size_t>(p - from));
     }
     if (c + 1 < needed && *p++ != separator) return false;
   }
@@ -259,16 +333,20 @@ std::string Recording::open() {
     return file_prefix(file_) + "soubor zaznamu nelze cist (neni to obycejny soubor)";
   ::fcntl(fd_, F_SETFL, ::fcntl(fd_, F_GETFL) & ~O_NONBLOCK);
   ::posix_fadvise(fd_, 0, 0, POSIX_FADV_SEQUENTIAL);
-  buffer_.resize(kBufferSize);
+  size_ = static_cast<std::int64_t>(info.st_size);
+  buffers_.resize(1);
+  Cursor cursor(*this, buffers_[0]);
+  cursor.start(0, std::numeric_limits<std::int64_t>::max(), true, 0);
   std::string_view line;
-  while (next_line(line)) {
-    if (line_ == 1 && line.starts_with("\xEF\xBB\xBF")) line.remove_prefix(3);
+  while (cursor.next_line(line)) {
+    if (cursor.line() == 1 && line.starts_with("\xEF\xBB\xBF")) line.remove_prefix(3);
     if (!trim(line).empty() && line.front() != '#') break;
     line = {};
   }
-  if (!read_fault_.empty()) return file_prefix(file_) + "soubor zaznamu nelze cist (" + read_fault_ + ")";
+  if (!cursor.fault().empty()) return file_prefix(file_) + "soubor zaznamu nelze cist (" + cursor.fault() + ")";
   if (trim(line).empty()) return file_prefix(file_) + "zaznam nema radek zahlavi; " + std::string(kColumnsHint);
-  layout_.header_line = line_;
+  layout_.header_line = cursor.line();
+  data_from_ = cursor.offset();
   layout_.separator = ',';
   for (char candidate : {';', '\t', '|'})
     if (line.find(candidate) != std::string_view::npos) {
@@ -285,7 +363,7 @@ std::string Recording::open() {
                                                 {"gear", &layout_.gear},
                                                 {"vehicle_speed_kmh", &layout_.vehicle_speed},
                                                 {"distance_km", &layout_.distance}};
-  const std::string head = at(line_, -1);
+  const std::string head = at(cursor.line(), -1);
   for (std::size_t c = 0; c < fields.size(); ++c) {
     const std::string name = unquote(fields[c]);
     names += (names.empty() ? "" : ", ") + name;
@@ -304,44 +382,66 @@ std::string Recording::open() {
   return {};
 }
 
-std::string Recording::count(MeasuredCounter& counter, const GearNames& gears, std::vector<RecordingGap>& gaps) {
+// A stretch of the recording counted on its own: its count, its first and last sample and where
+// they stand, its lines, its first gaps, and the refusal that ended it. Each on cache lines of
+// its own: stretches counted at once write their counts row by row side by side.
+struct alignas(64) Recording::Stretch {
+  explicit Stretch(const MeasuredShaft& shaft) : counter(shaft) {}
+  MeasuredCounter counter;
+  bool any = false;  ///< a sample was counted
+  MeasuredSample first;
+  std::int64_t first_line = 0, last_line = 0;
+  double last_time = 0.0, last_distance = 0.0;
+  std::int64_t lines = 0;  ///< lines read, notes and blank ones included
+  std::vector<RecordingGap> gaps;
+  std::string error;
+};
+
+namespace {
+
+// The refusal of a sample that does not follow the one before it.
+std::string out_of_order(const std::string& place, SampleStep step, const MeasuredSample& sample,
+                         double previous_time, double previous_distance, std::int64_t previous_line) {
+  if (step == SampleStep::TimeNotRising)
+    return place + "cas " + shown(sample.time_s) + " s neni pozdejsi nez " + shown(previous_time) + " s na radku " +
+           std::to_string(previous_line) + "; radky musi jit po sobe s rostoucim casem";
+  return place + "draha klesla z " + shown(previous_distance) + " na " + shown(sample.distance_km) + " km (radek " +
+         std::to_string(previous_line) + "); draha musi neklesat (pocitadlo vynulovane uprostred: zaznam rozdelte)";
+}
+
+}  // namespace
+
+void Recording::count_stretch(Cursor& cursor, Stretch& stretch, const GearNames& gears) const {
+  MeasuredCounter& counter = stretch.counter;
+  const std::int64_t line_before = cursor.line();
   std::vector<std::string_view> fields;
   std::string_view line;
   // The gear of the row before, which most rows repeat.
   std::string last_gear = "\x01";
   int last_stage = -1;
-  bool any = false;
-  double previous_time = 0.0, previous_distance = 0.0;
-  std::int64_t previous_line = 0;
   const bool odometer = counter.shaft().distance == DistanceSource::Odometer;
   const bool speedometer = counter.shaft().distance == DistanceSource::VehicleSpeed;
-  const int needed = std::max({layout_.time, layout_.torque, layout_.speed, layout_.gear, layout_.vehicle_speed,
-                               layout_.distance}) + 1;
-  roles_.assign(static_cast<std::size_t>(needed), Role::Other);
-  for (int column : {layout_.time, layout_.torque, layout_.speed, layout_.vehicle_speed, layout_.distance})
-    if (column >= 0) roles_[static_cast<std::size_t>(column)] = Role::Number;
-  if (layout_.gear >= 0) roles_[static_cast<std::size_t>(layout_.gear)] = Role::Gear;
-  field_end_ = {};
-  for (char end : {layout_.separator, '\n', '\r'}) field_end_[static_cast<unsigned char>(end)] = true;
+  const int needed = static_cast<int>(roles_.size());
   std::vector<double> values(roles_.size());
-  while (true) {
+  const auto refuse = [&](std::string message) { stretch.error = std::move(message); };
+  while (cursor.before_limit()) {
     MeasuredSample sample;
     std::string_view raw_gear;
-    if (quick_row(values, raw_gear)) {
+    if (cursor.quick_row(values, raw_gear)) {
       sample.time_s = values[static_cast<std::size_t>(layout_.time)];
       sample.torque_Nm = values[static_cast<std::size_t>(layout_.torque)];
       sample.speed_rpm = values[static_cast<std::size_t>(layout_.speed)];
       if (layout_.vehicle_speed >= 0) sample.vehicle_speed_kmh = values[static_cast<std::size_t>(layout_.vehicle_speed)];
       if (layout_.distance >= 0) sample.distance_km = values[static_cast<std::size_t>(layout_.distance)];
     } else {
-      if (!next_line(line)) break;
+      if (!cursor.next_line(line)) break;
       // Field by field: quotes, blanks, other spellings of numbers, and the refusals.
       if (line.empty() || line.front() == '#' || trim(line).empty()) continue;
       split(line, layout_.separator, fields);
       if (static_cast<int>(fields.size()) < needed)
-        return at(line_, -1) + std::to_string(fields.size()) + " pole misto " + std::to_string(layout_.columns) +
-               "; kazdy radek ma tolik poli jako zahlavi (oddelovac '" +
-               (layout_.separator == '\t' ? std::string("tab") : std::string(1, layout_.separator)) + "')";
+        return refuse(at(cursor.line(), -1) + std::to_string(fields.size()) + " pole misto " +
+                      std::to_string(layout_.columns) + "; kazdy radek ma tolik poli jako zahlavi (oddelovac '" +
+                      (layout_.separator == '\t' ? std::string("tab") : std::string(1, layout_.separator)) + "')");
       auto read = [&](int column, double& value, bool required) -> std::string {
         const std::string_view field = fields[static_cast<std::size_t>(column)];
         if (number(field, value)) return {};
@@ -349,17 +449,19 @@ std::string Recording::count(MeasuredCounter& counter, const GearNames& gears, s
           value = kNoValue;
           return {};
         }
-        if (trim(field).empty()) return at(line_, column) + "chybi hodnota; doplnte ji nebo radek vynechte";
-        return at(line_, column) + "'" + std::string(trim(field)) + "' neni cislo; zapiste cislo s desetinnou teckou" +
+        if (trim(field).empty()) return at(cursor.line(), column) + "chybi hodnota; doplnte ji nebo radek vynechte";
+        return at(cursor.line(), column) + "'" + std::string(trim(field)) +
+               "' neni cislo; zapiste cislo s desetinnou teckou" +
                (layout_.separator != ',' ? std::string(" nebo carkou") : std::string()) + " (napr. 12.5)";
       };
-      if (std::string e = read(layout_.time, sample.time_s, true); !e.empty()) return e;
-      if (std::string e = read(layout_.torque, sample.torque_Nm, true); !e.empty()) return e;
-      if (std::string e = read(layout_.speed, sample.speed_rpm, true); !e.empty()) return e;
+      if (std::string e = read(layout_.time, sample.time_s, true); !e.empty()) return refuse(e);
+      if (std::string e = read(layout_.torque, sample.torque_Nm, true); !e.empty()) return refuse(e);
+      if (std::string e = read(layout_.speed, sample.speed_rpm, true); !e.empty()) return refuse(e);
       if (layout_.vehicle_speed >= 0)
-        if (std::string e = read(layout_.vehicle_speed, sample.vehicle_speed_kmh, !speedometer); !e.empty()) return e;
+        if (std::string e = read(layout_.vehicle_speed, sample.vehicle_speed_kmh, !speedometer); !e.empty())
+          return refuse(e);
       if (layout_.distance >= 0)
-        if (std::string e = read(layout_.distance, sample.distance_km, odometer); !e.empty()) return e;
+        if (std::string e = read(layout_.distance, sample.distance_km, odometer); !e.empty()) return refuse(e);
       if (layout_.gear >= 0) raw_gear = fields[static_cast<std::size_t>(layout_.gear)];
     }
     if (layout_.gear >= 0) {
@@ -375,8 +477,9 @@ std::string Recording::count(MeasuredCounter& counter, const GearNames& gears, s
             for (const auto& [name, stage] : gears)
               if (stage >= 0 && (name.empty() || name.find_first_not_of("0123456789") != std::string::npos))
                 admitted += (admitted.empty() ? "" : ", ") + name;
-            return at(line_, layout_.gear) + "stupen '" + gear + "' vozidlo nema; zapiste stitek stupne (" + admitted +
-                   "), cislo rychlosti od nejpomalejsi (1, 2, ...), N nebo 0 pro neutral, nebo nechte prazdne";
+            return refuse(at(cursor.line(), layout_.gear) + "stupen '" + gear + "' vozidlo nema; zapiste stitek stupne (" +
+                          admitted +
+                          "), cislo rychlosti od nejpomalejsi (1, 2, ...), N nebo 0 pro neutral, nebo nechte prazdne");
           }
           last_stage = found->second;
         }
@@ -384,26 +487,201 @@ std::string Recording::count(MeasuredCounter& counter, const GearNames& gears, s
       }
       sample.stage = last_stage;
     }
-    switch (counter.add(sample)) {
+    switch (const SampleStep step = counter.add(sample)) {
       case SampleStep::TimeNotRising:
-        return at(line_, layout_.time) + "cas " + shown(sample.time_s) + " s neni pozdejsi nez " + shown(previous_time) +
-               " s na radku " + std::to_string(previous_line) + "; radky musi jit po sobe s rostoucim casem";
+        return refuse(out_of_order(at(cursor.line(), layout_.time), step, sample, stretch.last_time,
+                                   stretch.last_distance, stretch.last_line));
       case SampleStep::DistanceFalling:
-        return at(line_, layout_.distance) + "draha klesla z " + shown(previous_distance) + " na " +
-               shown(sample.distance_km) + " km (radek " + std::to_string(previous_line) +
-               "); draha musi neklesat (pocitadlo vynulovane uprostred: zaznam rozdelte)";
+        return refuse(out_of_order(at(cursor.line(), layout_.distance), step, sample, stretch.last_time,
+                                   stretch.last_distance, stretch.last_line));
       case SampleStep::Gap:
-        if (gaps.size() < kGapsListed) gaps.push_back({line_, previous_time, sample.time_s});
+        if (stretch.gaps.size() < kGapsListed) stretch.gaps.push_back({cursor.line(), stretch.last_time, sample.time_s});
         break;
       case SampleStep::First:
+        stretch.first = sample;
+        stretch.first_line = cursor.line();
+        break;
       case SampleStep::Counted: break;
     }
-    any = true;
-    previous_time = sample.time_s;
-    previous_distance = sample.distance_km;
-    previous_line = line_;
+    stretch.any = true;
+    stretch.last_time = sample.time_s;
+    stretch.last_distance = sample.distance_km;
+    stretch.last_line = cursor.line();
   }
-  if (!read_fault_.empty()) return file_prefix(file_) + "soubor zaznamu nelze cist (" + read_fault_ + ")";
+  stretch.lines = cursor.line() - line_before;
+  if (!cursor.fault().empty()) refuse(file_prefix(file_) + "soubor zaznamu nelze cist (" + cursor.fault() + ")");
+}
+
+std::string Recording::count(MeasuredCounter& counter, const GearNames& gears, std::vector<RecordingGap>& gaps,
+                             unsigned threads, std::int64_t stretch_bytes) {
+  const int needed = std::max({layout_.time, layout_.torque, layout_.speed, layout_.gear, layout_.vehicle_speed,
+                               layout_.distance}) + 1;
+  roles_.assign(static_cast<std::size_t>(needed), Role::Other);
+  for (int column : {layout_.time, layout_.torque, layout_.speed, layout_.vehicle_speed, layout_.distance})
+    if (column >= 0) roles_[static_cast<std::size_t>(column)] = Role::Number;
+  if (layout_.gear >= 0) roles_[static_cast<std::size_t>(layout_.gear)] = Role::Gear;
+  field_end_ = {};
+  for (char end : {layout_.separator, '\n', '\r'}) field_end_[static_cast<unsigned char>(end)] = true;
+
+  // The stretches begin every `stretch_bytes` from the first line after the header; the last
+  // one reads to the end of the file as it is then.
+  stretch_bytes = std::max<std::int64_t>(stretch_bytes, 1);
+  const std::int64_t stretches = std::max<std::int64_t>(1, (size_ - data_from_ + stretch_bytes - 1) / stretch_bytes);
+  const auto from = [&](std::int64_t k) { return data_from_ + k * stretch_bytes; };
+  const auto limit = [&](std::int64_t k) {
+    return k + 1 < stretches ? from(k + 1) : std::numeric_limits<std::int64_t>::max();
+  };
+  const auto workers = static_cast<std::size_t>(std::clamp<std::int64_t>(threads, 1, stretches));
+  // The shaft as the stretches' counts take it, apart from the count they are joined to.
+  const MeasuredShaft shaft = counter.shaft();
+  buffers_.resize(workers);
+  // The first stretch of the file knows its line numbers; the others count theirs from 0.
+  const auto count_one = [&](std::int64_t k, std::size_t buffer, Stretch& stretch) {
+    Cursor cursor(*this, buffers_[buffer]);
+    cursor.start(from(k), limit(k), k == 0, k == 0 ? layout_.header_line : 0);
+    count_stretch(cursor, stretch, gears);
+  };
+
+  // The stretches joined in the order of the file: the line before the next one's first, and
+  // the last sample joined so far.
+  std::int64_t line_base = layout_.header_line;
+  double last_time = 0.0, last_distance = 0.0;
+  std::int64_t last_line = 0;
+  bool any = false;
+  // Joins stretch k to the count; the refusal it ends the recording with, or empty.
+  struct Joined {
+    std::string error;
+    bool within = false;  ///< the stretch's own refusal, its lines counted from the stretch
+  };
+  const auto join = [&](std::int64_t k, Stretch& stretch) -> Joined {
+    const std::int64_t shift = k == 0 ? 0 : line_base;
+    if (stretch.any && any) {
+      const SampleStep step = counter.append(stretch.counter, stretch.first);
+      const std::int64_t first_line = stretch.first_line + shift;
+      if (step == SampleStep::TimeNotRising || step == SampleStep::DistanceFalling)
+        return {out_of_order(at(first_line, step == SampleStep::TimeNotRising ? layout_.time : layout_.distance),
+                             step, stretch.first, last_time, last_distance, last_line)};
+      if (step == SampleStep::Gap && gaps.size() < kGapsListed)
+        gaps.push_back({first_line, last_time, stretch.first.time_s});
+    } else if (stretch.any) {
+      counter.append(stretch.counter, stretch.first);
+    }
+    if (!stretch.error.empty()) return {stretch.error, k > 0};
+    for (const RecordingGap& gap : stretch.gaps)
+      if (gaps.size() < kGapsListed) gaps.push_back({gap.line + shift, gap.from_s, gap.to_s});
+    if (stretch.any) {
+      any = true;
+      last_time = stretch.last_time;
+      last_distance = stretch.last_distance;
+      last_line = stretch.last_line + shift;
+    }
+    line_base += stretch.lines;
+    return {};
+  };
+  // A refusal inside a later stretch, worded again with the lines of the file.
+  const auto refusal = [&](std::int64_t k, const Joined& joined) {
+    if (!joined.within) return joined.error;
+    Stretch again(shaft);
+    Cursor cursor(*this, buffers_[0]);
+    cursor.start(from(k), limit(k), false, line_base);
+    count_stretch(cursor, again, gears);
+    return again.error.empty() ? joined.error : again.error;
+  };
+
+  // One stretch after another in this thread.
+  const auto alone = [&]() -> std::string {
+    for (std::int64_t k = 0; k < stretches; ++k) {
+      Stretch stretch(shaft);
+      count_one(k, 0, stretch);
+      if (const Joined joined = join(k, stretch); !joined.error.empty()) return refusal(k, joined);
+    }
+    return {};
+  };
+  // Workers count the stretches a few ahead of the joining, in this thread; each result waits
+  // in its slot. False when no worker could be started.
+  std::string error;
+  const auto together = [&]() -> bool {
+    struct Slot {
+      std::optional<Stretch> stretch;
+      std::exception_ptr fault;
+      bool ready = false;
+    };
+    const std::size_t ahead = 2 * workers;
+    std::vector<Slot> slots(ahead);
+    std::mutex mutex;
+    std::condition_variable changed;
+    std::int64_t next = 0, joined = 0;
+    bool stop = false;
+    const auto work = [&](std::size_t buffer) {
+      while (true) {
+        std::int64_t k = 0;
+        {
+          std::unique_lock lock(mutex);
+          changed.wait(lock, [&] {
+            return stop || next >= stretches || next < joined + static_cast<std::int64_t>(ahead);
+          });
+          if (stop || next >= stretches) return;
+          k = next++;
+        }
+        Slot& slot = slots[static_cast<std::size_t>(k) % ahead];
+        try {
+          slot.stretch.emplace(shaft);
+          count_one(k, buffer, *slot.stretch);
+        } catch (...) {
+          slot.fault = std::current_exception();
+        }
+        {
+          const std::lock_guard lock(mutex);
+          slot.ready = true;
+        }
+        changed.notify_all();
+      }
+    };
+    std::vector<std::thread> pool;
+    const auto finish = [&] {
+      {
+        const std::lock_guard lock(mutex);
+        stop = true;
+      }
+      changed.notify_all();
+      for (std::thread& worker : pool)
+        if (worker.joinable()) worker.join();
+    };
+    // The workers are stopped and waited for however the joining ends.
+    struct Finally {
+      const decltype(finish)& run;
+      ~Finally() { run(); }
+    } finally{finish};
+    try {
+      for (std::size_t t = 0; t < workers; ++t) pool.emplace_back(work, t);
+    } catch (const std::system_error&) {
+      // The system gives no more threads: those started count every stretch.
+      if (pool.empty()) return false;
+    }
+    for (std::int64_t k = 0; k < stretches; ++k) {
+      Slot& slot = slots[static_cast<std::size_t>(k) % ahead];
+      {
+        std::unique_lock lock(mutex);
+        changed.wait(lock, [&] { return slot.ready; });
+      }
+      if (slot.fault) std::rethrow_exception(slot.fault);
+      if (const Joined joined_now = join(k, *slot.stretch); !joined_now.error.empty()) {
+        finish();
+        error = refusal(k, joined_now);
+        return true;
+      }
+      {
+        const std::lock_guard lock(mutex);
+        slot.ready = false;
+        slot.stretch.reset();
+        ++joined;
+      }
+      changed.notify_all();
+    }
+    return true;
+  };
+  if (workers == 1 || !together()) error = alone();
+  if (!error.empty()) return error;
   if (!any) return file_prefix(file_) + "zaznam nema pod zahlavim (radek " + std::to_string(layout_.header_line) +
                    ") zadny radek dat; doplnte vzorky time_s, torque_Nm, speed_rpm";
   return {};

@@ -11,6 +11,7 @@
 #include <array>
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -37,10 +38,14 @@ struct RecordingGap {
 };
 inline constexpr std::size_t kGapsListed = 20;
 
+/// The stretches a recording is counted in, each on its own and joined in the order of the
+/// file: fixed in bytes, so that a recording is summed alike in one thread or in several.
+inline constexpr std::int64_t kStretchBytes = std::int64_t{4} << 20;
+
 class Recording {
  public:
   /// `file` as the messages name it.
-  explicit Recording(std::string file) : file_(std::move(file)) {}
+  explicit Recording(std::string file);
   ~Recording();
   Recording(const Recording&) = delete;
   Recording& operator=(const Recording&) = delete;
@@ -51,28 +56,27 @@ class Recording {
 
   /// Reads every row into `counter`, the gear through `gears`; the first gaps are listed in
   /// `gaps`. The message of the first row that cannot be read (with its line, column and the
-  /// fix), or empty.
-  std::string count(MeasuredCounter& counter, const GearNames& gears, std::vector<RecordingGap>& gaps);
+  /// fix), or empty. The file is read in stretches of `stretch_bytes`, up to `threads` of them
+  /// at once; the counts are the same for any number of threads.
+  std::string count(MeasuredCounter& counter, const GearNames& gears, std::vector<RecordingGap>& gaps,
+                    unsigned threads = 1, std::int64_t stretch_bytes = kStretchBytes);
 
  private:
+  class Cursor;
+  struct Stretch;
   enum class Role : std::uint8_t { Other, Number, Gear };
 
-  bool fill();
-  bool next_line(std::string_view& line);
-  bool quick_row(std::vector<double>& values, std::string_view& gear);
+  void count_stretch(Cursor& cursor, Stretch& stretch, const GearNames& gears) const;
   std::string at(std::int64_t line, int column) const;
 
   std::string file_;
   int fd_ = -1;
+  std::int64_t size_ = 0;       ///< of the file when it was opened
+  std::int64_t data_from_ = 0;  ///< where the line after the header begins
   RecordingLayout layout_;
-  std::vector<char> buffer_;
   std::vector<Role> roles_;  ///< of the columns up to the last one used
   std::array<bool, 256> field_end_{};  ///< the bytes that end a field that is not a number
-  std::size_t begin_ = 0, end_ = 0;
-  std::size_t complete_ = 0;  ///< the end of the last whole line in the buffer
-  bool eof_ = false;
-  std::int64_t line_ = 0;
-  std::string read_fault_;
+  std::vector<std::vector<char>> buffers_;  ///< one per stretch read at once
 };
 
 }  // namespace vorta::calc

@@ -90,6 +90,7 @@ struct Planned {
   /// The items set anywhere in the study (owned by the study's plan), each a CSV column, or null.
   const std::vector<std::string>* items = nullptr;
   std::string measured, measured_at;  ///< the recording and its shaft, or empty
+  unsigned recording_threads = 1;     ///< the threads its recording may be counted in
 };
 
 /// The aggregate names of the command line and the JSON, in the order of the request's flags.

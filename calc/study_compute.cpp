@@ -1,5 +1,6 @@
 #include "study_compute.hpp"
 
+#include <algorithm>
 #include <memory>
 
 #include "computation_step.hpp"
@@ -41,14 +42,20 @@ struct Step {
 void compute_in_order(const StudyPlan& study, std::size_t first, std::size_t last, unsigned threads,
                       const std::function<void(Done&)>& finish, const std::function<void(Done&)>& deliver,
                       const Progress& progress, const std::function<bool()>& stopped) {
+  // More threads than computations would only wait; the threads left over count a recording.
+  const auto computing = static_cast<unsigned>(
+      std::clamp<std::size_t>(threads, 1, std::max<std::size_t>(last - first, 1)));
+  const unsigned per_computation = std::max(threads / computing, 1u);
   const std::function<Step(std::size_t)> make = [&](std::size_t k) {
-    Step step{std::make_unique<const Planned>(study.computation(first + k)), {}};
+    Planned planned = study.computation(first + k);
+    planned.recording_threads = per_computation;
+    Step step{std::make_unique<const Planned>(std::move(planned)), {}};
     step.done = compute_planned(*step.planned);
     if (finish) finish(step.done);
     return step;
   };
   const std::function<void(Step&)> consume = [&](Step& step) { deliver(step.done); };
-  run_in_order(last - first, threads, make, consume, progress, stopped);
+  run_in_order(last - first, computing, make, consume, progress, stopped);
 }
 
 }  // namespace vorta::calc

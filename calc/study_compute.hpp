@@ -26,8 +26,9 @@ std::string parse_shard(const std::string& text, Shard& shard);
 /// The positions [first, last) of a shard's computations in a study of `total`.
 std::pair<std::size_t, std::size_t> shard_range(std::size_t total, const Shard& shard);
 
-/// Computes the computations [first, last) of the study in `threads` threads (at least one),
-/// each made from the plan by the thread that computes it. `finish` runs in the computing
+/// Computes the computations [first, last) of the study in `threads` threads (at least one; no
+/// more than computations, the rest left to count their recordings), each made from the plan
+/// by the thread that computes it. `finish` runs in the computing
 /// thread right after each computation; `deliver` gets each on the calling thread in the order
 /// of the study, whatever the order the threads finish in. Only a few computations per thread
 /// wait for their turn, so a study of any size needs little memory.

@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
 # Counting a long recording against reading it: a 10 Hz recording of 100 hours (3.6 million rows)
-# is made once, then `wc -l` and vorta-calc --measured read the same file, side by side, in turn
-# (A B A B ...), each run timed by GNU time as a whole process. Printed: the median CPU seconds
-# (user + system), wall seconds and peak resident memory of each, and the median of the ratios
-# taken pair by pair. A benchmark, not a test: on a shared machine quote the medians.
+# is made once, then vorta-calc --measured in one thread (-j 1), on every processor (-j 0) and
+# `wc -l` read the same file, side by side, in turn (A B C A B C ...), each run timed as a whole
+# process. Printed: the median CPU seconds (user + system) and wall seconds of each, the medians
+# of the ratios to `wc -l` taken run by run, and the peak resident memory of a count. A
+# benchmark, not a test: on a shared machine quote the medians.
 #   bash scripts/bench_recording.sh [BUILD_DIR] [RUNS]
 set -euo pipefail
 build=${1:-build}
@@ -26,7 +27,8 @@ cat "$file" > /dev/null  # into the page cache for both
 python3 - "$runs" "$file" "$calc" "$root/examples/tahac-16s.dat" "$work/out.json" <<'PY'
 import os, resource, statistics, subprocess, sys, time
 runs, file, calc, vehicle, out = int(sys.argv[1]), *sys.argv[2:]
-commands = {"vorta-calc --measured": [calc, vehicle, "-c", "11", "--measured", file, "--json", out],
+count = [calc, vehicle, "-c", "11", "--measured", file, "--json", out]
+commands = {"vorta-calc -j 1": count + ["-j", "1"], "vorta-calc -j 0": count + ["-j", "0"],
             "wc -l": ["wc", "-l", file]}
 def run(command):
     before = resource.getrusage(resource.RUSAGE_CHILDREN)
@@ -42,14 +44,20 @@ for command in commands.values():
 for _ in range(runs):  # in turn, A B A B ...
     for name, command in commands.items():
         figures[name].append(run(command))
-print(f"{runs} runs each, medians    cpu s   wall s")
+print(f"{runs} runs each, medians    cpu s   wall s   cpu / wc   wall / wc")
+reference = figures["wc -l"]
 for name, rows in figures.items():
-    print(f"{name:22} {statistics.median(r[0] for r in rows):7.3f} {statistics.median(r[1] for r in rows):8.3f}")
-a, b = figures.values()
-print(f"{'ratio, pair by pair':22} {statistics.median(x[0] / y[0] for x, y in zip(a, b)):7.2f}"
-      f" {statistics.median(x[1] / y[1] for x, y in zip(a, b)):8.2f}")
+    print(f"{name:22} {statistics.median(r[0] for r in rows):7.3f} {statistics.median(r[1] for r in rows):8.3f}"
+          f" {statistics.median(x[0] / y[0] for x, y in zip(rows, reference)):10.2f}"
+          f" {statistics.median(x[1] / y[1] for x, y in zip(rows, reference)):11.2f}")
 PY
-# The peak resident memory of one count, by GNU time (the same for a recording of any length).
-/usr/bin/time -f "peak resident memory of vorta-calc: %M KiB" \
-  "$calc" "$root/examples/tahac-16s.dat" -c 11 --measured "$file" --json "$work/out.json" 2>&1 > /dev/null |
-  grep '^peak'
+# The peak resident memory of a count, by GNU time, for the whole recording and its first tenth:
+# the same for a recording of any length.
+head -n 360001 "$file" > "$work/zaznam-10h.csv"
+for recording in "$work/zaznam-10h.csv" "$file"; do
+  for jobs in 1 0; do
+    /usr/bin/time -f "peak resident memory, $(basename "$recording"), -j $jobs: %M KiB" \
+      "$calc" "$root/examples/tahac-16s.dat" -c 11 --measured "$recording" --json "$work/out.json" -j "$jobs" \
+      2>&1 > /dev/null | grep '^peak'
+  done
+done

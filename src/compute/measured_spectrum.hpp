@@ -7,6 +7,7 @@
 // hands it the samples one by one.
 #pragma once
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <cstdint>
@@ -24,15 +25,18 @@ using LevelCounts = std::array<double, kLevels>;
 /// file as 0.50000000001) stays in the class below: the boundary belongs to the lower level.
 inline constexpr double kLevelBoundarySlack = 1e-9;
 
-/// The level of a relative torque x = torque / MM: level L holds ((L - 1)/10, L/10], so that a
-/// cycle at level L is taken at L/10 x MM, as the equivalent torques take it. 0 for x <= 0;
-/// torques above 2.4 x MM are held at level 24.
-inline int torque_level(double relative) {
-  if (!(relative > 0.0)) return 0;
-  const double tenths = std::ceil(relative * 10.0 - kLevelBoundarySlack);
-  if (tenths >= kLevels) return kLevels;
-  return tenths < 1.0 ? 1 : static_cast<int>(tenths);
+/// The level of a torque given in tenths of MM: level L holds (L - 1, L] tenths, so that a
+/// cycle at level L is taken at L/10 x MM, as the equivalent torques take it; torques above 24
+/// tenths are held at level 24, and the least positive torque is level 1. Rounded up without a
+/// library call: it runs once per sample of a recording.
+inline int level_of_tenths(double tenths) {
+  const double above_boundary = std::min(tenths, 1000.0) - kLevelBoundarySlack;
+  const auto whole = static_cast<int>(above_boundary);
+  return std::clamp(whole + (static_cast<double>(whole) < above_boundary ? 1 : 0), 1, kLevels);
 }
+
+/// The level of a relative torque x = torque / MM; 0 for x <= 0.
+inline int torque_level(double relative) { return relative > 0.0 ? level_of_tenths(relative * 10.0) : 0; }
 
 /// How a gear stage leads from the engine to the measured shaft.
 struct MeasuredStage {
@@ -106,58 +110,88 @@ class MeasuredCounter {
   /// previous sample (held until the next one). Inline: a recording hands it millions of samples.
   SampleStep add(const MeasuredSample& sample);
 
-  const MeasuredCounts& counts() const { return counts_; }
+  /// Continues this count with the count of the samples that follow it in the recording (a
+  /// later stretch of the file counted on its own), whose first sample is `next_first`: the
+  /// interval between the two is counted as add() counts it, then the later count is taken in.
+  /// TimeNotRising or DistanceFalling refuse the join and leave this count as it was.
+  SampleStep append(const MeasuredCounter& next, const MeasuredSample& next_first);
+
+  /// The counts so far, in engine revolutions on the clutch shaft.
+  MeasuredCounts counts() const;
   const MeasuredShaft& shaft() const { return shaft_; }
 
  private:
+  /// Sums of one stage (the last one: no stage known) in shaft turns x 60, i.e. rpm x s: the
+  /// ratio to the clutch and the minute are applied once, when the counts are taken, not per
+  /// sample. Slots 0..23 drive levels, 24..47 coast levels, 48 no torque.
+  struct Sums {
+    std::array<double, 2 * kLevels + 1> turns{};
+    double above_top = 0.0;
+    double time_s = 0.0;
+  };
+  /// What a sample leaves for the interval after it.
+  struct Held {
+    double time_s = 0.0, torque_Nm = 0.0, speed_rpm = 0.0, vehicle_speed_kmh = 0.0, distance_km = 0.0;
+    std::size_t slot = 0;
+  };
+  static constexpr std::size_t kNoTorque = 2 * kLevels;
+
   SampleStep first(const MeasuredSample& sample);
   SampleStep gap(const MeasuredSample& sample, double dt);
+  void hold(const MeasuredSample& sample);
 
   MeasuredShaft shaft_;
-  MeasuredCounts counts_;
-  MeasuredSample previous_;
+  std::vector<Sums> sums_;          ///< per stage, and one more for samples without a stage
+  std::vector<double> tenths_per_Nm_;  ///< per slot: 10 / (torque ratio x MM)
+  Held held_;
   bool has_previous_ = false;
+  std::int64_t samples_ = 0;
+  double first_s_ = 0.0, last_s_ = 0.0, counted_s_ = 0.0, gap_s_ = 0.0;
+  std::int64_t gaps_ = 0;
+  double distance_ = 0.0;  ///< km from the odometer, or km/h x s from the vehicle speed
   static constexpr double kPi = 3.14159265358979323846;
 };
 
 inline SampleStep MeasuredCounter::add(const MeasuredSample& sample) {
   if (!has_previous_) return first(sample);
-  const double dt = sample.time_s - previous_.time_s;
+  const double dt = sample.time_s - held_.time_s;
   if (!(dt > 0.0)) return SampleStep::TimeNotRising;
   const bool odometer = shaft_.distance == DistanceSource::Odometer;
-  if (odometer && sample.distance_km < previous_.distance_km) return SampleStep::DistanceFalling;
-  ++counts_.samples;
-  counts_.last_s = sample.time_s;
+  if (odometer && sample.distance_km < held_.distance_km) return SampleStep::DistanceFalling;
+  ++samples_;
+  last_s_ = sample.time_s;
   if (dt > shaft_.gap_limit_s) return gap(sample, dt);
   // The interval, at the values of its first sample.
-  const MeasuredSample& at = previous_;
-  counts_.counted_s += dt;
-  const bool known = at.stage >= 0 && static_cast<std::size_t>(at.stage) < shaft_.stages.size();
-  const MeasuredStage stage = known ? shaft_.stages[static_cast<std::size_t>(at.stage)] : MeasuredStage{};
-  StageCounts& into = known ? counts_.stages[static_cast<std::size_t>(at.stage)] : counts_.unassigned;
-  const double revolutions = std::fabs(at.speed_rpm) * dt / 60.0 * stage.cycle_ratio;
+  counted_s_ += dt;
+  Sums& into = sums_[held_.slot];
   into.time_s += dt;
-  const double relative = at.torque_Nm / (stage.torque_ratio * shaft_.MM);
-  if (relative > 0.0 || relative < 0.0) {
-    const double size = std::fabs(relative);
-    const int level = torque_level(size);
-    if (size * 10.0 > kLevels + kLevelBoundarySlack) counts_.above_top_revolutions += revolutions;
-    (relative > 0.0 ? into.drive : into.coast)[static_cast<std::size_t>(level - 1)] += revolutions;
-  } else {
-    counts_.zero_torque_revolutions += revolutions;
-  }
-  switch (shaft_.distance) {
-    case DistanceSource::Odometer: counts_.distance_km += sample.distance_km - at.distance_km; break;
-    case DistanceSource::VehicleSpeed:
-      if (std::isfinite(at.vehicle_speed_kmh)) counts_.distance_km += std::fabs(at.vehicle_speed_kmh) * dt / 3600.0;
-      break;
-    case DistanceSource::WheelTurns:
-      if (known && stage.overall_ratio > 0.0)
-        counts_.distance_km += revolutions / stage.overall_ratio * 2.0 * kPi * shaft_.RD / 1000.0;
-      break;
-  }
-  previous_ = sample;
+  const double turns = held_.speed_rpm * dt;
+  // The level: tenths of MM at the clutch.
+  const double torque = held_.torque_Nm;
+  const double tenths = std::fabs(torque) * tenths_per_Nm_[held_.slot];
+  const int level = level_of_tenths(tenths);
+  if (tenths > kLevels + kLevelBoundarySlack) into.above_top += turns;
+  const std::size_t slot = torque > 0.0   ? static_cast<std::size_t>(level - 1)
+                           : torque < 0.0 ? static_cast<std::size_t>(kLevels + level - 1)
+                                          : kNoTorque;
+  into.turns[slot] += turns;
+  if (odometer)
+    distance_ += sample.distance_km - held_.distance_km;
+  else if (shaft_.distance == DistanceSource::VehicleSpeed && !std::isnan(held_.vehicle_speed_kmh))
+    distance_ += held_.vehicle_speed_kmh * dt;
+  hold(sample);
   return SampleStep::Counted;
+}
+
+inline void MeasuredCounter::hold(const MeasuredSample& sample) {
+  held_.time_s = sample.time_s;
+  held_.torque_Nm = sample.torque_Nm;
+  held_.speed_rpm = std::fabs(sample.speed_rpm);
+  held_.vehicle_speed_kmh = std::fabs(sample.vehicle_speed_kmh);
+  held_.distance_km = sample.distance_km;
+  held_.slot = sample.stage >= 0 && static_cast<std::size_t>(sample.stage) < shaft_.stages.size()
+                   ? static_cast<std::size_t>(sample.stage)
+                   : shaft_.stages.size();
 }
 
 /// A spectrum row of a measured count as the results hold it: engine revolutions x `scale`.
