@@ -358,7 +358,9 @@ int main(int argc, char** argv) {
   app.add_option("--csv", csv, "slozka pro runs.csv, stages.csv, spectrum.csv")->type_name("SLOZKA");
   app.add_option("--csv-sep", csv_separator, "oddelovac poli CSV: , (vychozi), ; | nebo tab")->type_name("ZNAK");
   app.add_flag("--decimal-comma", decimal_comma, "desetinna carka v CSV (oddelovac pak ; pokud neni zadan)");
-  app.add_option("-j,--jobs", threads, "pocet vlaken vypoctu (vychozi 1, 0 = vsechna jadra); vysledky v poradi zadani")
+  app.add_option(
+         "-j,--jobs", threads,
+         "pocet vlaken vypoctu (vychozi 1, 0 = vsechna jadra); vysledky v poradi zadani; vlakna nad pocet vypoctu ctou zaznam --measured")
       ->type_name("N");
   app.add_option("--shard", shard_text,
                  "spocti jen K-tou z N stejnych casti studie (K = 1 .. N); cisla vypoctu zustavaji jako v cele studii")

@@ -106,7 +106,7 @@ CountedRecording read_and_count(const std::string& file, MeasuredShaft shaft, co
 // of the last few such are kept as they came out, a refusal included. Computations in parallel
 // that meet a recording being counted wait for that count rather than count it again.
 std::shared_ptr<const CountedRecording> count_recording(const std::string& file, const MeasuredShaft& shaft,
-                                                         const GearNames& gears, unsigned threads) {
+                                                        const GearNames& gears, unsigned threads) {
   std::string key = file;
   const auto add = [&key](const auto& value) { key.append(reinterpret_cast<const char*>(&value), sizeof value); };
   key += '\0';
@@ -169,8 +169,8 @@ std::string measure(const Planned& planned, Done& done) {
   if (own.empty()) return {};
   const Request& request = planned.request;
   const std::string at = file_prefix(planned.measured);
-  const auto shaft_index = static_cast<std::size_t>(
-      std::ranges::find(kMeasuredShafts, planned.measured_at) - kMeasuredShafts.begin());
+  const auto shaft_index =
+      static_cast<std::size_t>(std::ranges::find(kMeasuredShafts, planned.measured_at) - kMeasuredShafts.begin());
   if (shaft_index >= kMeasuredShafts.size())
     return at + "--measured-at " + planned.measured_at + ": povoleno clutch, gearbox, auxiliary, axle, wheel";
 
@@ -216,8 +216,8 @@ std::string measure(const Planned& planned, Done& done) {
     if (std::ranges::find(gears, std::string(neutral), &std::pair<std::string, int>::first) == gears.end())
       gears.emplace_back(neutral, -1);
 
-  const std::shared_ptr<const CountedRecording> counted = count_recording(planned.measured, shaft, gears,
-                                                                          planned.recording_threads);
+  const std::shared_ptr<const CountedRecording> counted =
+      count_recording(planned.measured, shaft, gears, planned.recording_threads);
   if (!counted->error.empty()) return counted->error;
   shaft.distance = counted->source;
   MeasuredResult result;
@@ -310,9 +310,8 @@ std::string measure(const Planned& planned, Done& done) {
       auto found = factors.find(aggregate);
       if (found == factors.end())
         found = factors.emplace(aggregate, aggregate == own_aggregate ? own : runs_at(request, aggregate)).first;
-      entry.measured = component_life(component.component, measured_spectra, found->second, c.data.MM,
-                                      c.special.LC, 0.0)
-                           .damage;
+      entry.measured =
+          component_life(component.component, measured_spectra, found->second, c.data.MM, c.special.LC, 0.0).damage;
     }
   }
   done.measured = std::move(result);

@@ -8,15 +8,15 @@
 #include <cerrno>
 #include <charconv>
 #include <cmath>
+#include <condition_variable>
 #include <cstdint>
 #include <cstring>
 #include <exception>
 #include <limits>
-#include <string_view>
-#include <system_error>
-#include <condition_variable>
 #include <mutex>
 #include <optional>
+#include <string_view>
+#include <system_error>
 #include <thread>
 
 #include "study.hpp"
@@ -58,7 +58,8 @@ void split(std::string_view line, char separator, std::vector<std::string_view>&
       end = line.find(separator, end);
     } else {
       const void* hit = std::memchr(line.data() + from, separator, line.size() - from);
-      end = hit == nullptr ? std::string_view::npos : static_cast<std::size_t>(static_cast<const char*>(hit) - line.data());
+      end = hit == nullptr ? std::string_view::npos
+                           : static_cast<std::size_t>(static_cast<const char*>(hit) - line.data());
     }
     if (end == std::string_view::npos) {
       out.push_back(line.substr(from));
@@ -84,7 +85,8 @@ std::string unquote(std::string_view field) {
 // in a double, and so is the power of ten it is divided by, so that the one division gives the
 // correctly rounded value, as the full reading would. Most fields of a recording are such.
 bool plain_decimal(std::string_view field, double& value) {
-  static constexpr double kTens[] = {1e0, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
+  static constexpr double kTens[] = {1e0, 1e1, 1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                                     1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
   const char* p = field.data();
   const char* const end = p + field.size();
   const bool negative = p != end && *p == '-';
@@ -141,10 +143,10 @@ Recording::~Recording() {
 std::string Recording::at(std::int64_t line, int column) const {
   std::string text = file_prefix(file_) + "radek " + std::to_string(line);
   if (column < 0) return text + ": ";
-  static constexpr const char* kNames[] = {"time_s", "torque_Nm", "speed_rpm", "gear", "vehicle_speed_kmh",
-                                           "distance_km"};
-  const int places[] = {layout_.time, layout_.torque, layout_.speed, layout_.gear, layout_.vehicle_speed,
-                        layout_.distance};
+  static constexpr const char* kNames[] = {"time_s", "torque_Nm",         "speed_rpm",
+                                           "gear",   "vehicle_speed_kmh", "distance_km"};
+  const int places[] = {layout_.time, layout_.torque,        layout_.speed,
+                        layout_.gear, layout_.vehicle_speed, layout_.distance};
   for (std::size_t k = 0; k < std::size(places); ++k)
     if (places[k] == column) return text + ", sloupec " + kNames[k] + " (" + std::to_string(column + 1) + ". pole): ";
   return text + ", pole " + std::to_string(column + 1) + ": ";
@@ -271,7 +273,8 @@ bool Recording::Cursor::next_line(std::string_view& line) {
 // its own). False, and nothing taken, where anything else stands: the row is then read field by
 // field with the full rules, which also word its refusal.
 bool Recording::Cursor::quick_row(std::vector<double>& values, std::string_view& gear) {
-  static constexpr double kTens[] = {1e0, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
+  static constexpr double kTens[] = {1e0, 1e1, 1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                                     1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
   if (begin_ >= complete_) {
     const void* last = ::memrchr(buffer_.data() + begin_, '\n', end_ - begin_);
     if (last == nullptr) return false;
@@ -400,8 +403,8 @@ struct alignas(64) Recording::Stretch {
 namespace {
 
 // The refusal of a sample that does not follow the one before it.
-std::string out_of_order(const std::string& place, SampleStep step, const MeasuredSample& sample,
-                         double previous_time, double previous_distance, std::int64_t previous_line) {
+std::string out_of_order(const std::string& place, SampleStep step, const MeasuredSample& sample, double previous_time,
+                         double previous_distance, std::int64_t previous_line) {
   if (step == SampleStep::TimeNotRising)
     return place + "cas " + shown(sample.time_s) + " s neni pozdejsi nez " + shown(previous_time) + " s na radku " +
            std::to_string(previous_line) + "; radky musi jit po sobe s rostoucim casem";
@@ -431,7 +434,8 @@ void Recording::count_stretch(Cursor& cursor, Stretch& stretch, const GearNames&
       sample.time_s = values[static_cast<std::size_t>(layout_.time)];
       sample.torque_Nm = values[static_cast<std::size_t>(layout_.torque)];
       sample.speed_rpm = values[static_cast<std::size_t>(layout_.speed)];
-      if (layout_.vehicle_speed >= 0) sample.vehicle_speed_kmh = values[static_cast<std::size_t>(layout_.vehicle_speed)];
+      if (layout_.vehicle_speed >= 0)
+        sample.vehicle_speed_kmh = values[static_cast<std::size_t>(layout_.vehicle_speed)];
       if (layout_.distance >= 0) sample.distance_km = values[static_cast<std::size_t>(layout_.distance)];
     } else {
       if (!cursor.next_line(line)) break;
@@ -477,8 +481,8 @@ void Recording::count_stretch(Cursor& cursor, Stretch& stretch, const GearNames&
             for (const auto& [name, stage] : gears)
               if (stage >= 0 && (name.empty() || name.find_first_not_of("0123456789") != std::string::npos))
                 admitted += (admitted.empty() ? "" : ", ") + name;
-            return refuse(at(cursor.line(), layout_.gear) + "stupen '" + gear + "' vozidlo nema; zapiste stitek stupne (" +
-                          admitted +
+            return refuse(at(cursor.line(), layout_.gear) + "stupen '" + gear +
+                          "' vozidlo nema; zapiste stitek stupne (" + admitted +
                           "), cislo rychlosti od nejpomalejsi (1, 2, ...), N nebo 0 pro neutral, nebo nechte prazdne");
           }
           last_stage = found->second;
@@ -495,7 +499,8 @@ void Recording::count_stretch(Cursor& cursor, Stretch& stretch, const GearNames&
         return refuse(out_of_order(at(cursor.line(), layout_.distance), step, sample, stretch.last_time,
                                    stretch.last_distance, stretch.last_line));
       case SampleStep::Gap:
-        if (stretch.gaps.size() < kGapsListed) stretch.gaps.push_back({cursor.line(), stretch.last_time, sample.time_s});
+        if (stretch.gaps.size() < kGapsListed)
+          stretch.gaps.push_back({cursor.line(), stretch.last_time, sample.time_s});
         break;
       case SampleStep::First:
         stretch.first = sample;
@@ -514,8 +519,9 @@ void Recording::count_stretch(Cursor& cursor, Stretch& stretch, const GearNames&
 
 std::string Recording::count(MeasuredCounter& counter, const GearNames& gears, std::vector<RecordingGap>& gaps,
                              unsigned threads, std::int64_t stretch_bytes) {
-  const int needed = std::max({layout_.time, layout_.torque, layout_.speed, layout_.gear, layout_.vehicle_speed,
-                               layout_.distance}) + 1;
+  const int needed =
+      std::max({layout_.time, layout_.torque, layout_.speed, layout_.gear, layout_.vehicle_speed, layout_.distance}) +
+      1;
   roles_.assign(static_cast<std::size_t>(needed), Role::Other);
   for (int column : {layout_.time, layout_.torque, layout_.speed, layout_.vehicle_speed, layout_.distance})
     if (column >= 0) roles_[static_cast<std::size_t>(column)] = Role::Number;
@@ -559,8 +565,8 @@ std::string Recording::count(MeasuredCounter& counter, const GearNames& gears, s
       const SampleStep step = counter.append(stretch.counter, stretch.first);
       const std::int64_t first_line = stretch.first_line + shift;
       if (step == SampleStep::TimeNotRising || step == SampleStep::DistanceFalling)
-        return {out_of_order(at(first_line, step == SampleStep::TimeNotRising ? layout_.time : layout_.distance),
-                             step, stretch.first, last_time, last_distance, last_line)};
+        return {out_of_order(at(first_line, step == SampleStep::TimeNotRising ? layout_.time : layout_.distance), step,
+                             stretch.first, last_time, last_distance, last_line)};
       if (step == SampleStep::Gap && gaps.size() < kGapsListed)
         gaps.push_back({first_line, last_time, stretch.first.time_s});
     } else if (stretch.any) {
@@ -617,9 +623,8 @@ std::string Recording::count(MeasuredCounter& counter, const GearNames& gears, s
         std::int64_t k = 0;
         {
           std::unique_lock lock(mutex);
-          changed.wait(lock, [&] {
-            return stop || next >= stretches || next < joined + static_cast<std::int64_t>(ahead);
-          });
+          changed.wait(lock,
+                       [&] { return stop || next >= stretches || next < joined + static_cast<std::int64_t>(ahead); });
           if (stop || next >= stretches) return;
           k = next++;
         }
@@ -682,8 +687,9 @@ std::string Recording::count(MeasuredCounter& counter, const GearNames& gears, s
   };
   if (workers == 1 || !together()) error = alone();
   if (!error.empty()) return error;
-  if (!any) return file_prefix(file_) + "zaznam nema pod zahlavim (radek " + std::to_string(layout_.header_line) +
-                   ") zadny radek dat; doplnte vzorky time_s, torque_Nm, speed_rpm";
+  if (!any)
+    return file_prefix(file_) + "zaznam nema pod zahlavim (radek " + std::to_string(layout_.header_line) +
+           ") zadny radek dat; doplnte vzorky time_s, torque_Nm, speed_rpm";
   return {};
 }
 

@@ -23,7 +23,7 @@ namespace vorta::calc {
 struct RecordingLayout {
   char separator = ',';
   int time = -1, torque = -1, speed = -1, gear = -1, vehicle_speed = -1, distance = -1;
-  int columns = 0;             ///< fields of the header
+  int columns = 0;               ///< fields of the header
   std::int64_t header_line = 0;  ///< its line number
 };
 
@@ -74,8 +74,8 @@ class Recording {
   std::int64_t size_ = 0;       ///< of the file when it was opened
   std::int64_t data_from_ = 0;  ///< where the line after the header begins
   RecordingLayout layout_;
-  std::vector<Role> roles_;  ///< of the columns up to the last one used
-  std::array<bool, 256> field_end_{};  ///< the bytes that end a field that is not a number
+  std::vector<Role> roles_;                 ///< of the columns up to the last one used
+  std::array<bool, 256> field_end_{};       ///< the bytes that end a field that is not a number
   std::vector<std::vector<char>> buffers_;  ///< one per stretch read at once
 };
 

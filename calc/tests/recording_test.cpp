@@ -95,7 +95,8 @@ TEST(RecordingStretches, CountAsOnePassWhateverTheStretchesAndThreads) {
     EXPECT_NEAR(one.counts.gap_s, whole.counts.gap_s, 1e-9);
     EXPECT_NEAR(one.counts.distance_km, whole.counts.distance_km, 1e-9);
     EXPECT_NEAR(one.counts.zero_torque_revolutions, whole.counts.zero_torque_revolutions, 1e-9);
-    for (std::size_t s = 0; s < whole.counts.stages.size(); ++s) expect_close(one.counts.stages[s], whole.counts.stages[s]);
+    for (std::size_t s = 0; s < whole.counts.stages.size(); ++s)
+      expect_close(one.counts.stages[s], whole.counts.stages[s]);
     expect_close(one.counts.unassigned, whole.counts.unassigned);
     ASSERT_EQ(one.gaps.size(), whole.gaps.size());
     for (std::size_t g = 0; g < whole.gaps.size(); ++g) {

@@ -47,9 +47,9 @@ struct MeasuredStage {
 
 /// Where the recorded distance comes from.
 enum class DistanceSource : std::uint8_t {
-  Odometer,       ///< a distance column: the increments within the counted intervals
-  VehicleSpeed,   ///< a vehicle-speed column, integrated over the counted intervals
-  WheelTurns,     ///< the revolutions of the stages known, through the overall ratio and RD
+  Odometer,      ///< a distance column: the increments within the counted intervals
+  VehicleSpeed,  ///< a vehicle-speed column, integrated over the counted intervals
+  WheelTurns,    ///< the revolutions of the stages known, through the overall ratio and RD
 };
 
 struct MeasuredShaft {
@@ -87,19 +87,19 @@ struct MeasuredCounts {
   double first_s = 0.0, last_s = 0.0;  ///< time of the first and the last sample
   double counted_s = 0.0;              ///< time of the intervals counted
   std::int64_t gaps = 0;
-  double gap_s = 0.0;                   ///< time of the gaps, not counted
-  double distance_km = 0.0;             ///< driven in the counted intervals
-  double zero_torque_revolutions = 0.0; ///< engine revolutions at a torque of exactly 0 (no level)
-  double above_top_revolutions = 0.0;   ///< engine revolutions above 2.4 x MM, counted at level 24
+  double gap_s = 0.0;                    ///< time of the gaps, not counted
+  double distance_km = 0.0;              ///< driven in the counted intervals
+  double zero_torque_revolutions = 0.0;  ///< engine revolutions at a torque of exactly 0 (no level)
+  double above_top_revolutions = 0.0;    ///< engine revolutions above 2.4 x MM, counted at level 24
 };
 
 /// What one sample did to the count.
 enum class SampleStep : std::uint8_t {
-  First,        ///< the first sample: nothing to count yet
-  Counted,      ///< the interval from the sample before was counted
-  Gap,          ///< the interval was longer than the limit: not counted
-  TimeNotRising,///< the sample is not later than the one before: refused, nothing changed
-  DistanceFalling,///< the distance column went back: refused, nothing changed
+  First,            ///< the first sample: nothing to count yet
+  Counted,          ///< the interval from the sample before was counted
+  Gap,              ///< the interval was longer than the limit: not counted
+  TimeNotRising,    ///< the sample is not later than the one before: refused, nothing changed
+  DistanceFalling,  ///< the distance column went back: refused, nothing changed
 };
 
 class MeasuredCounter {
@@ -141,7 +141,7 @@ class MeasuredCounter {
   void hold(const MeasuredSample& sample);
 
   MeasuredShaft shaft_;
-  std::vector<Sums> sums_;          ///< per stage, and one more for samples without a stage
+  std::vector<Sums> sums_;             ///< per stage, and one more for samples without a stage
   std::vector<double> tenths_per_Nm_;  ///< per slot: 10 / (torque ratio x MM)
   Held held_;
   bool has_previous_ = false;
