@@ -247,9 +247,18 @@ class Reader {
         // The vehicle's recording set beside the model, and the shaft it was taken at.
         if (const auto* s = node.as_string(); s && !s->get().empty())
           (key == "measured" ? o.measured : o.measured_at) = key == "measured" ? path(s->get()) : s->get();
+        if (key == "measured_at" && o.measured_detail.empty()) o.measured_detail = "measured_at";
         else
           error(name, key, key == "measured" ? "ocekavan nazev souboru zaznamu (CSV)"
                                              : "ocekavano clutch, gearbox, auxiliary, axle nebo wheel");
+      } else if (key == "measured_gap_s") {
+        if (o.measured_detail.empty()) o.measured_detail = "measured_gap_s";
+        if (const auto* number = node.as_floating_point())
+          o.measured_gap_s = number->get();
+        else if (const auto* whole = node.as_integer())
+          o.measured_gap_s = static_cast<double>(whole->get());
+        else
+          error(name, key, "ocekavano cislo (sekundy)");
       } else if (key == "mix") {
         // [{conditions = "11", weight = 0.5}, ...] as the command line's 11:0.5,...
         std::string text;
@@ -290,7 +299,7 @@ class Reader {
       } else {
         error(name, key,
               "neznama polozka (vehicle, conditions, mix, aggregate, path_shares, special, data, vary, free_model, "
-              "print, result, json, csv, csv_sep, decimal_comma" +
+              "measured, measured_at, measured_gap_s, print, result, json, csv, csv_sep, decimal_comma" +
                   std::string(name == "[defaults]" ? ", required_life_km, required_life_h, class_torque)" : ")"));
       }
     }
@@ -485,6 +494,8 @@ Job read_job(const std::string& file) {
       continue;
     }
     Part part = defaults;
+    // The shaft or gap limit of [defaults] serve the computations that have a recording.
+    part.options.measured_detail.clear();
     part.options.components = components;
     part.where = file + ": " + name + ": ";
     const std::size_t before = job.errors.size();

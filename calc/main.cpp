@@ -347,6 +347,9 @@ int main(int argc, char** argv) {
   app.add_option("--measured-at", options.measured_at,
                  "hridel zaznamu: clutch (vychozi), gearbox, auxiliary, axle, wheel")
       ->type_name("HRIDEL");
+  app.add_option("--measured-gap", options.measured_gap_s,
+                 "nejdelsi interval mezi vzorky zaznamu; delsi je mezera, hlasena a nepocitana (s, vychozi 2)")
+      ->type_name("S");
   app.add_option("--print", print, "tiskovy soubor, jak jej pise dialog; {vehicle} {conditions} {aggregate} {n}")
       ->type_name("SOUBOR");
   app.add_option("--result", result,
@@ -398,7 +401,8 @@ int main(int argc, char** argv) {
   if (!job_file.empty()) {
     const bool study_options = !options.vehicles.empty() || !options.conditions.empty() || !options.mixes.empty() ||
                                !options.settings.empty() || !options.data.empty() || !options.sweeps.empty() ||
-                               !path_shares.empty() || !options.measured.empty() || !print.empty() || !result.empty() || !json.empty() ||
+                               !path_shares.empty() || !options.measured.empty() || app.count("--measured-at") > 0 ||
+                               app.count("--measured-gap") > 0 || !print.empty() || !result.empty() || !json.empty() ||
                                !csv.empty() || !csv_separator.empty() || decimal_comma || app.count("--aggregate") > 0;
     if (study_options)
       return usage_error(
@@ -412,6 +416,8 @@ int main(int argc, char** argv) {
     parts = std::move(job.parts);
   } else {
     if (options.vehicles.empty()) return usage_error("chybi soubor zakladnich dat VOZIDLO.dat");
+    for (const char* detail : {"--measured-at", "--measured-gap"})
+      if (app.count(detail) > 0 && options.measured_detail.empty()) options.measured_detail = detail;
     for (const std::string& typed : path_shares) {
       // VEHICLE.dat=L1,L2 gives them to one vehicle; a file name may hold a '=' itself.
       const auto equals = typed.rfind('=');

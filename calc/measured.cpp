@@ -187,7 +187,7 @@ std::string measure(const Planned& planned, Done& done) {
   MeasuredShaft shaft;
   shaft.MM = c.data.MM;
   shaft.RD = c.data.RD;
-  shaft.gap_limit_s = kGapLimit_s;
+  shaft.gap_limit_s = planned.measured_gap_s;
   GearNames gears;
   for (std::size_t r = 0; r < own.size(); ++r) {
     const RunResults& run = own[r];

@@ -62,8 +62,10 @@ struct MeasuredResult {
   std::vector<MeasuredComponent> components;
 };
 
-/// The gap limit: a longer interval between two samples is reported, not counted.
+/// The gap limit: a longer interval between two samples is reported, not counted. 2 s by
+/// default, four missed samples of a recording at 2 Hz or more; settable within the bounds.
 inline constexpr double kGapLimit_s = 2.0;
+inline constexpr double kGapLimitLeast_s = 0.001, kGapLimitMost_s = 3600.0;
 
 /// Counts the planned computation's recording into `done.measured` and sets it beside the
 /// computed runs (and components); the message of a fault of the recording, or empty.

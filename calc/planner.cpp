@@ -49,6 +49,13 @@ std::string offered_text(const AggregateFlags& offered) {
   return has;
 }
 
+// A time in its shortest form: "0.5".
+std::string seconds_text(double seconds) {
+  char buffer[32];
+  const auto end = std::to_chars(buffer, buffer + sizeof buffer, seconds).ptr;
+  return std::string(buffer, end);
+}
+
 // --- the path shares ------------------------------------------------------------------------
 
 // A share in its shortest form: "0.7".
@@ -223,6 +230,12 @@ struct PartPlanner {
     part.components_ = options.components.empty() ? nullptr : &options.components;
     part.measured_ = options.measured;
     part.measured_at_ = options.measured_at;
+    part.measured_gap_s_ = options.measured_gap_s;
+    if (options.measured.empty() && !options.measured_detail.empty())
+      error(program + options.measured_detail + ": bez zaznamu --measured nema co ridit; pridejte --measured ZAZNAM.csv");
+    if (!(options.measured_gap_s >= kGapLimitLeast_s && options.measured_gap_s <= kGapLimitMost_s))
+      error(program + "--measured-gap " + seconds_text(options.measured_gap_s) + ": povoleno " +
+            seconds_text(kGapLimitLeast_s) + " .. " + seconds_text(kGapLimitMost_s) + " s");
     if (!options.measured.empty() && std::ranges::find(kMeasuredShafts, options.measured_at) == kMeasuredShafts.end())
       error(program + "--measured-at " + options.measured_at + ": povoleno clutch, gearbox, auxiliary, axle, wheel");
   }
@@ -512,6 +525,7 @@ Planned PartPlan::planned_for(const PlannedVehicle& vehicle, UsedItems used) con
   planned.components = components_;
   planned.measured = measured_;
   planned.measured_at = measured_at_;
+  planned.measured_gap_s = measured_gap_s_;
   return planned;
 }
 

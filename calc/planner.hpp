@@ -83,6 +83,7 @@ class PartPlan {
   std::vector<PlannedVehicle> vehicles_;
   const std::vector<DeclaredComponent>* components_ = nullptr;
   std::string measured_, measured_at_;  ///< the recording set beside every computation, or empty
+  double measured_gap_s_ = kGapLimit_s;
   std::size_t size_ = 0;
 };
 

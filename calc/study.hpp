@@ -63,6 +63,8 @@ struct Options {
   std::vector<DeclaredComponent> components;  ///< from a job file
   std::string measured;                       ///< --measured: a recording to set beside the model
   std::string measured_at = "clutch";         ///< --measured-at: the shaft it was taken at
+  double measured_gap_s = kGapLimit_s;        ///< --measured-gap: a longer interval is a gap
+  std::string measured_detail;                ///< the first of --measured-at, --measured-gap given
 };
 
 /// One use of a mix: its condition set, its request and its share of the distance.
@@ -90,6 +92,7 @@ struct Planned {
   /// The items set anywhere in the study (owned by the study's plan), each a CSV column, or null.
   const std::vector<std::string>* items = nullptr;
   std::string measured, measured_at;  ///< the recording and its shaft, or empty
+  double measured_gap_s = kGapLimit_s;  ///< a longer interval of the recording is a gap
   unsigned recording_threads = 1;     ///< the threads its recording may be counted in
 };
 

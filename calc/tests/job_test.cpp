@@ -90,7 +90,7 @@ TEST(CalcJob, BadJobsNameTheFileTheTableAndTheField) {
   const std::vector<BadJob> cases = {
       {table + ok + "colour = 1\n",
        "vorta-calc: bad.toml: [[computation]] 1: colour: neznama polozka (vehicle, conditions, mix, aggregate, path_shares, "
-       "special, data, vary, free_model, print, result, json, csv, csv_sep, decimal_comma)\n"},
+       "special, data, vary, free_model, measured, measured_at, measured_gap_s, print, result, json, csv, csv_sep, decimal_comma)\n"},
       {table + ok + table + ok + "special = { LC = -5 }\n",
        "vorta-calc: bad.toml: [[computation]] 2: autobus.dat: LC mimo povoleny rozsah (>= 0)\n"},
       {table + ok + "special = { XX = 1 }\n",

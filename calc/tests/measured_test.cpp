@@ -74,6 +74,38 @@ TEST(Measured, HandMadeRecordingCountsExactlyInEveryCsvStyle) {
   }
 }
 
+// The gap limit is the engineer's: the fixture's 10 s without a sample is a gap by default and
+// counted under a limit of 15 s; a limit out of its range, or one without a recording, is refused.
+TEST(Measured, TheGapLimitIsSetWithTheRecording) {
+  const fs::path dir = work_folder("measured-gap");
+  write_text(dir / "rec.csv", fixture());
+  const Outcome o = calc(dir, "tahac-16s.dat -c 11 --set LC=2.5 --measured rec.csv --measured-gap 15 --json out.json");
+  ASSERT_EQ(o.exit_code, 0) << o.err;
+  const auto m = nlohmann::json::parse(read_text(dir / "out.json"))["computations"][0]["measured"];
+  EXPECT_EQ(m["gap_limit_s"], 15);
+  EXPECT_EQ(m["gap_count"], 0);
+  // Braking held over the 10 s: 100 revolutions more at level 5 of the coast.
+  EXPECT_FLOAT_EQ(stage(m, "S 4H")["coast_cycles"][4].get<float>(), 600.0f);
+  write_text(dir / "job.toml", "[defaults]\nmeasured_at = \"clutch\"\n[[computation]]\nvehicle = \"tahac-16s.dat\"\n"
+                               "conditions = 11\njson = \"j.json\"\nmeasured_gap_s = 5\n");
+  const struct {
+    std::string arguments, message;
+  } refused[] = {
+      {"tahac-16s.dat -c 11 --measured rec.csv --measured-gap 0 --json out.json",
+       "vorta-calc: --measured-gap 0: povoleno 0.001 .. 3600 s\n"},
+      {"tahac-16s.dat -c 11 --measured-gap 5 --json out.json",
+       "vorta-calc: --measured-gap: bez zaznamu --measured nema co ridit; pridejte --measured ZAZNAM.csv\n"},
+      {"--job job.toml",
+       "vorta-calc: job.toml: [[computation]] 1: measured_gap_s: bez zaznamu --measured nema co ridit; pridejte "
+       "--measured ZAZNAM.csv\n"},
+  };
+  for (const auto& r : refused) {
+    const Outcome no = calc(dir, r.arguments);
+    EXPECT_EQ(no.exit_code, 2) << r.arguments;
+    EXPECT_EQ(no.err, r.message) << r.arguments;
+  }
+}
+
 TEST(Measured, RefusesUnreadableRowsWithTheirLineColumnAndFix) {
   const fs::path dir = work_folder("measured-faults");
   const std::string head = "time_s,torque_Nm,speed_rpm,gear,vehicle_speed_kmh\n";
