@@ -224,22 +224,22 @@ std::optional<double> real(double value) { return value; }
 const Column<MeasuredRow> kMeasured[] = {
     {.json = "file", .kind = Text, .text = [](const M& m) { return some(m.measured.file); }},
     {.json = "shaft", .kind = Text, .text = [](const M& m) { return some(m.measured.shaft); }},
-    {.json = "samples", .kind = Real, .real = [](const M& m) { return real(static_cast<double>(m.measured.counts.samples)); }},
+    {.json = "samples", .unit = "1 (rows counted)", .kind = Real, .real = [](const M& m) { return real(static_cast<double>(m.measured.counts.samples)); }},
     {.json = "duration_s", .kind = Real, .real = [](const M& m) { return real(m.measured.counts.last_s - m.measured.counts.first_s); }},
     {.json = "counted_s", .kind = Real, .real = [](const M& m) { return real(m.measured.counts.counted_s); }},
     {.json = "gap_limit_s", .kind = Real, .real = [](const M& m) { return real(m.measured.gap_limit_s); }},
-    {.json = "gap_count", .kind = Real, .real = [](const M& m) { return real(static_cast<double>(m.measured.counts.gaps)); }},
+    {.json = "gap_count", .unit = "1", .kind = Real, .real = [](const M& m) { return real(static_cast<double>(m.measured.counts.gaps)); }},
     {.json = "gap_s", .kind = Real, .real = [](const M& m) { return real(m.measured.counts.gap_s); }},
     {.json = "gaps", .kind = Rows},
     {.json = "distance_km", .kind = Real, .real = [](const M& m) { return real(m.measured.counts.distance_km); }},
     {.json = "distance_from", .kind = Text, .text = [](const M& m) { return some(source_name(m.measured.source)); }},
-    {.json = "scale", .kind = Real, .real = [](const M& m) { return real(m.measured.scale); }},
+    {.json = "scale", .unit = "1 (LC / recorded distance)", .kind = Real, .real = [](const M& m) { return real(m.measured.scale); }},
     {.json = "no_stage_time_s", .kind = Real, .real = [](const M& m) { return real(m.measured.counts.unassigned.time_s); }},
-    {.json = "zero_torque_revolutions", .kind = Real, .real = [](const M& m) { return real(m.measured.counts.zero_torque_revolutions); }},
-    {.json = "above_top_revolutions", .kind = Real, .real = [](const M& m) { return real(m.measured.counts.above_top_revolutions); }},
-    {.json = "no_stage_cycles", .count = kLevelCount,
+    {.json = "zero_torque_revolutions", .unit = "engine revolutions (as recorded)", .kind = Real, .real = [](const M& m) { return real(m.measured.counts.zero_torque_revolutions); }},
+    {.json = "above_top_revolutions", .unit = "engine revolutions (as recorded)", .kind = Real, .real = [](const M& m) { return real(m.measured.counts.above_top_revolutions); }},
+    {.json = "no_stage_cycles", .unit = "revolutions of the measured shaft", .count = kLevelCount,
      .values = [](const M& m, float* v) { std::ranges::copy(m.measured.unassigned_drive, v); }},
-    {.json = "no_stage_coast_cycles", .count = kLevelCount,
+    {.json = "no_stage_coast_cycles", .unit = "revolutions of the measured shaft", .count = kLevelCount,
      .values = [](const M& m, float* v) { std::ranges::copy(m.measured.unassigned_coast, v); }},
     {.json = "runs", .kind = Rows},
 };
@@ -249,24 +249,24 @@ const Column<MeasuredRunRow> kMeasuredRun[] = {
     {.json = "run", .kind = Integer, .value = [](const MR& r) { return static_cast<float>(r.run.drive.run); }},
     {.json = "stages", .kind = Rows},
     {.json = "total_cycles", .count = kLevelCount, .values = [](const MR& r, float* v) { std::ranges::copy(r.run.drive.cycles[0], v); }},
-    {.json = "total_coast_cycles", .count = kLevelCount, .values = [](const MR& r, float* v) { std::ranges::copy(r.run.coast.cycles[0], v); }},
+    {.json = "total_coast_cycles", .unit = "engine revolutions", .count = kLevelCount, .values = [](const MR& r, float* v) { std::ranges::copy(r.run.coast.cycles[0], v); }},
     {.json = "CC", .value = [](const MR& r) { return r.run.drive.CC; }},
     {.json = "MIS", .count = kExponents, .values = [](const MR& r, float* v) { std::ranges::copy(r.run.drive.MIS, v); }},
     {.json = "coast_CC", .value = [](const MR& r) { return r.run.coast.CC; }},
-    {.json = "coast_MIS", .count = kExponents, .values = [](const MR& r, float* v) { std::ranges::copy(r.run.coast.MIS, v); }},
+    {.json = "coast_MIS", .unit = "1 (x MM)", .count = kExponents, .values = [](const MR& r, float* v) { std::ranges::copy(r.run.coast.MIS, v); }},
 };
 
 const Column<MeasuredRunRow> kMeasuredStage[] = {
     {.json = "label", .kind = Text, .text = [](const MR& r) { return some(trimmed_stage_label(r.run.drive.labels[r.stage])); }},
     {.json = "time_s", .value = [](const MR& r) { return r.run.time_s[r.stage]; }},
-    {.json = "time_share", .value = [](const MR& r) { return r.run.time_share[r.stage]; }},
+    {.json = "time_share", .unit = "1 (of the time with a known stage)", .value = [](const MR& r) { return r.run.time_share[r.stage]; }},
     {.json = "TAU", .value = [](const MR& r) { return r.model.TAU[r.stage]; }},
     {.json = "C", .value = [](const MR& r) { return r.run.drive.C[r.stage]; }},
     {.json = "MI", .count = kExponents, .values = [](const MR& r, float* v) { std::ranges::copy(r.run.drive.MI[r.stage], v); }},
-    {.json = "coast_C", .value = [](const MR& r) { return r.run.coast.C[r.stage]; }},
-    {.json = "coast_MI", .count = kExponents, .values = [](const MR& r, float* v) { std::ranges::copy(r.run.coast.MI[r.stage], v); }},
+    {.json = "coast_C", .unit = "revolutions at the aggregate input", .value = [](const MR& r) { return r.run.coast.C[r.stage]; }},
+    {.json = "coast_MI", .unit = "1 (x MM)", .count = kExponents, .values = [](const MR& r, float* v) { std::ranges::copy(r.run.coast.MI[r.stage], v); }},
     {.json = "cycles", .count = kLevelCount, .values = [](const MR& r, float* v) { std::ranges::copy(r.run.drive.cycles[r.stage + 1], v); }},
-    {.json = "coast_cycles", .count = kLevelCount, .values = [](const MR& r, float* v) { std::ranges::copy(r.run.coast.cycles[r.stage + 1], v); }},
+    {.json = "coast_cycles", .unit = "engine revolutions", .count = kLevelCount, .values = [](const MR& r, float* v) { std::ranges::copy(r.run.coast.cycles[r.stage + 1], v); }},
 };
 
 using ML = MeasuredLevelRow;
@@ -392,6 +392,9 @@ std::vector<std::pair<std::string_view, std::string_view>> units() {
   add(kStage);
   add(kLevel);
   add(kComponent);
+  add(kMeasured);
+  add(kMeasuredRun);
+  add(kMeasuredStage);
   std::vector<std::pair<std::string_view, std::string_view>> ordered;
   for (std::string_view name : kUnitOrder)
     if (auto it = std::ranges::find(all, name, &std::pair<std::string_view, std::string_view>::first); it != all.end())
