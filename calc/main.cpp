@@ -122,7 +122,7 @@ std::optional<vorta::calc::StudyPlan> plan_whole_study(const std::vector<vorta::
 // Plans every part, checks the whole study, computes this shard's slice of it and writes each
 // computation where its part asks; the exit status.
 int run_study(const std::vector<vorta::calc::Part>& parts, const vorta::calc::Shard& shard,
-              const std::string& shard_text, int threads, const std::string& job_file) {
+              const std::string& shard_text, int threads, unsigned recording_threads, const std::string& job_file) {
   using vorta::calc::Done;
   std::vector<std::string> notices;
   const std::optional<vorta::calc::StudyPlan> planned = plan_whole_study(parts, notices);
@@ -254,8 +254,8 @@ int run_study(const std::vector<vorta::calc::Part>& parts, const vorta::calc::Sh
     if (!o.json.empty()) files.add_json(o.json, d.texts.json.view());
     if (!o.csv.empty()) files.add_csv(o.csv, d.texts);
   };
-  vorta::calc::compute_in_order(study, first, last, static_cast<unsigned>(threads), finish, deliver, progress,
-                                [&files] { return interruption.load() != 0 || files.failed(); });
+  vorta::calc::compute_in_order(study, first, last, static_cast<unsigned>(threads), recording_threads, finish,
+                                deliver, progress, [&files] { return interruption.load() != 0 || files.failed(); });
   if (progress_shown) std::cerr << "\r\033[K" << std::flush;
   if (const int signal = interruption.load(); signal != 0) {
     files.abandon(classic_names);
@@ -361,9 +361,9 @@ int main(int argc, char** argv) {
   app.add_option("--csv", csv, "slozka pro runs.csv, stages.csv, spectrum.csv")->type_name("SLOZKA");
   app.add_option("--csv-sep", csv_separator, "oddelovac poli CSV: , (vychozi), ; | nebo tab")->type_name("ZNAK");
   app.add_flag("--decimal-comma", decimal_comma, "desetinna carka v CSV (oddelovac pak ; pokud neni zadan)");
-  app.add_option(
-         "-j,--jobs", threads,
-         "pocet vlaken vypoctu (vychozi 1, 0 = vsechna jadra); vysledky v poradi zadani; vlakna nad pocet vypoctu ctou zaznam --measured")
+  app.add_option("-j,--jobs", threads,
+                 "pocet vlaken (0 = vsechna jadra); bez -j se pocita v 1 vlakne a zaznam --measured se cte na "
+                 "vsech jadrech; vysledky v poradi zadani")
       ->type_name("N");
   app.add_option("--shard", shard_text,
                  "spocti jen K-tou z N stejnych casti studie (K = 1 .. N); cisla vypoctu zustavaji jako v cele studii")
@@ -396,6 +396,9 @@ int main(int argc, char** argv) {
               << processors << " vlaknech\n";
     threads = processors;
   }
+  // Without -j the computations run one after another and a recording is counted on every
+  // processor; the outputs are the same either way, only the time differs. -j N sets both.
+  const unsigned recording_threads = app.count("--jobs") > 0 ? 0u : static_cast<unsigned>(processors);
 
   std::vector<vorta::calc::Part> parts;
   if (!job_file.empty()) {
@@ -449,5 +452,5 @@ int main(int argc, char** argv) {
   }
   vorta::calc::unify_spellings(parts);
   catch_interruptions();
-  return run_study(parts, shard, shard_text, threads, job_file);
+  return run_study(parts, shard, shard_text, threads, recording_threads, job_file);
 }

@@ -40,12 +40,13 @@ struct Step {
 }  // namespace
 
 void compute_in_order(const StudyPlan& study, std::size_t first, std::size_t last, unsigned threads,
-                      const std::function<void(Done&)>& finish, const std::function<void(Done&)>& deliver,
-                      const Progress& progress, const std::function<bool()>& stopped) {
+                      unsigned recording_threads, const std::function<void(Done&)>& finish,
+                      const std::function<void(Done&)>& deliver, const Progress& progress,
+                      const std::function<bool()>& stopped) {
   // More threads than computations would only wait; the threads left over count a recording.
   const auto computing =
       static_cast<unsigned>(std::clamp<std::size_t>(threads, 1, std::max<std::size_t>(last - first, 1)));
-  const unsigned per_computation = std::max(threads / computing, 1u);
+  const unsigned per_computation = recording_threads > 0 ? recording_threads : std::max(threads / computing, 1u);
   const std::function<Step(std::size_t)> make = [&](std::size_t k) {
     Planned planned = study.computation(first + k);
     planned.recording_threads = per_computation;

@@ -27,15 +27,17 @@ std::string parse_shard(const std::string& text, Shard& shard);
 std::pair<std::size_t, std::size_t> shard_range(std::size_t total, const Shard& shard);
 
 /// Computes the computations [first, last) of the study in `threads` threads (at least one; no
-/// more than computations, the rest left to count their recordings), each made from the plan
-/// by the thread that computes it. `finish` runs in the computing
+/// more than computations), each made from the plan by the thread that computes it. A
+/// computation's recording is counted in `recording_threads`; 0: in the threads the
+/// computations leave over, at least one. `finish` runs in the computing
 /// thread right after each computation; `deliver` gets each on the calling thread in the order
 /// of the study, whatever the order the threads finish in. Only a few computations per thread
 /// wait for their turn, so a study of any size needs little memory.
 /// `stopped`, when given, is asked between computations: once it says yes no further
 /// computation is begun or delivered, and the function returns when the running ones end.
 void compute_in_order(const StudyPlan& study, std::size_t first, std::size_t last, unsigned threads,
-                      const std::function<void(Done&)>& finish, const std::function<void(Done&)>& deliver,
-                      const Progress& progress = {}, const std::function<bool()>& stopped = {});
+                      unsigned recording_threads, const std::function<void(Done&)>& finish,
+                      const std::function<void(Done&)>& deliver, const Progress& progress = {},
+                      const std::function<bool()>& stopped = {});
 
 }  // namespace vorta::calc

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Counting a long recording against reading it: a 10 Hz recording of 100 hours (3.6 million rows)
-# is made once, then vorta-calc --measured in one thread (-j 1), on every processor (-j 0) and
-# `wc -l` read the same file, side by side, in turn (A B C A B C ...), each run timed as a whole
+# is made once, then vorta-calc --measured as it runs by default (the recording counted on every
+# processor), in one thread (-j 1) and `wc -l` read the same file, side by side, in turn
+# (A B C A B C ...), each run timed as a whole
 # process. Printed: the median CPU seconds (user + system) and wall seconds of each, the medians
 # of the ratios to `wc -l` taken run by run, and the peak resident memory of a count. A
 # benchmark, not a test: on a shared machine quote the medians.
@@ -28,8 +29,7 @@ python3 - "$runs" "$file" "$calc" "$root/examples/tahac-16s.dat" "$work/out.json
 import os, resource, statistics, subprocess, sys, time
 runs, file, calc, vehicle, out = int(sys.argv[1]), *sys.argv[2:]
 count = [calc, vehicle, "-c", "11", "--measured", file, "--json", out]
-commands = {"vorta-calc -j 1": count + ["-j", "1"], "vorta-calc -j 0": count + ["-j", "0"],
-            "wc -l": ["wc", "-l", file]}
+commands = {"vorta-calc": count, "vorta-calc -j 1": count + ["-j", "1"], "wc -l": ["wc", "-l", file]}
 def run(command):
     before = resource.getrusage(resource.RUSAGE_CHILDREN)
     start = time.monotonic()
@@ -55,9 +55,10 @@ PY
 # the same for a recording of any length.
 head -n 360001 "$file" > "$work/zaznam-10h.csv"
 for recording in "$work/zaznam-10h.csv" "$file"; do
-  for jobs in 1 0; do
-    /usr/bin/time -f "peak resident memory, $(basename "$recording"), -j $jobs: %M KiB" \
-      "$calc" "$root/examples/tahac-16s.dat" -c 11 --measured "$recording" --json "$work/out.json" -j "$jobs" \
+  for jobs in "" "-j 1"; do
+    # shellcheck disable=SC2086 # no -j, or -j 1
+    /usr/bin/time -f "peak resident memory, $(basename "$recording")${jobs:+, $jobs}: %M KiB" \
+      "$calc" "$root/examples/tahac-16s.dat" -c 11 --measured "$recording" --json "$work/out.json" $jobs \
       2>&1 > /dev/null | grep '^peak'
   done
 done

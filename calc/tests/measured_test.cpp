@@ -191,6 +191,39 @@ TEST(Measured, RowsReadInOnePassCountAsRowsReadFieldByField) {
   EXPECT_EQ(measured[0], measured[1]);
 }
 
+// A recording of more than one stretch (4 MiB) gives the same outputs, byte for byte, counted on
+// every core (no -j) and in one thread, and a row refused in its second stretch is named by its
+// line in the file either way.
+TEST(Measured, ALongRecordingCountsAlikeOnEveryCoreAndInOneThread) {
+  const fs::path dir = work_folder("measured-long");
+  std::string text = "time_s,torque_Nm,speed_rpm,gear,vehicle_speed_kmh\n";
+  for (int i = 0; i < 160000; ++i)
+    text += std::to_string(i / 10) + "." + std::to_string(i % 10) + "," + std::to_string(i % 2700 - 600) + ".5," +
+            std::to_string(900 + i % 700) + "," + (i % 30000 < 15000 ? "S 4H" : "L 3H") + ",8" +
+            std::to_string(i % 10) + ".25\n";
+  ASSERT_GT(text.size(), std::size_t{4} << 20);
+  write_text(dir / "long.csv", text);
+  std::string outputs[2];
+  for (int k = 0; k < 2; ++k) {
+    const Outcome o = calc(dir, std::string("tahac-16s.dat -c 11 --measured long.csv --json out.json --csv t") +
+                                    (k == 0 ? "" : " -j 1"));
+    ASSERT_EQ(o.exit_code, 0) << o.err;
+    outputs[k] = read_text(dir / "out.json") + read_text(dir / "t/measured_spectrum.csv");
+  }
+  EXPECT_EQ(outputs[0], outputs[1]);
+  // Row 150000 is line 150002, in the second stretch.
+  const std::size_t at = text.find("\n15000.0,") + 1;
+  text.replace(at, text.find('\n', at) - at, "15000.0,x,900,S 4H,80");
+  write_text(dir / "long.csv", text);
+  for (const char* jobs : {"", " -j 1"}) {
+    const Outcome o = calc(dir, std::string("tahac-16s.dat -c 11 --measured long.csv --json out.json") + jobs);
+    EXPECT_EQ(o.exit_code, 2);
+    EXPECT_NE(o.err.find("vorta-calc: long.csv: radek 150002, sloupec torque_Nm (2. pole): 'x' neni cislo"),
+              std::string::npos)
+        << o.err;
+  }
+}
+
 TEST(Measured, AtTheAxleTheStagesReferTheRecordingToTheClutch) {
   // The axle input carries the engine torque x MOMENTOVY and turns at engine speed / CYKLOVY:
   // a recording made there in the stage "S 3H" counts as 0.45 x MM at the clutch.
