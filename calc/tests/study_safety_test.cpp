@@ -144,8 +144,9 @@ TEST(CalcStudySafety, ASecondStudyStopsAndAKilledStudysTemporariesGo) {
   for (int k = 101; k < 3100; ++k) lc += "," + std::to_string(k);
   const std::string long_study =
       kCalc + " tahac-16s.dat -c 11 -c 12 --vary LC=" + lc + " --json study.json --csv tables --print 'tisk/{n}.txt'";
+  // Until the first study has begun writing; up to a minute on a slow or busy machine.
   auto started = [&] {
-    for (int wait = 0; wait < 200; ++wait) {
+    for (int wait = 0; wait < 3000; ++wait) {
       if (!leftovers(dir / "tisk").empty() && fs::exists(dir / "tisk/.") && leftovers(dir).size() > 3) return true;
       std::this_thread::sleep_for(std::chrono::milliseconds(20));
     }
