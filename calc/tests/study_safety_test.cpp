@@ -169,7 +169,10 @@ TEST(CalcStudySafety, ASecondStudyStopsAndAKilledStudysTemporariesGo) {
   EXPECT_TRUE(leftovers(dir).empty());
 
   // Killed: its temporaries stay until the next study on the same outputs.
-  const Outcome killed = run_in(dir, "(" + long_study + " & sleep 1; kill -9 $!; wait)");
+  // Killed once it has begun writing its print files (a minute at the most).
+  const Outcome killed =
+      run_in(dir, "(" + long_study + " & pid=$!; for i in $(seq 600); do ls -a tisk | grep -q tmp && break; sleep 0.1; "
+                  "done; kill -9 $pid; wait)");
   (void)killed;
   ASSERT_FALSE(leftovers(dir).empty());
   const Outcome next = calc(dir, "tahac-16s.dat -c 11 --json study.json --csv tables --print 'tisk/{n}.txt'");
