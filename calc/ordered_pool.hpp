@@ -110,7 +110,13 @@ void run_in_order(std::size_t count, unsigned threads, const std::function<Resul
       end_early();
       return;
     }
-    consume(result);
+    try {
+      consume(result);
+    } catch (...) {
+      // The workers waiting for room are let go, so that they can be joined.
+      end_early();
+      throw;
+    }
   }
 }
 

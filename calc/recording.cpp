@@ -8,17 +8,16 @@
 #include <cerrno>
 #include <charconv>
 #include <cmath>
-#include <condition_variable>
 #include <cstdint>
 #include <cstring>
 #include <exception>
+#include <functional>
 #include <limits>
 #include <mutex>
 #include <optional>
 #include <string_view>
-#include <system_error>
-#include <thread>
 
+#include "ordered_pool.hpp"
 #include "study.hpp"
 
 namespace vorta::calc {
@@ -398,6 +397,7 @@ struct alignas(64) Recording::Stretch {
   std::int64_t lines = 0;  ///< lines read, notes and blank ones included
   std::vector<RecordingGap> gaps;
   std::string error;
+  std::exception_ptr fault;  ///< what the thread that counted it could not
 };
 
 namespace {
@@ -537,42 +537,65 @@ std::string Recording::count(MeasuredCounter& counter, const GearNames& gears, s
   const auto limit = [&](std::int64_t k) {
     return k + 1 < stretches ? from(k + 1) : std::numeric_limits<std::int64_t>::max();
   };
-  const auto workers = static_cast<std::size_t>(std::clamp<std::int64_t>(threads, 1, stretches));
   // The shaft as the stretches' counts take it, apart from the count they are joined to.
   const MeasuredShaft shaft = counter.shaft();
-  buffers_.resize(workers);
-  // The first stretch of the file knows its line numbers; the others count theirs from 0.
-  const auto count_one = [&](std::int64_t k, std::size_t buffer, Stretch& stretch) {
-    Cursor cursor(*this, buffers_[buffer]);
-    cursor.start(from(k), limit(k), k == 0, k == 0 ? layout_.header_line : 0);
+  // A buffer for each stretch read at once, taken and given back by the threads.
+  std::mutex buffers_mutex;
+  const auto count_one = [&](std::int64_t k, std::int64_t line_before, Stretch& stretch) {
+    std::vector<char> buffer;
+    {
+      const std::lock_guard lock(buffers_mutex);
+      if (!buffers_.empty()) {
+        buffer = std::move(buffers_.back());
+        buffers_.pop_back();
+      }
+    }
+    Cursor cursor(*this, buffer);
+    cursor.start(from(k), limit(k), k == 0, line_before);
     count_stretch(cursor, stretch, gears);
+    const std::lock_guard lock(buffers_mutex);
+    buffers_.push_back(std::move(buffer));
   };
 
-  // The stretches joined in the order of the file: the line before the next one's first, and
-  // the last sample joined so far.
-  std::int64_t line_base = layout_.header_line;
+  // The stretches joined in the order of the file: the next to join, the line before its first,
+  // and the last sample joined so far.
+  std::int64_t next = 0, line_base = layout_.header_line;
   double last_time = 0.0, last_distance = 0.0;
   std::int64_t last_line = 0;
   bool any = false;
-  // Joins stretch k to the count; the refusal it ends the recording with, or empty.
-  struct Joined {
-    std::string error;
-    bool within = false;  ///< the stretch's own refusal, its lines counted from the stretch
-  };
-  const auto join = [&](std::int64_t k, Stretch& stretch) -> Joined {
+  std::string error;
+  std::exception_ptr fault;
+  // Joins the next stretch to the count, or ends the count with its refusal. A refusal within a
+  // later stretch has its lines counted from the stretch: that stretch is read again, now that
+  // the lines before it are known, for the message to name its line in the file.
+  const auto join = [&](Stretch& stretch) {
+    const std::int64_t k = next++;
     const std::int64_t shift = k == 0 ? 0 : line_base;
+    if (stretch.fault) {
+      fault = stretch.fault;
+      return;
+    }
     if (stretch.any && any) {
       const SampleStep step = counter.append(stretch.counter, stretch.first);
       const std::int64_t first_line = stretch.first_line + shift;
-      if (step == SampleStep::TimeNotRising || step == SampleStep::DistanceFalling)
-        return {out_of_order(at(first_line, step == SampleStep::TimeNotRising ? layout_.time : layout_.distance), step,
-                             stretch.first, last_time, last_distance, last_line)};
+      if (step == SampleStep::TimeNotRising || step == SampleStep::DistanceFalling) {
+        error = out_of_order(at(first_line, step == SampleStep::TimeNotRising ? layout_.time : layout_.distance),
+                             step, stretch.first, last_time, last_distance, last_line);
+        return;
+      }
       if (step == SampleStep::Gap && gaps.size() < kGapsListed)
         gaps.push_back({first_line, last_time, stretch.first.time_s});
     } else if (stretch.any) {
       counter.append(stretch.counter, stretch.first);
     }
-    if (!stretch.error.empty()) return {stretch.error, k > 0};
+    if (!stretch.error.empty()) {
+      error = stretch.error;
+      if (k == 0) return;
+      Stretch again(shaft);
+      count_one(k, line_base, again);
+      if (!again.error.empty()) error = again.error;
+      return;
+    }
     for (const RecordingGap& gap : stretch.gaps)
       if (gaps.size() < kGapsListed) gaps.push_back({gap.line + shift, gap.from_s, gap.to_s});
     if (stretch.any) {
@@ -582,110 +605,23 @@ std::string Recording::count(MeasuredCounter& counter, const GearNames& gears, s
       last_line = stretch.last_line + shift;
     }
     line_base += stretch.lines;
-    return {};
   };
-  // A refusal inside a later stretch, worded again with the lines of the file.
-  const auto refusal = [&](std::int64_t k, const Joined& joined) {
-    if (!joined.within) return joined.error;
-    Stretch again(shaft);
-    Cursor cursor(*this, buffers_[0]);
-    cursor.start(from(k), limit(k), false, line_base);
-    count_stretch(cursor, again, gears);
-    return again.error.empty() ? joined.error : again.error;
-  };
-
-  // One stretch after another in this thread.
-  const auto alone = [&]() -> std::string {
-    for (std::int64_t k = 0; k < stretches; ++k) {
-      Stretch stretch(shaft);
-      count_one(k, 0, stretch);
-      if (const Joined joined = join(k, stretch); !joined.error.empty()) return refusal(k, joined);
-    }
-    return {};
-  };
-  // Workers count the stretches a few ahead of the joining, in this thread; each result waits
-  // in its slot. False when no worker could be started.
-  std::string error;
-  const auto together = [&]() -> bool {
-    struct Slot {
-      std::optional<Stretch> stretch;
-      std::exception_ptr fault;
-      bool ready = false;
-    };
-    const std::size_t ahead = 2 * workers;
-    std::vector<Slot> slots(ahead);
-    std::mutex mutex;
-    std::condition_variable changed;
-    std::int64_t next = 0, joined = 0;
-    bool stop = false;
-    const auto work = [&](std::size_t buffer) {
-      while (true) {
-        std::int64_t k = 0;
-        {
-          std::unique_lock lock(mutex);
-          changed.wait(lock,
-                       [&] { return stop || next >= stretches || next < joined + static_cast<std::int64_t>(ahead); });
-          if (stop || next >= stretches) return;
-          k = next++;
-        }
-        Slot& slot = slots[static_cast<std::size_t>(k) % ahead];
-        try {
-          slot.stretch.emplace(shaft);
-          count_one(k, buffer, *slot.stretch);
-        } catch (...) {
-          slot.fault = std::current_exception();
-        }
-        {
-          const std::lock_guard lock(mutex);
-          slot.ready = true;
-        }
-        changed.notify_all();
-      }
-    };
-    std::vector<std::thread> pool;
-    const auto finish = [&] {
-      {
-        const std::lock_guard lock(mutex);
-        stop = true;
-      }
-      changed.notify_all();
-      for (std::thread& worker : pool)
-        if (worker.joinable()) worker.join();
-    };
-    // The workers are stopped and waited for however the joining ends.
-    struct Finally {
-      const decltype(finish)& run;
-      ~Finally() { run(); }
-    } finally{finish};
+  // Counted a few stretches ahead of the joining, in as many threads as given; the first
+  // stretch of the file knows its line numbers, the others count theirs from 0.
+  using Counted = std::optional<Stretch>;
+  const std::function<Counted(std::size_t)> count_stretch_k = [&](std::size_t k) {
+    Counted stretch(std::in_place, shaft);
     try {
-      for (std::size_t t = 0; t < workers; ++t) pool.emplace_back(work, t);
-    } catch (const std::system_error&) {
-      // The system gives no more threads: those started count every stretch.
-      if (pool.empty()) return false;
+      count_one(static_cast<std::int64_t>(k), k == 0 ? layout_.header_line : 0, *stretch);
+    } catch (...) {
+      stretch->fault = std::current_exception();
     }
-    for (std::int64_t k = 0; k < stretches; ++k) {
-      Slot& slot = slots[static_cast<std::size_t>(k) % ahead];
-      {
-        std::unique_lock lock(mutex);
-        changed.wait(lock, [&] { return slot.ready; });
-      }
-      if (slot.fault) std::rethrow_exception(slot.fault);
-      if (const Joined joined_now = join(k, *slot.stretch); !joined_now.error.empty()) {
-        finish();
-        error = refusal(k, joined_now);
-        return true;
-      }
-      {
-        const std::lock_guard lock(mutex);
-        slot.ready = false;
-        slot.stretch.reset();
-        ++joined;
-      }
-      changed.notify_all();
-    }
-    return true;
+    return stretch;
   };
-  if (workers == 1 || !together()) error = alone();
+  const std::function<void(Counted&)> join_next = [&](Counted& stretch) { join(*stretch); };
+  run_in_order(static_cast<std::size_t>(stretches), std::max(threads, 1u), count_stretch_k, join_next, {},
+               [&] { return !error.empty() || fault; });
+  if (fault) std::rethrow_exception(fault);
   if (!error.empty()) return error;
   if (!any)
     return file_prefix(file_) + "zaznam nema pod zahlavim (radek " + std::to_string(layout_.header_line) +
