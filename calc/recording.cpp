@@ -579,8 +579,8 @@ std::string Recording::count(MeasuredCounter& counter, const GearNames& gears, s
       const SampleStep step = counter.append(stretch.counter, stretch.first);
       const std::int64_t first_line = stretch.first_line + shift;
       if (step == SampleStep::TimeNotRising || step == SampleStep::DistanceFalling) {
-        error = out_of_order(at(first_line, step == SampleStep::TimeNotRising ? layout_.time : layout_.distance),
-                             step, stretch.first, last_time, last_distance, last_line);
+        error = out_of_order(at(first_line, step == SampleStep::TimeNotRising ? layout_.time : layout_.distance), step,
+                             stretch.first, last_time, last_distance, last_line);
         return;
       }
       if (step == SampleStep::Gap && gaps.size() < kGapsListed)
