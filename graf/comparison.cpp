@@ -22,8 +22,6 @@ namespace {
 std::string value_text(const Real& v) { return v ? trimmed_number(*v, 6) : "***"; }
 std::string value_text(const Whole& v) { return v ? std::to_string(*v) : "***"; }
 
-std::string conditions_text(const ResultFile& f) { return f.mix_text.empty() ? f.conditions : "smes " + f.mix_text; }
-
 // The total spectrum of the whole trip: the runs' total rows added level by level.
 Curve variant_curve(const Variant& v, Reference reference) {
   Curve c;
@@ -40,21 +38,6 @@ Curve variant_curve(const Variant& v, Reference reference) {
 std::string speed_text(const ResultFile& f) {
   const std::optional<double> speed = average_speed(f);
   return speed ? fixed(*speed, 1) + " km/h" : "&ndash;";
-}
-
-// What a study set for a computation, item by item: "UIK=3.73, LC=1000" as {UIK, 3.73}, {LC, 1000}.
-std::vector<std::pair<std::string, std::string>> settings_of(const std::string& settings) {
-  std::vector<std::pair<std::string, std::string>> items;
-  std::size_t at = 0;
-  while (at < settings.size()) {
-    std::size_t end = settings.find(", ", at);
-    if (end == std::string::npos) end = settings.size();
-    const std::string part = settings.substr(at, end - at);
-    const std::size_t eq = part.find('=');
-    items.emplace_back(part.substr(0, eq), eq == std::string::npos ? std::string() : part.substr(eq + 1));
-    at = end + 2;
-  }
-  return items;
 }
 
 // The names of the variants on the charts and in the tables of a page: "A: UIK=3.42 (70.6 km/h)",
@@ -75,7 +58,7 @@ class Labels {
       for (std::size_t m : group.members) {
         const ResultFile& f = variants[m].file;
         vehicle = vehicle || f.input.vehicle != first.input.vehicle;
-        conditions = conditions || conditions_text(f) != conditions_text(first);
+        conditions = conditions || conditions_of(f) != conditions_of(first);
         aggregate = aggregate || f.input.aggregate_name != first.input.aggregate_name;
         if (f.settings == first.settings) continue;
         std::size_t named = 0;
@@ -94,13 +77,13 @@ class Labels {
         std::string parts;
         auto add = [&parts](const std::string& part) { parts += (parts.empty() ? "" : ", ") + part; };
         if (vehicle) add(field_text(v.file.input.vehicle));
-        if (conditions) add(html_text(conditions_text(v.file)));
+        if (conditions) add(html_text(conditions_of(v.file)));
         if (aggregate) add(field_text(v.file.input.aggregate_name));
         for (const auto& [name, value] : settings_of(v.file.settings))
           if (differing.count(name)) add(html_text(name + "=" + value));
         if (parts.empty())
           parts = v.file.settings.empty()
-                      ? field_text(v.file.input.vehicle) + ", " + html_text(conditions_text(v.file))
+                      ? field_text(v.file.input.vehicle) + ", " + html_text(conditions_of(v.file))
                       : html_text(v.file.settings);
         texts_[m] = v.letter + ": " + parts + " (" + speed_text(v.file) + ")";
       }
@@ -144,7 +127,7 @@ const std::vector<InputItem>& input_items() {
     add("motor", [](const ResultFile& f) { return field_text(f.input.engine); });
     add("prevodovka", [](const ResultFile& f) { return field_text(f.input.gearbox); });
     add("agregat", [](const ResultFile& f) { return field_text(f.input.aggregate_name); });
-    add("podminky", [](const ResultFile& f) { return html_text(conditions_text(f)); });
+    add("podminky", [](const ResultFile& f) { return html_text(conditions_of(f)); });
     const std::vector<std::pair<const char*, Real InputData::*>> reals{
         {"LC", &InputData::LC},   {"MM", &InputData::MM},   {"NM", &InputData::NM},   {"LW", &InputData::LW},
         {"NL", &InputData::NL},   {"GP", &InputData::GP},   {"GN", &InputData::GN},   {"MS", &InputData::MS},
@@ -231,7 +214,7 @@ void variant_table(std::string& h, const Members& variants) {
     const std::optional<double> speed = average_speed(v.file);
     h += "<tr data-variant=\"" + v.letter + "\"><th><span class=\"swatch\" style=\"background:" + colour(k) +
          "\"></span> " + v.letter + "</th><td>" + html_text(v.source) + "</td><td>" + field_text(v.file.input.vehicle) +
-         "</td><td>" + html_text(conditions_text(v.file)) + "</td><td>" + field_text(v.file.input.aggregate_name) +
+         "</td><td>" + html_text(conditions_of(v.file)) + "</td><td>" + field_text(v.file.input.aggregate_name) +
          "</td><td>" + num(v.file.input.LC, 0) + "</td><td>" + (speed ? fixed(*speed, 1) : "&ndash;") + "</td><td>" +
          html_text(v.file.settings) + "</td></tr>\n";
   }

@@ -32,24 +32,31 @@ std::optional<double> number_of(const std::string& text) {
   return v;
 }
 
-// What a study set for a computation, item by item: "UIK=3.73, LC=1000" as {UIK, 3.73}, {LC, 1000}.
-// A list is written without blanks ([2,3]), so ", " parts the items.
+// The value a study set for `item` in a computation, whatever the case of its name.
 std::optional<std::string> setting(const std::string& settings, const std::string& item) {
+  for (const auto& [name, value] : settings_of(settings))
+    if (upper(name) == upper(item)) return value;
+  return std::nullopt;
+}
+
+}  // namespace
+
+// A list is written without blanks ([2,3]), so ", " parts the items.
+std::vector<std::pair<std::string, std::string>> settings_of(const std::string& settings) {
+  std::vector<std::pair<std::string, std::string>> items;
   std::size_t at = 0;
   while (at < settings.size()) {
     std::size_t end = settings.find(", ", at);
     if (end == std::string::npos) end = settings.size();
     const std::string part = settings.substr(at, end - at);
     const std::size_t eq = part.find('=');
-    if (eq != std::string::npos && upper(part.substr(0, eq)) == upper(item)) return part.substr(eq + 1);
+    items.emplace_back(part.substr(0, eq), eq == std::string::npos ? std::string() : part.substr(eq + 1));
     at = end + 2;
   }
-  return std::nullopt;
+  return items;
 }
 
 std::string conditions_of(const ResultFile& f) { return f.mix_text.empty() ? f.conditions : "smes " + f.mix_text; }
-
-}  // namespace
 
 std::string item_name(const std::string& typed) {
   const std::string t = upper(trimmed(typed));

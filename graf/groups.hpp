@@ -6,11 +6,18 @@
 #include <cstddef>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "comparison.hpp"
 
 namespace vorta::graf {
+
+/// What a study set for a computation, item by item: "UIK=3.73, LC=1000" as {UIK, 3.73}, {LC, 1000}.
+std::vector<std::pair<std::string, std::string>> settings_of(const std::string& settings);
+
+/// A computation's condition codes, or its mix of uses: "11", "smes 11:0.5,12:0.5".
+std::string conditions_of(const ResultFile& f);
 
 /// An item of a variant the page groups or selects by. `vehicle`, `conditions` and `aggregate`
 /// (also their Czech names vozidlo, podminky, agregat) name the keys of a computation; any other

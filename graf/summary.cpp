@@ -218,7 +218,7 @@ void summary_table(std::string& h, const std::vector<Variant>& variants, const s
            (k == 0 && group.members.size() > 1 ? " class=\"reference\"" : "") + "><th><span class=\"swatch\" "
            "style=\"background:" + colour(k) + "\"></span> " + v.letter + "</th><td class=\"key\">" +
            field_text(v.file.input.vehicle) + "</td><td class=\"key\">" +
-           html_text(v.file.mix_text.empty() ? v.file.conditions : "smes " + v.file.mix_text) +
+           html_text(conditions_of(v.file)) +
            "</td><td class=\"key\">" + field_text(v.file.input.aggregate_name) + "</td>";
       for (const std::string& item : items)
         h += "<td>" + html_text(item_value(v.file, item).value_or("-")) + "</td>";
