@@ -8,6 +8,8 @@
 namespace vorta::graf {
 namespace {
 
+using testing::occurrences;
+
 namespace fs = std::filesystem;
 using testing::data_file;
 using testing::fresh_folder;
@@ -19,12 +21,6 @@ using testing::with_samples;
 using testing::kChromium;
 using testing::chromium;
 
-
-size_t occurrences(const std::string& text, const std::string& piece) {
-  size_t n = 0;
-  for (size_t at = text.find(piece); at != std::string::npos; at = text.find(piece, at + 1)) ++n;
-  return n;
-}
 
 std::string between(const std::string& text, const std::string& open, const std::string& close) {
   const size_t start = text.find(open);

@@ -15,6 +15,8 @@
 namespace vorta::graf {
 namespace {
 
+using testing::occurrences;
+
 namespace fs = std::filesystem;
 using testing::data_file;
 using testing::fresh_folder;
@@ -23,12 +25,6 @@ using testing::read_text;
 using testing::run_command;
 using testing::shell_quoted;
 using testing::with_samples;
-
-size_t occurrences(const std::string& text, const std::string& piece) {
-  size_t n = 0;
-  for (size_t at = text.find(piece); at != std::string::npos; at = text.find(piece, at + 1)) ++n;
-  return n;
-}
 
 std::string element(const std::string& page, const std::string& open, const std::string& close) {
   const size_t start = page.find(open);

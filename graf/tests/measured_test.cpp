@@ -14,6 +14,8 @@
 namespace vorta::graf {
 namespace {
 
+using testing::occurrences;
+
 namespace fs = std::filesystem;
 using testing::read_text;
 using testing::run_command;
@@ -25,12 +27,6 @@ std::string graf() { return shell_quoted(VORTA_GRAF_BINARY); }
 
 int in_folder(const fs::path& folder, const std::string& command) {
   return run_command("cd " + shell_quoted(folder.string()) + " && " + command + " > out.txt 2> err.txt");
-}
-
-std::size_t occurrences(const std::string& text, const std::string& piece) {
-  std::size_t n = 0;
-  for (std::size_t at = text.find(piece); at != std::string::npos; at = text.find(piece, at + 1)) ++n;
-  return n;
 }
 
 std::string between(const std::string& text, const std::string& open, const std::string& close) {

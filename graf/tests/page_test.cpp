@@ -10,18 +10,14 @@
 namespace vorta::graf {
 namespace {
 
+using testing::occurrences;
+
 using testing::data_file;
 
 ResultFile parsed(const std::filesystem::path& path) {
   const ReadOutcome outcome = read_result_file(path);
   EXPECT_TRUE(outcome.ok) << outcome.error.message;
   return outcome.file;
-}
-
-size_t occurrences(const std::string& text, const std::string& piece) {
-  size_t n = 0;
-  for (size_t at = text.find(piece); at != std::string::npos; at = text.find(piece, at + 1)) ++n;
-  return n;
 }
 
 // The element that starts with `open` up to its closing tag.

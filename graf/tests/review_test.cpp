@@ -14,6 +14,8 @@
 namespace vorta::graf {
 namespace {
 
+using testing::occurrences;
+
 using Json = nlohmann::json;
 
 const char* const kNewMembers[] = {"stages",
@@ -61,12 +63,6 @@ std::string element(const std::string& page, const std::string& open, const std:
   const std::size_t start = page.find(open);
   if (start == std::string::npos) return {};
   return page.substr(start, page.find(close, start) - start);
-}
-
-std::size_t occurrences(const std::string& text, const std::string& piece) {
-  std::size_t n = 0;
-  for (std::size_t at = text.find(piece); at != std::string::npos; at = text.find(piece, at + 1)) ++n;
-  return n;
 }
 
 TEST(GrafReview, ReadsWarningsDefinitionsAndRequiredLives) {

@@ -15,6 +15,8 @@
 namespace vorta::graf {
 namespace {
 
+using testing::occurrences;
+
 namespace fs = std::filesystem;
 using testing::fresh_folder;
 using testing::read_text;
@@ -29,12 +31,6 @@ int in_folder(const fs::path& folder, const std::string& command) {
 
 std::string calc() { return shell_quoted(VORTA_CALC_BINARY); }
 std::string graf() { return shell_quoted(VORTA_GRAF_BINARY); }
-
-std::size_t occurrences(const std::string& text, const std::string& piece) {
-  std::size_t n = 0;
-  for (std::size_t at = text.find(piece); at != std::string::npos; at = text.find(piece, at + 1)) ++n;
-  return n;
-}
 
 TEST(GrafStudy, JsonGivesTheResultFilesValuesInFull) {
   const fs::path folder = samples("study-json");

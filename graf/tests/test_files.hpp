@@ -31,6 +31,13 @@ inline std::vector<std::filesystem::path> scenario_results() {
 
 /// A result file of tests/data: typical, free_model, road_terrain, road_terrain_second_only
 /// (copies of the scenario sessions' files) or asterisks.
+// How often `piece` stands in `text`, overlapping occurrences counted.
+inline std::size_t occurrences(const std::string& text, const std::string& piece) {
+  std::size_t n = 0;
+  for (std::size_t at = text.find(piece); at != std::string::npos; at = text.find(piece, at + 1)) ++n;
+  return n;
+}
+
 inline std::filesystem::path data_file(const std::string& name) { return kData / (name + ".txt"); }
 
 inline std::string read_text(const std::filesystem::path& path) {
