@@ -385,9 +385,8 @@ std::string Recording::open() {
 }
 
 // A stretch of the recording counted on its own: its count, its first and last sample and where
-// they stand, its lines, its first gaps, and the refusal that ended it. Each on cache lines of
-// its own: stretches counted at once write their counts row by row side by side.
-struct alignas(64) Recording::Stretch {
+// they stand, its lines, its first gaps, and the refusal that ended it.
+struct Recording::Stretch {
   explicit Stretch(const MeasuredShaft& shaft) : counter(shaft) {}
   MeasuredCounter counter;
   bool any = false;  ///< a sample was counted

@@ -1,5 +1,6 @@
-// A recording of a vehicle's shaft read as a CSV time series, row by row in a buffer of fixed
-// size, so that a recording of any length is read in constant memory. Its header names the
+// A recording of a vehicle's shaft read as a CSV time series, row by row in stretches of the
+// file, each through a buffer of fixed size, so that a recording of any length is read in
+// constant memory. Its header names the
 // columns with their units, as the program's own tables do: time_s, torque_Nm and speed_rpm
 // (torque and speed of the one measured shaft), optionally gear (a stage label of the vehicle's
 // list or the number of a forward speed counted from the slowest) and vehicle_speed_kmh or
@@ -76,7 +77,7 @@ class Recording {
   RecordingLayout layout_;
   std::vector<Role> roles_;                 ///< of the columns up to the last one used
   std::array<bool, 256> field_end_{};       ///< the bytes that end a field that is not a number
-  std::vector<std::vector<char>> buffers_;  ///< one per stretch read at once
+  std::vector<std::vector<char>> buffers_;  ///< the reading buffers not in use, kept for the next stretch
 };
 
 }  // namespace vorta::calc
