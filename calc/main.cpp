@@ -175,8 +175,9 @@ int run_study(const std::vector<vorta::calc::Part>& parts, const vorta::calc::Sh
     const vorta::calc::Outputs& o = parts[p].outputs;
     std::string e;
     if (!o.json.empty()) e = files.open_json(o.json);
-    if (e.empty() && !o.csv.empty()) e = files.open_csv(o.csv, styles[p], !parts[p].options.components.empty(), study.item_names(),
-                                                  !parts[p].options.measured.empty());
+    if (e.empty() && !o.csv.empty())
+      e = files.open_csv(o.csv, styles[p], !parts[p].options.components.empty(), study.item_names(),
+                         !parts[p].options.measured.empty());
     if (!e.empty()) {
       files.abandon({});
       std::cerr << e << "\n";
