@@ -175,11 +175,13 @@ TEST(CalcOutputs, ClosedPipeAndInterruptionLeaveNoTemporaryFiles) {
   EXPECT_TRUE(fs::exists(dir / "tables/spectrum.csv"));
   EXPECT_EQ(temporaries_in(dir), std::vector<std::string>{});
 
-  // A long study, stopped once its temporary files exist.
-  c = run_in(dir, "{ " + study + " --vary LC=100,200,300,400,500,600,700,800,900,1000 --vary FI=0.5,0.6,0.7,0.8 " +
-                      "--vary ZPAT=1,2,3 --json big.json --csv big 2> calc-err.txt & pid=$!; " +
-                      "for i in $(seq 1 3000); do ls big/*.tmp* > /dev/null 2>&1 && break; sleep 0.01; done; " +
-                      "kill -TERM $pid; wait $pid; echo $? > rc.txt; }");
+  // A long study, stopped once its temporary files exist: it says the notices of its vehicles
+  // once its outputs are open, so the first line it writes to standard error (a pipe read here)
+  // marks that moment.
+  c = run_in(dir, "mkfifo said; { " + study + " --vary LC=100,200,300,400,500,600,700,800,900,1000 " +
+                      "--vary FI=0.5,0.6,0.7,0.8 --vary ZPAT=1,2,3 --json big.json --csv big 2> said & pid=$!; " +
+                      "exec 3< said; IFS= read -r first <&3; ls big/*.tmp* > /dev/null && kill -TERM $pid; " +
+                      "{ printf '%s\\n' \"$first\"; cat <&3; } > calc-err.txt; wait $pid; echo $? > rc.txt; }");
   EXPECT_EQ(read_text(dir / "rc.txt"), "143\n");
   EXPECT_EQ(read_text(dir / "calc-err.txt"),
             kTractorNotices + no_reduction("autobus.dat") + "vorta-calc: preruseno, nic nezapsano\n");

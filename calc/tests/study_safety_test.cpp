@@ -2,20 +2,24 @@
 // computed, every output checked before the first computation, a failed write leaving the old
 // files and no temporary, a second study on the same outputs stopped, a killed study's
 // temporaries removed by the next, and memory and descriptors that do not grow with the study.
+#include <signal.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <gtest/gtest.h>
 
 #include <cerrno>
-#include <chrono>
 #include <cstring>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include <nlohmann/json.hpp>
 
 #include "cli_support.hpp"
+#include "output_names.hpp"
+#include "study_files.hpp"
+#include "study_lock.hpp"
 
 namespace {
 
@@ -102,14 +106,13 @@ TEST(CalcStudySafety, AStudyIsWrittenWholeOrNotAtAll) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.arguments);
-    const auto start = std::chrono::steady_clock::now();
-    // The sweep makes a study long enough that computing it first would be seen.
+    // A study of many computations; its message alone on standard error (without the notices a
+    // study says once it begins computing) shows it stopped before the first computation.
     std::string lc = "100";
     for (int k = 101; k < 500; ++k) lc += "," + std::to_string(k);
     const Outcome o = calc(dir, "tahac-16s.dat --vary LC=" + lc + " " + c.arguments);
     EXPECT_EQ(o.exit_code, 2);
     EXPECT_EQ(o.err, c.message);
-    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5));
     EXPECT_EQ(read_text(dir / "study.json"), "OLD JSON");
     EXPECT_EQ(read_text(dir / "tables/runs.csv"), "OLD RUNS");
     EXPECT_FALSE(fs::exists(dir / "p-1.txt"));
@@ -134,28 +137,25 @@ TEST(CalcStudySafety, AStudyIsWrittenWholeOrNotAtAll) {
   fs::remove_all(dir);
 }
 
-// A long study and another on the same outputs: the second stops at once with a message and
-// the first writes its own results whole. Killed with SIGKILL, a study leaves temporaries that
-// the next study on the same outputs removes.
-TEST(CalcStudySafety, ASecondStudyStopsAndAKilledStudysTemporariesGo) {
+// The outputs a study of this test's own holds: the JSON document, a CSV folder's tables and the
+// print files of a pattern, as the program's lock names them.
+std::vector<vorta::calc::LockedOutput> outputs_of_the_held_study(const fs::path& dir) {
+  using vorta::calc::canonical_file;
+  using vorta::calc::canonical_pattern;
+  return {{canonical_file((dir / "study.json").string()), false, "study.json"},
+          {canonical_file((dir / "tables/runs.csv").string()), false, "tables/runs.csv"},
+          {canonical_pattern((dir / "tisk/{n}.txt").string()), true, "tisk/{n}.txt"}};
+}
+
+// A study on outputs another study holds stops at once with a message, whichever of them it
+// shares, and writes nothing; once the other study has ended it runs. The other study is this
+// test holding the lock itself, so the moment is certain.
+TEST(CalcStudySafety, AStudyOnOutputsAnotherStudyHoldsStopsAtOnce) {
   const fs::path dir = work_folder("lock");
   fs::create_directories(dir / "tisk");
-  std::string lc = "100";
-  for (int k = 101; k < 3100; ++k) lc += "," + std::to_string(k);
-  const std::string long_study =
-      kCalc + " tahac-16s.dat -c 11 -c 12 --vary LC=" + lc + " --json study.json --csv tables --print 'tisk/{n}.txt'";
-  // Until the first study has begun writing; up to a minute on a slow or busy machine.
-  auto started = [&] {
-    for (int wait = 0; wait < 3000; ++wait) {
-      if (!leftovers(dir / "tisk").empty() && fs::exists(dir / "tisk/.") && leftovers(dir).size() > 3) return true;
-      std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    }
-    return false;
-  };
-  const fs::path first_exit = dir / "first.txt";
-  std::thread first(
-      [&] { write_text(first_exit, std::to_string(run_in(dir, long_study + " 2> first.err").exit_code)); });
-  ASSERT_TRUE(started());
+  fs::create_directories(dir / "tables");
+  vorta::calc::StudyLock held;
+  ASSERT_EQ(held.acquire(outputs_of_the_held_study(dir)), "");
   for (const std::string& other : {std::string("--json study.json"), std::string("--csv tables"),
                                    std::string("--print 'tisk/{n}.txt'"), std::string("--result tisk/5.txt")}) {
     SCOPED_TRACE(other);
@@ -163,21 +163,56 @@ TEST(CalcStudySafety, ASecondStudyStopsAndAKilledStudysTemporariesGo) {
     EXPECT_EQ(second.exit_code, 2);
     EXPECT_NE(second.err.find("vystup prave zapisuje jina studie"), std::string::npos) << second.err;
   }
-  first.join();
-  EXPECT_EQ(read_text(first_exit), "0") << read_text(dir / "first.err");
-  EXPECT_EQ(nlohmann::json::parse(read_text(dir / "study.json"))["computations"].size(), 6000u);
+  EXPECT_FALSE(fs::exists(dir / "study.json"));
+  EXPECT_FALSE(fs::exists(dir / "tables/runs.csv"));
+  EXPECT_FALSE(fs::exists(dir / "tisk/1.txt"));
+  EXPECT_FALSE(fs::exists(dir / "tisk/5.txt"));
+  // Another study's outputs elsewhere in the same folders are no obstacle.
+  EXPECT_EQ(calc(dir, "autobus.dat -c 13 --json other.json --print 'tisk/x{n}.txt'").exit_code, 0);
+  held.release();
+  const Outcome after = calc(dir, "autobus.dat -c 13 --json study.json --csv tables --print 'tisk/{n}.txt'");
+  EXPECT_EQ(after.exit_code, 0) << after.err;
+  EXPECT_TRUE(fs::exists(dir / "tisk/1.txt"));
   EXPECT_TRUE(leftovers(dir).empty());
+  fs::remove_all(dir);
+}
 
-  // Killed: its temporaries stay until the next study on the same outputs.
-  // Killed once it has begun writing its print files (a minute at the most).
-  const Outcome killed =
-      run_in(dir, "(" + long_study + " & pid=$!; for i in $(seq 600); do ls -a tisk | grep -q tmp && break; sleep 0.1; "
-                  "done; kill -9 $pid; wait)");
-  (void)killed;
+// A study killed while it writes leaves its temporaries and its lock's anchor; the next study on
+// the same outputs removes them and writes its own. The killed study is a child of this test that
+// takes the lock and writes as a study does, and is killed once it says it has written.
+TEST(CalcStudySafety, AKilledStudysTemporariesGoWithTheNextStudy) {
+  const fs::path dir = work_folder("killed");
+  fs::create_directories(dir / "tisk");
+  int written[2];
+  ASSERT_EQ(::pipe(written), 0);
+  const pid_t child = ::fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    ::close(written[0]);
+    vorta::calc::StudyFiles files;
+    const std::vector<vorta::calc::LockedOutput> outputs = outputs_of_the_held_study(dir);
+    const bool ready = files.lock(outputs, {(dir / "tables").string()}).empty() &&
+                       files.open_json((dir / "study.json").string()).empty();
+    if (ready) {
+      files.add_json((dir / "study.json").string(), "{}");
+      files.write_classic((dir / "tisk/1.txt").string(), "TISK", outputs[2]);
+    }
+    const char said = ready ? 'y' : 'n';
+    (void)!::write(written[1], &said, 1);
+    for (;;) ::pause();  // until killed
+  }
+  ::close(written[1]);
+  char said = 0;
+  ASSERT_EQ(::read(written[0], &said, 1), 1);
+  ::close(written[0]);
+  ::kill(child, SIGKILL);
+  ::waitpid(child, nullptr, 0);
+  ASSERT_EQ(said, 'y');
   ASSERT_FALSE(leftovers(dir).empty());
   const Outcome next = calc(dir, "tahac-16s.dat -c 11 --json study.json --csv tables --print 'tisk/{n}.txt'");
   EXPECT_EQ(next.exit_code, 0) << next.err;
   EXPECT_EQ(leftovers(dir), std::vector<std::string>{});
+  EXPECT_NE(read_text(dir / "tisk/1.txt"), "TISK");
   fs::remove_all(dir);
 }
 

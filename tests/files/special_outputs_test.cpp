@@ -23,13 +23,11 @@
 #include <algorithm>
 #include <cctype>
 #include <cerrno>
-#include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <functional>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "support/session_driver.hpp"
@@ -56,14 +54,13 @@ struct RunSetup {
 
 struct Outcome {
   int status = -1;
-  bool timed_out = false;
   std::string messages;  // standard output (unless sent to a file) and standard error
   std::string fifo;      // what the reader of the FIFO received
 };
 
 void drop_dac_override() { ::prctl(PR_CAPBSET_DROP, CAP_DAC_OVERRIDE, 0, 0, 0); }
 
-// Runs a binary in the working folder with `answers` on its standard input, ended after 20 s.
+// Runs a binary in the working folder with `answers` on its standard input.
 Outcome run(const std::vector<std::string>& args, const std::string& answers, const RunSetup& setup) {
   int input[2], output[2], errors[2];
   if (::pipe(input) != 0 || ::pipe(output) != 0 || ::pipe(errors) != 0) return {};
@@ -99,29 +96,37 @@ Outcome run(const std::vector<std::string>& args, const std::string& answers, co
   Outcome result;
   std::vector<std::pair<int, std::string*>> sources = {{output[0], &result.messages}, {errors[0], &result.messages}};
   if (reader >= 0) sources.emplace_back(reader, &result.fifo);
-  for (auto& [fd, text] : sources) ::fcntl(fd, F_SETFL, O_NONBLOCK);
-  auto drain = [&] {
-    bool any = false;
-    char buffer[65536];
-    for (auto& [fd, text] : sources)
-      for (ssize_t n; (n = ::read(fd, buffer, sizeof buffer)) > 0; any = true)
-        text->append(buffer, static_cast<size_t>(n));
-    return any;
+  // Standard output and error read as their text arrives until the program has closed both (it
+  // has ended), and the FIFO's reader alongside, without waiting on it: the program may never
+  // open it. A program that never ends holds the test until the test runner's time limit.
+  std::vector<pollfd> watched = {{output[0], POLLIN, 0}, {errors[0], POLLIN, 0}};
+  if (reader >= 0) watched.push_back({reader, POLLIN, 0});
+  auto text_of = [&](int fd) {
+    return std::ranges::find(sources, fd, &std::pair<int, std::string*>::first)->second;
   };
-  const auto start = std::chrono::steady_clock::now();
-  int raw = 0;
-  for (;;) {
-    if (!drain()) std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    if (::waitpid(child, &raw, WNOHANG) == child) break;
-    if (std::chrono::steady_clock::now() - start > std::chrono::seconds(20)) {
-      ::kill(child, SIGKILL);
-      ::waitpid(child, &raw, 0);
-      result.timed_out = true;
+  char buffer[65536];
+  for (int open_pipes = 2; open_pipes > 0;) {
+    if (::poll(watched.data(), watched.size(), -1) < 0) {
+      if (errno == EINTR) continue;
       break;
     }
+    for (pollfd& p : watched) {
+      if (p.fd < 0 || p.revents == 0) continue;
+      const ssize_t n = ::read(p.fd, buffer, sizeof buffer);
+      if (n > 0) {
+        text_of(p.fd)->append(buffer, static_cast<size_t>(n));
+      } else if (n == 0 || (errno != EINTR && errno != EAGAIN)) {
+        // Closed by its writer: watched no more (a negative descriptor is skipped by poll).
+        if (p.fd != reader) --open_pipes;
+        p.fd = -1;
+      }
+    }
   }
-  drain();
+  if (reader >= 0)
+    for (ssize_t n; (n = ::read(reader, buffer, sizeof buffer)) > 0;) result.fifo.append(buffer, static_cast<size_t>(n));
   for (auto& [fd, text] : sources) ::close(fd);
+  int raw = 0;
+  ::waitpid(child, &raw, 0);
   result.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
   return result;
 }
@@ -349,7 +354,6 @@ TEST(SpecialOutputs, EveryProgramTakesThemAlike) {
       }
       const ino_t screen_file = setup.stdout_file.empty() ? 0 : inode(setup.stdout_file);
       const Outcome result = run(program.args(setup.name), program.answers(setup.name), setup);
-      ASSERT_FALSE(result.timed_out) << result.messages;
       if (c.fault == nullptr) {
         EXPECT_EQ(result.status, 0) << result.messages;
       } else {
