@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Installs from Debian's packages what is missing: for building the programs (CMake, g++, Ninja,
-# ccache, CLI11, nlohmann-json, toml++, {fmt}, muparser, simdjson), or, with --test, also for the whole
-# test suite (GoogleTest, Google Benchmark, gfortran, clang with libFuzzer, Chromium).
+# ccache, CLI11, nlohmann-json, toml++, {fmt}, muparser, simdjson); with --test, also for the quick
+# test run (GoogleTest, Google Benchmark, gfortran); with --full, also for the whole test suite and
+# fuzzing (clang with libFuzzer, Chromium).
 set -euo pipefail
 missing=()
 command -v cmake > /dev/null || missing+=(cmake)
@@ -17,11 +18,13 @@ command -v ccache > /dev/null || missing+=(ccache)
 [ -f /usr/include/muParser.h ] || missing+=(libmuparser-dev)
 # vorta-graf: the JSON of a study (simdjson, linked as a shared library).
 [ -f /usr/include/simdjson.h ] || missing+=(libsimdjson-dev)
-if [ "${1:-}" = "--test" ]; then
+if [ "${1:-}" = "--test" ] || [ "${1:-}" = "--full" ]; then
   [ -f /usr/include/gtest/gtest.h ] || missing+=(libgtest-dev googletest)
   [ -f /usr/include/benchmark/benchmark.h ] || missing+=(libbenchmark-dev)
   # The formatter's test compares its numbers with those of the Fortran compiler.
   command -v gfortran > /dev/null || missing+=(gfortran)
+fi
+if [ "${1:-}" = "--full" ]; then
   # The fuzz targets: clang with its libFuzzer runtime.
   command -v clang++ > /dev/null || missing+=(clang)
   ls /usr/lib/llvm-*/lib/clang/*/lib/linux/libclang_rt.fuzzer-x86_64.a > /dev/null 2>&1 || missing+=(libclang-rt-14-dev)
