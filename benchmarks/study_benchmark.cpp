@@ -7,14 +7,14 @@
 #include <filesystem>
 #include <vector>
 
-#include "computation_step.hpp"
-#include "computation_text.hpp"
-#include "planner.hpp"
-#include "study.hpp"
+#include "study/computation_step.hpp"
+#include "study/computation_text.hpp"
+#include "study/planner.hpp"
+#include "study/study.hpp"
 
 namespace {
 
-using namespace vorta::calc;
+using namespace vorta::study;
 
 // The computations of the sweep, planned once; each computation refers to its planned request.
 const std::vector<Planned>& sweep() {

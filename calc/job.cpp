@@ -11,12 +11,22 @@
 #include <optional>
 #include <sstream>
 
-#include "component_figures.hpp"
-#include "input_files.hpp"
+#include "study/component_figures.hpp"
+#include "study/input_files.hpp"
 #include "toml_parser.hpp"
 #include "toml_wording.hpp"
 
 namespace vorta::calc {
+
+using study::check_expression;
+using study::DeclaredComponent;
+using study::Figure;
+using study::FigureRange;
+using study::kFigureNames;
+using study::kJobFileLimit;
+using study::kProgram;
+using study::Options;
+using study::read_input;
 
 namespace {
 

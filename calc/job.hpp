@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "study.hpp"
+#include "study/study.hpp"
 
 namespace vorta::calc {
 
@@ -20,7 +20,7 @@ struct Outputs {
 
 /// One part of a study: the command line, or one [[computation]] table of a job.
 struct Part {
-  Options options;
+  study::Options options;
   Outputs outputs;
   /// What messages about this part start with after the program's name: empty for the
   /// command line, "JOB.toml: [[computation]] 2: " for a job.

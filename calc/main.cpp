@@ -17,19 +17,19 @@
 
 #include <CLI/CLI.hpp>
 
-#include "classic_files.hpp"
-#include "computation_text.hpp"
 #include "job.hpp"
 #include "output_check.hpp"
 #include "output_names.hpp"
-#include "planner.hpp"
-#include "study.hpp"
-#include "study_compute.hpp"
+#include "study/classic_files.hpp"
+#include "study/computation_text.hpp"
+#include "study/planner.hpp"
+#include "study/study.hpp"
+#include "study/study_compute.hpp"
 #include "study_files.hpp"
 
 namespace {
 
-using vorta::calc::kProgram;
+using vorta::study::kProgram;
 
 // Ctrl-C, a closed terminal or a scheduler's stop: the study ends between computations and its
 // temporary files are removed, so an interrupted study leaves nothing behind.
@@ -87,14 +87,14 @@ void report(const std::string& message, bool& fault) {
 
 // Plans every part and checks the whole study, giving the messages of the faults found; the
 // study, or none when it is refused. `notices`: the gear-stage lists' notices, once per vehicle.
-std::optional<vorta::calc::StudyPlan> plan_whole_study(const std::vector<vorta::calc::Part>& parts,
-                                                       std::vector<std::string>& notices) {
-  vorta::calc::StudyPlan study;
+std::optional<vorta::study::StudyPlan> plan_whole_study(const std::vector<vorta::calc::Part>& parts,
+                                                        std::vector<std::string>& notices) {
+  vorta::study::StudyPlan study;
   bool input_fault = false;
   std::vector<std::string> component_errors;  // each said once, though every part meets it
-  std::vector<vorta::calc::PathSharesUse> shares;
+  std::vector<vorta::study::PathSharesUse> shares;
   for (const vorta::calc::Part& part : parts) {
-    vorta::calc::Plan plan = vorta::calc::plan_study(part.options);
+    vorta::study::Plan plan = vorta::study::plan_study(part.options);
     for (const std::string& line : plan.skipped) std::cerr << placed(line, part.where) << "\n";
     shares.push_back({&part.options, part.where, part.options.vehicles, plan.bare_shares_used,
                       std::move(plan.vehicle_shares_used)});
@@ -108,34 +108,34 @@ std::optional<vorta::calc::StudyPlan> plan_whole_study(const std::vector<vorta::
       }
     study.add(std::move(plan.part));
   }
-  if (study.size() > vorta::calc::kMaxComputations)
-    report(std::string(kProgram) + ": studie by mela vice nez " + std::to_string(vorta::calc::kMaxComputations) +
+  if (study.size() > vorta::study::kMaxComputations)
+    report(std::string(kProgram) + ": studie by mela vice nez " + std::to_string(vorta::study::kMaxComputations) +
                " vypoctu; rozdelte ji do vice uloh",
            input_fault);
   // Path shares that no vehicle takes are an input nobody would see ignored.
   if (!input_fault)
-    for (const std::string& line : vorta::calc::unused_path_shares(shares)) report(line, input_fault);
+    for (const std::string& line : vorta::study::unused_path_shares(shares)) report(line, input_fault);
   if (input_fault) return std::nullopt;
   return study;
 }
 
 // Plans every part, checks the whole study, computes this shard's slice of it and writes each
 // computation where its part asks; the exit status.
-int run_study(const std::vector<vorta::calc::Part>& parts, const vorta::calc::Shard& shard,
+int run_study(const std::vector<vorta::calc::Part>& parts, const vorta::study::Shard& shard,
               const std::string& shard_text, int threads, unsigned recording_threads, const std::string& job_file) {
-  using vorta::calc::Done;
+  using vorta::study::Done;
   std::vector<std::string> notices;
-  const std::optional<vorta::calc::StudyPlan> planned = plan_whole_study(parts, notices);
+  const std::optional<vorta::study::StudyPlan> planned = plan_whole_study(parts, notices);
   if (!planned) return 2;
-  const vorta::calc::StudyPlan& study = *planned;
+  const vorta::study::StudyPlan& study = *planned;
   std::vector<vorta::calc::LockedOutput> locked;
   if (std::string e = vorta::calc::check_outputs(parts, study, job_file, &locked); !e.empty()) return usage_error(e);
-  std::vector<vorta::calc::CsvStyle> styles;
+  std::vector<vorta::CsvStyle> styles;
   if (std::string e = vorta::calc::csv_styles(parts, styles); !e.empty()) return usage_error(e);
 
   // The whole study is planned and checked by every shard alike, so that each computation
   // keeps its number and every shard refuses the same bad request.
-  const auto slice = vorta::calc::shard_range(study.size(), shard);
+  const auto slice = vorta::study::shard_range(study.size(), shard);
   const std::size_t first = slice.first, last = slice.second;
   if (first == last)
     std::cerr << kProgram << ": --shard " << shard_text << ": na tuto cast studie (" << study.size()
@@ -153,9 +153,9 @@ int run_study(const std::vector<vorta::calc::Part>& parts, const vorta::calc::Sh
     for (std::size_t k = first; k < last; ++k) {
       const vorta::calc::Outputs& o = parts[study.part_of(k)].outputs;
       if (o.print.empty() && o.result.empty()) continue;
-      const vorta::calc::Planned naming = study.naming(k);
-      if (!o.print.empty()) each(vorta::calc::expand_name(o.print, naming));
-      if (!o.result.empty()) each(vorta::calc::expand_name(o.result, naming));
+      const vorta::study::Planned naming = study.naming(k);
+      if (!o.print.empty()) each(vorta::study::expand_name(o.print, naming));
+      if (!o.result.empty()) each(vorta::study::expand_name(o.result, naming));
     }
   };
 
@@ -195,7 +195,7 @@ int run_study(const std::vector<vorta::calc::Part>& parts, const vorta::calc::Sh
 
   // A progress line only for a person watching a terminal, and only when the wait is felt.
   bool progress_shown = false;
-  vorta::calc::Progress progress;
+  vorta::study::Progress progress;
   if (::isatty(STDERR_FILENO) == 1)
     progress = [&progress_shown](std::size_t finished, std::size_t total, std::chrono::steady_clock::duration elapsed) {
       if (elapsed < std::chrono::seconds(1)) return;
@@ -207,7 +207,7 @@ int run_study(const std::vector<vorta::calc::Part>& parts, const vorta::calc::Sh
   auto finish = [&](Done& d) {
     if (!d.error.empty()) return;
     const std::size_t p = part_index(d);
-    vorta::calc::render_texts(d, !parts[p].outputs.json.empty(), !parts[p].outputs.csv.empty(), styles[p]);
+    vorta::study::render_texts(d, !parts[p].outputs.json.empty(), !parts[p].outputs.csv.empty(), styles[p]);
   };
   std::size_t computed = 0, failed = 0;
   bool input_error = false;
@@ -233,7 +233,7 @@ int run_study(const std::vector<vorta::calc::Part>& parts, const vorta::calc::Sh
     }
     ++computed;
     for (const vorta::PlausibilityWarning& warning : d.warnings) {
-      const std::string message = vorta::calc::file_prefix(d.planned->vehicle_file) + "varovani: " + warning.text;
+      const std::string message = vorta::study::file_prefix(d.planned->vehicle_file) + "varovani: " + warning.text;
       auto same = std::ranges::find(warned, message, &Warned::message);
       if (same == warned.end()) same = warned.insert(warned.end(), {message, {}});
       const int n = d.planned->n;
@@ -246,17 +246,17 @@ int run_study(const std::vector<vorta::calc::Part>& parts, const vorta::calc::Sh
     if (input_error) return;
     const vorta::calc::Outputs& o = part.outputs;
     if (!o.print.empty() || !o.result.empty()) {
-      const vorta::calc::ClassicTexts texts = vorta::calc::classic_texts(d, !o.print.empty(), !o.result.empty());
+      const vorta::study::ClassicTexts texts = vorta::study::classic_texts(d, !o.print.empty(), !o.result.empty());
       if (!o.print.empty())
-        files.write_classic(vorta::calc::expand_name(o.print, *d.planned), texts.print, patterns[p][0]);
+        files.write_classic(vorta::study::expand_name(o.print, *d.planned), texts.print, patterns[p][0]);
       if (!o.result.empty())
-        files.write_classic(vorta::calc::expand_name(o.result, *d.planned), texts.result, patterns[p][1]);
+        files.write_classic(vorta::study::expand_name(o.result, *d.planned), texts.result, patterns[p][1]);
     }
     if (!o.json.empty()) files.add_json(o.json, d.texts.json.view());
     if (!o.csv.empty()) files.add_csv(o.csv, d.texts);
   };
-  vorta::calc::compute_in_order(study, first, last, static_cast<unsigned>(threads), recording_threads, finish,
-                                deliver, progress, [&files] { return interruption.load() != 0 || files.failed(); });
+  vorta::study::compute_in_order(study, first, last, static_cast<unsigned>(threads), recording_threads, finish, deliver,
+                                 progress, [&files] { return interruption.load() != 0 || files.failed(); });
   if (progress_shown) std::cerr << "\r\033[K" << std::flush;
   if (const int signal = interruption.load(); signal != 0) {
     files.abandon(classic_names);
@@ -292,7 +292,7 @@ int run_study(const std::vector<vorta::calc::Part>& parts, const vorta::calc::Sh
 }  // namespace
 
 int main(int argc, char** argv) {
-  vorta::calc::Options options;
+  vorta::study::Options options;
   std::vector<std::string> path_shares;
   std::string print, result, json, csv, csv_separator, shard_text, job_file;
   bool decimal_comma = false;
@@ -385,9 +385,9 @@ int main(int argc, char** argv) {
     return usage_error(parse_error_text(e));
   }
 
-  vorta::calc::Shard shard;
+  vorta::study::Shard shard;
   if (!shard_text.empty())
-    if (std::string e = vorta::calc::parse_shard(shard_text, shard); !e.empty()) return usage_error(e);
+    if (std::string e = vorta::study::parse_shard(shard_text, shard); !e.empty()) return usage_error(e);
   if (threads < 0) return usage_error("-j " + std::to_string(threads) + ": pocet vlaken musi byt 0 nebo vic");
   // The machine runs as many threads at once as it has processors; more would only take memory.
   const int processors = static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));

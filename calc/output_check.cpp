@@ -12,10 +12,17 @@
 #include <unordered_set>
 #include <utility>
 
-#include "classic_files.hpp"
 #include "files/output_file.hpp"
+#include "study/classic_files.hpp"
 
 namespace vorta::calc {
+
+using study::csv_file_name;
+using study::CsvTable;
+using study::expand_name;
+using study::kProgram;
+using study::Planned;
+using study::StudyPlan;
 
 namespace {
 

@@ -6,10 +6,10 @@
 #include <string>
 #include <vector>
 
-#include "computation_text.hpp"
 #include "job.hpp"
 #include "output_names.hpp"
-#include "planner.hpp"
+#include "study/computation_text.hpp"
+#include "study/planner.hpp"
 
 namespace vorta::calc {
 
@@ -21,7 +21,7 @@ namespace vorta::calc {
 /// from the computations' indices, never listed, so the check needs the same memory at any
 /// size. The message of the first fault (for the usage line), or empty. `locked` gets the
 /// outputs the study's lock is to hold.
-std::string check_outputs(const std::vector<Part>& parts, const StudyPlan& study, const std::string& job_file,
+std::string check_outputs(const std::vector<Part>& parts, const study::StudyPlan& study, const std::string& job_file,
                           std::vector<LockedOutput>* locked = nullptr);
 
 /// Several spellings of one JSON document or CSV folder ("x.json", "./x.json") become the
@@ -31,7 +31,7 @@ void unify_spellings(std::vector<Part>& parts);
 /// Every print and result file of the computations [first, last) can be written: its folder
 /// is there and writable, and no folder or other special file has its name. The message of
 /// the first fault, naming the file and the system's reason, or empty.
-std::string check_classic_writable(const std::vector<Part>& parts, const StudyPlan& study, std::size_t first,
+std::string check_classic_writable(const std::vector<Part>& parts, const study::StudyPlan& study, std::size_t first,
                                    std::size_t last);
 
 /// The CSV style of each part; parts that write the same folder must write it alike. The

@@ -12,9 +12,18 @@
 #include <iostream>
 
 #include "files/output_file.hpp"
-#include "input_files.hpp"
+#include "study/input_files.hpp"
 
 namespace vorta::calc {
+
+using study::csv_file_name;
+using study::csv_header;
+using study::CsvTable;
+using study::json_document_head;
+using study::json_document_tail;
+using study::json_separator;
+using study::kProgram;
+using study::Texts;
 
 namespace fs = std::filesystem;
 

@@ -16,8 +16,8 @@
 #include <string>
 #include <vector>
 
-#include "computation_text.hpp"
 #include "output_names.hpp"
+#include "study/computation_text.hpp"
 #include "study_lock.hpp"
 
 namespace vorta::calc {
@@ -46,7 +46,7 @@ class StudyFiles {
                        std::span<const std::string> items, bool measured = false);
 
   void add_json(const std::string& name, std::string_view object);
-  void add_csv(const std::string& folder, const Texts& texts);
+  void add_csv(const std::string& folder, const study::Texts& texts);
 
   /// Writes a classic print or result file of a pattern to its temporary (a device, a pipe or
   /// the program's own output in place).

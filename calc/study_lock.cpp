@@ -14,9 +14,11 @@
 #include <string_view>
 
 #include "files/output_file.hpp"
-#include "study.hpp"
+#include "study/study.hpp"
 
 namespace vorta::calc {
+
+using study::kProgram;
 
 namespace {
 

@@ -6,9 +6,11 @@
 #include <span>
 #include <utility>
 
-#include "vehicle_file.hpp"
+#include "study/vehicle_file.hpp"
 
 namespace vorta::calc {
+
+using study::decimal_comma_hint;
 
 namespace {
 

@@ -14,13 +14,13 @@
 #include "calc_study.hpp"
 #include "input/basic_data_file.hpp"
 #include "sample_folder.hpp"
-#include "setting_grammar.hpp"
-#include "study_compute.hpp"
+#include "study/setting_grammar.hpp"
+#include "study/study_compute.hpp"
 
 namespace {
 
 namespace fs = std::filesystem;
-using namespace vorta::calc;
+using namespace vorta::study;
 
 void check_conditions(const std::string& text) {
   ConditionSet codes;

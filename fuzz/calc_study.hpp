@@ -6,9 +6,9 @@
 #include <cstddef>
 #include <string>
 
-#include "computation_step.hpp"
-#include "planner.hpp"
-#include "setting_grammar.hpp"
+#include "study/computation_step.hpp"
+#include "study/planner.hpp"
+#include "study/setting_grammar.hpp"
 
 namespace vorta::fuzz {
 
@@ -17,20 +17,20 @@ namespace vorta::fuzz {
 // planned here.
 inline constexpr std::size_t kPlannedCombinations = 1000;
 
-inline void plan_and_compute(const calc::Options& options) {
+inline void plan_and_compute(const study::Options& options) {
   std::size_t combinations = 1;
   for (const std::string& item : options.sweeps) {
     std::string name, values;
-    if (!calc::name_and_values(item, name, values)) continue;
-    combinations *= std::max<std::size_t>(calc::split(values, ',').size(), 1);
+    if (!study::name_and_values(item, name, values)) continue;
+    combinations *= std::max<std::size_t>(study::split(values, ',').size(), 1);
     if (combinations > kPlannedCombinations) return;
   }
-  const calc::Plan plan = calc::plan_study(options);
+  const study::Plan plan = study::plan_study(options);
   if (!plan.errors.empty() || !plan.component_errors.empty() || plan.part.size() == 0) return;
   const std::size_t last = plan.part.size() - 1;
-  const calc::Planned first = plan.part.computation(0, 1);
+  const study::Planned first = plan.part.computation(0, 1);
   (void)plan.part.computation(last, static_cast<int>(last % 1000000 + 1));
-  (void)calc::compute_planned(first);
+  (void)study::compute_planned(first);
 }
 
 }  // namespace vorta::fuzz

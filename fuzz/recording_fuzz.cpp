@@ -15,7 +15,7 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   namespace fs = std::filesystem;
-  using namespace vorta::calc;
+  using namespace vorta::study;
   if (size == 0) return 0;
   static constexpr const char* kShafts[] = {"clutch", "gearbox", "auxiliary", "axle", "wheel", "nowhere"};
   const fs::path& folder = vorta::fuzz::sample_folder();

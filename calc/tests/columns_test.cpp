@@ -17,16 +17,16 @@
 
 #include <nlohmann/json.hpp>
 
-#include "computation_step.hpp"
-#include "computation_text.hpp"
-#include "number_text.hpp"
-#include "output_columns.hpp"
-#include "planner.hpp"
-#include "study.hpp"
+#include "study/computation_step.hpp"
+#include "study/computation_text.hpp"
+#include "study/number_text.hpp"
+#include "study/output_columns.hpp"
+#include "study/planner.hpp"
+#include "study/study.hpp"
 
 namespace {
 
-using namespace vorta::calc;
+using namespace vorta::study;
 
 // The shortest text as std::to_chars writes it, the exponent written out as places.
 std::string reference_text(float value, char point) {

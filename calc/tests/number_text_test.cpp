@@ -7,20 +7,20 @@
 #include <cstring>
 #include <string>
 
-#include "number_text.hpp"
+#include "study/number_text.hpp"
 
 namespace {
 
 TEST(CalcNumbers, SinglePrecisionValuesInTheirShortestExactForm) {
-  EXPECT_EQ(vorta::calc::shortest(0.1f), "0.1");
-  EXPECT_EQ(vorta::calc::shortest(10.0f / 3.0f), "3.3333333");
-  EXPECT_EQ(vorta::calc::shortest(4.5363e11f), "453630000000");
-  EXPECT_EQ(vorta::calc::shortest(-12.933f), "-12.933");
-  EXPECT_EQ(vorta::calc::shortest(-1.5e-7f), "-0.00000015");
-  EXPECT_EQ(vorta::calc::shortest(1.25e7f), "12500000");
-  EXPECT_EQ(vorta::calc::shortest(-0.0f), "0");
-  EXPECT_EQ(vorta::calc::shortest(1.0e-45f), "0.000000000000000000000000000000000000000000001");
-  EXPECT_EQ(vorta::calc::shortest(3.4028235e38f), "340282350000000000000000000000000000000");
+  EXPECT_EQ(vorta::study::shortest(0.1f), "0.1");
+  EXPECT_EQ(vorta::study::shortest(10.0f / 3.0f), "3.3333333");
+  EXPECT_EQ(vorta::study::shortest(4.5363e11f), "453630000000");
+  EXPECT_EQ(vorta::study::shortest(-12.933f), "-12.933");
+  EXPECT_EQ(vorta::study::shortest(-1.5e-7f), "-0.00000015");
+  EXPECT_EQ(vorta::study::shortest(1.25e7f), "12500000");
+  EXPECT_EQ(vorta::study::shortest(-0.0f), "0");
+  EXPECT_EQ(vorta::study::shortest(1.0e-45f), "0.000000000000000000000000000000000000000000001");
+  EXPECT_EQ(vorta::study::shortest(3.4028235e38f), "340282350000000000000000000000000000000");
   // Every value reads back as itself.
   std::uint32_t bits = 0x3f800000u;
   for (int k = 0; k < 20000; ++k) {
@@ -28,15 +28,15 @@ TEST(CalcNumbers, SinglePrecisionValuesInTheirShortestExactForm) {
     float value = 0.0f;
     std::memcpy(&value, &bits, sizeof value);
     if (!std::isfinite(value)) continue;
-    EXPECT_EQ(std::strtof(vorta::calc::shortest(value).c_str(), nullptr), value == 0.0f ? 0.0f : value);
+    EXPECT_EQ(std::strtof(vorta::study::shortest(value).c_str(), nullptr), value == 0.0f ? 0.0f : value);
   }
 }
 
 // Doubles (damage, lives) as written: shortest digits, never an exponent, reading back exactly.
 TEST(CalcNumbers, DoublesWithoutAnExponent) {
   auto text = [](double v, char point = '.') {
-    char buffer[vorta::calc::kMaxDoubleText];
-    return std::string(buffer, vorta::calc::write_shortest(buffer, v, point));
+    char buffer[vorta::study::kMaxDoubleText];
+    return std::string(buffer, vorta::study::write_shortest(buffer, v, point));
   };
   EXPECT_EQ(text(3.720382795912466e-05), "0.00003720382795912466");
   EXPECT_EQ(text(2331000.0), "2331000");

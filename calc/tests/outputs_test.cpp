@@ -12,7 +12,7 @@
 #include <nlohmann/json.hpp>
 
 #include "cli_support.hpp"
-#include "number_text.hpp"
+#include "study/number_text.hpp"
 
 namespace {
 
@@ -78,7 +78,7 @@ TEST(CalcOutputs, DecimalCommaAndCzechNames) {
   EXPECT_EQ(row.substr(0, 21), "1;skoda.dat;\u0160KODA \u010c");
   // LC 100 and the path share 1 are whole; the first real number of the row has a comma.
   const double TAUC = doc["computations"][0]["runs"][0]["summary"]["TAUC"].get<double>();
-  std::string expected = vorta::calc::shortest(static_cast<float>(TAUC));
+  std::string expected = vorta::study::shortest(static_cast<float>(TAUC));
   std::replace(expected.begin(), expected.end(), '.', ',');
   EXPECT_NE(row.find(";" + expected + ";"), std::string::npos) << row;
   EXPECT_EQ(row.substr(row.find(";M13;gearbox;")).find('.'), std::string::npos) << row;

@@ -12,13 +12,13 @@
 #include <thread>
 #include <vector>
 
-#include "ordered_pool.hpp"
-#include "planner.hpp"
+#include "study/ordered_pool.hpp"
+#include "study/planner.hpp"
 
 namespace {
 
 namespace fs = std::filesystem;
-using namespace vorta::calc;
+using namespace vorta::study;
 
 const fs::path kExamples = VORTA_EXAMPLES;
 

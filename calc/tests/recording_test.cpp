@@ -1,6 +1,6 @@
 // A recording read in stretches, one after another or several at once, counts as one pass
 // over the file does, and a row refused in a later stretch is named by its line in the file.
-#include "recording.hpp"
+#include "study/recording.hpp"
 
 #include <gtest/gtest.h>
 
@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-namespace vorta::calc {
+namespace vorta::study {
 namespace {
 
 namespace fs = std::filesystem;
@@ -152,4 +152,4 @@ TEST(RecordingStretches, ARowRefusedInALaterStretchIsNamedByItsLineInTheFile) {
 }
 
 }  // namespace
-}  // namespace vorta::calc
+}  // namespace vorta::study

@@ -8,9 +8,9 @@
 #include <vector>
 
 #include "cli_support.hpp"
-#include "setting_grammar.hpp"
+#include "study/setting_grammar.hpp"
+#include "study/vehicle_file.hpp"
 #include "toml_wording.hpp"
-#include "vehicle_file.hpp"
 
 namespace {
 
@@ -106,7 +106,7 @@ TEST(VehicleFileMessages, EachFaultNamesItsLineItemColumnsAndText) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     vorta::BasicData data;
-    const std::string message = vorta::calc::vehicle_fault(c.text, data);
+    const std::string message = vorta::study::vehicle_fault(c.text, data);
     for (const std::string& fragment : c.said) EXPECT_NE(message.find(fragment), std::string::npos) << message;
     for (const std::string& fragment : c.not_said) EXPECT_EQ(message.find(fragment), std::string::npos) << message;
   }
@@ -118,10 +118,10 @@ TEST(VehicleFileMessages, FileReadAsTheDialogueReadsIt) {
   std::string crlf;
   for (char c : text) crlf += c == '\n' ? std::string("\r\n") : std::string(1, c);
   vorta::BasicData data;
-  EXPECT_EQ(vorta::calc::vehicle_fault(crlf, data), "");
+  EXPECT_EQ(vorta::study::vehicle_fault(crlf, data), "");
   EXPECT_EQ(data.GP, 14500.0f);
   EXPECT_EQ(data.GK, 11500.0f);
-  EXPECT_EQ(vorta::calc::vehicle_fault(tractor(), data), "");
+  EXPECT_EQ(vorta::study::vehicle_fault(tractor(), data), "");
 }
 
 TEST(SettingMessages, DecimalCommaHintAndTheItemMeant) {
@@ -149,8 +149,8 @@ TEST(SettingMessages, DecimalCommaHintAndTheItemMeant) {
     vorta::BasicData data;
     vorta::SpecialRequirements special;
     vorta::Conditions conditions;
-    const std::string message = c.setting ? vorta::calc::apply_setting(c.name, c.values, special, conditions)
-                                          : vorta::calc::apply_data(c.name, c.values, data);
+    const std::string message = c.setting ? vorta::study::apply_setting(c.name, c.values, special, conditions)
+                                          : vorta::study::apply_data(c.name, c.values, data);
     EXPECT_EQ(message, c.message);
   }
 }

@@ -1,14 +1,14 @@
-#include "computation_step.hpp"
+#include "study/computation_step.hpp"
 
 #include <algorithm>
 #include <cfloat>
 #include <cmath>
 #include <cstdio>
 
-#include "component_figures.hpp"
 #include "compute/trip_values.hpp"
+#include "study/component_figures.hpp"
 
-namespace vorta::calc {
+namespace vorta::study {
 
 namespace {
 
@@ -243,4 +243,4 @@ Done compute_planned(const Planned& planned) {
   return done;
 }
 
-}  // namespace vorta::calc
+}  // namespace vorta::study

@@ -1,4 +1,4 @@
-#include "output_columns.hpp"
+#include "study/output_columns.hpp"
 
 #include <algorithm>
 #include <array>
@@ -7,7 +7,7 @@
 #include "input/basic_data_fields.hpp"
 #include "report/report_common.hpp"
 
-namespace vorta::calc {
+namespace vorta::study {
 
 namespace {
 
@@ -405,4 +405,4 @@ std::vector<std::pair<std::string_view, std::string_view>> units() {
   return ordered;
 }
 
-}  // namespace vorta::calc
+}  // namespace vorta::study

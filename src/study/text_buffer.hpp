@@ -7,7 +7,7 @@
 #include <memory>
 #include <string_view>
 
-namespace vorta::calc {
+namespace vorta::study {
 
 class TextBuffer {
  public:
@@ -54,4 +54,4 @@ class TextBuffer {
   std::size_t size_ = 0, capacity_ = 0;
 };
 
-}  // namespace vorta::calc
+}  // namespace vorta::study

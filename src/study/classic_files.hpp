@@ -5,10 +5,10 @@
 #include <string>
 #include <vector>
 
-#include "computation_text.hpp"
-#include "study.hpp"
+#include "study/computation_text.hpp"
+#include "study/study.hpp"
 
-namespace vorta::calc {
+namespace vorta::study {
 
 /// A file name with {vehicle}, {conditions}, {aggregate} and {n} replaced for one computation.
 std::string expand_name(const std::string& pattern, const Planned& planned);
@@ -22,4 +22,4 @@ struct ClassicTexts {
 /// the same answers (a file not wanted stays empty).
 ClassicTexts classic_texts(const Done& done, bool print, bool result);
 
-}  // namespace vorta::calc
+}  // namespace vorta::study

@@ -11,7 +11,7 @@
 #include "compute/component_life.hpp"
 #include "compute/computation.hpp"
 
-namespace vorta::calc {
+namespace vorta::study {
 
 /// A figure of the S-N line, in the order of the outputs.
 enum class Figure { Exponent, Torque, Cycles, Knee };
@@ -40,4 +40,4 @@ std::string check_expression(const std::string& text);
 std::string evaluate_figures(const Component& declared, const FigureExpressions& expressions, const Request& request,
                              Component& evaluated);
 
-}  // namespace vorta::calc
+}  // namespace vorta::study

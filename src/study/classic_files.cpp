@@ -1,4 +1,4 @@
-#include "classic_files.hpp"
+#include "study/classic_files.hpp"
 
 #include <filesystem>
 
@@ -7,7 +7,7 @@
 #include "report/page_header.hpp"
 #include "report/result_file.hpp"
 
-namespace vorta::calc {
+namespace vorta::study {
 
 namespace fs = std::filesystem;
 
@@ -74,4 +74,4 @@ ClassicTexts classic_texts(const Done& done, bool print, bool result) {
   return records.texts;
 }
 
-}  // namespace vorta::calc
+}  // namespace vorta::study

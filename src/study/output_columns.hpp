@@ -12,9 +12,9 @@
 #include <utility>
 #include <vector>
 
-#include "study.hpp"
+#include "study/study.hpp"
 
-namespace vorta::calc {
+namespace vorta::study {
 
 enum class ColumnKind {
   Integer,  ///< whole numbers
@@ -158,4 +158,4 @@ ItemValue item_value(std::string_view name, const Planned& planned, const Comput
 /// The units of the JSON document, NAME and unit, in the document's order.
 std::vector<std::pair<std::string_view, std::string_view>> units();
 
-}  // namespace vorta::calc
+}  // namespace vorta::study

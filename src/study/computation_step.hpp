@@ -3,11 +3,11 @@
 // of a mix weighted into the mix, and the lives of the job's components worked out.
 #pragma once
 
-#include "study.hpp"
+#include "study/study.hpp"
 
-namespace vorta::calc {
+namespace vorta::study {
 
 /// Computes one planned computation; a refusal comes back as the message in `Done::error`.
 Done compute_planned(const Planned& planned);
 
-}  // namespace vorta::calc
+}  // namespace vorta::study

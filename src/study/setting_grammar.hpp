@@ -12,7 +12,7 @@
 
 #include "compute/computation.hpp"
 
-namespace vorta::calc {
+namespace vorta::study {
 
 /// A condition set: one code, or one per reduction stage ("12/16").
 using ConditionSet = std::vector<std::int16_t>;
@@ -53,4 +53,4 @@ std::string apply_data(const std::string& typed_name, const std::string& text, B
 /// The last position NAME=V1,V2,... or NAME(i)=V1,... sets in a list item: 2 for UIG=3.5,2.1.
 std::size_t highest_position(const std::string& name, const std::string& values);
 
-}  // namespace vorta::calc
+}  // namespace vorta::study

@@ -1,9 +1,9 @@
-#include "input_files.hpp"
+#include "study/input_files.hpp"
 
 #include <cerrno>
 #include <cstring>
 
-namespace vorta::calc {
+namespace vorta::study {
 
 std::string read_input(const std::string& path, std::uint64_t limit, const char* what, std::string& text) {
   const files::InputFault fault = files::read_input_file(path, limit, text);
@@ -23,4 +23,4 @@ std::string read_input(const std::string& path, std::uint64_t limit, const char*
   return std::string("soubor ") + what + " nelze cist (" + reason + ")";
 }
 
-}  // namespace vorta::calc
+}  // namespace vorta::study

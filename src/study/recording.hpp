@@ -18,7 +18,7 @@
 
 #include "compute/measured_spectrum.hpp"
 
-namespace vorta::calc {
+namespace vorta::study {
 
 /// The columns of a recording, by their place in a row (from 0; -1: not present).
 struct RecordingLayout {
@@ -80,4 +80,4 @@ class Recording {
   std::vector<std::vector<char>> buffers_;  ///< the reading buffers not in use, kept for the next stretch
 };
 
-}  // namespace vorta::calc
+}  // namespace vorta::study

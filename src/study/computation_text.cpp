@@ -1,4 +1,4 @@
-#include "computation_text.hpp"
+#include "study/computation_text.hpp"
 
 #include <algorithm>
 #include <array>
@@ -14,12 +14,12 @@
 #include "compute/condition_catalogue.hpp"
 #include "compute/trip_values.hpp"
 #include "format/charset.hpp"
-#include "number_text.hpp"
-#include "output_columns.hpp"
 #include "report/report_common.hpp"
-#include "text_buffer.hpp"
+#include "study/number_text.hpp"
+#include "study/output_columns.hpp"
+#include "study/text_buffer.hpp"
 
-namespace vorta::calc {
+namespace vorta::study {
 
 namespace {
 
@@ -1121,4 +1121,4 @@ const char* json_document_tail(std::size_t objects) { return objects == 0 ? "]\n
 
 void render_texts(Done& done, bool json, bool csv, const CsvStyle& style) { Renderer(done, json, csv, style).render(); }
 
-}  // namespace vorta::calc
+}  // namespace vorta::study

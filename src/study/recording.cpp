@@ -1,4 +1,4 @@
-#include "recording.hpp"
+#include "study/recording.hpp"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -17,10 +17,10 @@
 #include <optional>
 #include <string_view>
 
-#include "ordered_pool.hpp"
-#include "study.hpp"
+#include "study/ordered_pool.hpp"
+#include "study/study.hpp"
 
-namespace vorta::calc {
+namespace vorta::study {
 
 namespace {
 
@@ -628,4 +628,4 @@ std::string Recording::count(MeasuredCounter& counter, const GearNames& gears, s
   return {};
 }
 
-}  // namespace vorta::calc
+}  // namespace vorta::study

@@ -1,4 +1,4 @@
-#include "measured.hpp"
+#include "study/measured.hpp"
 
 #include <sys/stat.h>
 
@@ -14,9 +14,9 @@
 #include "compute/equivalent_torques.hpp"
 #include "compute/load_spectrum.hpp"
 #include "compute/vehicle_rules.hpp"
-#include "study.hpp"
+#include "study/study.hpp"
 
-namespace vorta::calc {
+namespace vorta::study {
 
 namespace {
 
@@ -318,4 +318,4 @@ std::string measure(const Planned& planned, Done& done) {
   return {};
 }
 
-}  // namespace vorta::calc
+}  // namespace vorta::study

@@ -7,9 +7,9 @@
 #include <string>
 
 #include "format/csv_style.hpp"
-#include "study.hpp"
+#include "study/study.hpp"
 
-namespace vorta::calc {
+namespace vorta::study {
 
 using vorta::CsvStyle;
 
@@ -29,4 +29,4 @@ std::string json_document_head();
 const char* json_separator(std::size_t k);
 const char* json_document_tail(std::size_t objects);
 
-}  // namespace vorta::calc
+}  // namespace vorta::study

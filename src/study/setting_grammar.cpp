@@ -1,4 +1,4 @@
-#include "setting_grammar.hpp"
+#include "study/setting_grammar.hpp"
 
 #include <algorithm>
 #include <cerrno>
@@ -12,9 +12,9 @@
 #include "compute/condition_catalogue.hpp"
 #include "compute/request_check.hpp"
 #include "compute/vehicle_rules.hpp"
-#include "vehicle_file.hpp"
+#include "study/vehicle_file.hpp"
 
-namespace vorta::calc {
+namespace vorta::study {
 
 namespace {
 
@@ -300,4 +300,4 @@ std::size_t highest_position(const std::string& name, const std::string& values)
   return first + split(values, ',').size();
 }
 
-}  // namespace vorta::calc
+}  // namespace vorta::study

@@ -8,7 +8,7 @@
 #include "files/input_file.hpp"
 #include "files/output_file.hpp"
 
-namespace vorta::calc {
+namespace vorta::study {
 
 /// A vehicle file is a few hundred bytes (eight lines and one line per gearbox ratio).
 inline constexpr std::uint64_t kVehicleFileLimit = 64 * 1024;
@@ -20,4 +20,4 @@ inline constexpr std::uint64_t kJobFileLimit = 1024 * 1024;
 /// ("No such file or directory") or the kind of file or the limit.
 std::string read_input(const std::string& path, std::uint64_t limit, const char* what, std::string& text);
 
-}  // namespace vorta::calc
+}  // namespace vorta::study

@@ -1,4 +1,4 @@
-#include "number_text.hpp"
+#include "study/number_text.hpp"
 
 #include <algorithm>
 
@@ -12,7 +12,7 @@
 // the statically linked program needs no library of it.
 #include <fmt/format.h>
 
-namespace vorta::calc {
+namespace vorta::study {
 
 namespace {
 
@@ -189,4 +189,4 @@ char* write_shortest(char* out, double value, char point) {
   return out;
 }
 
-}  // namespace vorta::calc
+}  // namespace vorta::study

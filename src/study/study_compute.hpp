@@ -7,11 +7,11 @@
 #include <string>
 #include <utility>
 
-#include "ordered_pool.hpp"
-#include "planner.hpp"
-#include "study.hpp"
+#include "study/ordered_pool.hpp"
+#include "study/planner.hpp"
+#include "study/study.hpp"
 
-namespace vorta::calc {
+namespace vorta::study {
 
 /// One job's part of a study: the K-th of N consecutive slices of equal size (they differ by
 /// one computation at most). The computations keep their numbers in the whole study.
@@ -40,4 +40,4 @@ void compute_in_order(const StudyPlan& study, std::size_t first, std::size_t las
                       const std::function<void(Done&)>& deliver, const Progress& progress = {},
                       const std::function<bool()>& stopped = {});
 
-}  // namespace vorta::calc
+}  // namespace vorta::study

@@ -13,7 +13,7 @@
 #include <thread>
 #include <vector>
 
-namespace vorta::calc {
+namespace vorta::study {
 
 /// The results per thread that may be made ahead of the one consumed next.
 inline constexpr std::size_t kResultsAheadPerThread = 8;
@@ -120,4 +120,4 @@ void run_in_order(std::size_t count, unsigned threads, const std::function<Resul
   }
 }
 
-}  // namespace vorta::calc
+}  // namespace vorta::study

@@ -10,9 +10,9 @@
 
 #include "compute/computation.hpp"
 #include "compute/measured_spectrum.hpp"
-#include "recording.hpp"
+#include "study/recording.hpp"
 
-namespace vorta::calc {
+namespace vorta::study {
 
 struct DeclaredComponent;
 struct Planned;
@@ -71,4 +71,4 @@ inline constexpr double kGapLimitLeast_s = 0.001, kGapLimitMost_s = 3600.0;
 /// computed runs (and components); the message of a fault of the recording, or empty.
 std::string measure(const Planned& planned, Done& done);
 
-}  // namespace vorta::calc
+}  // namespace vorta::study

@@ -4,9 +4,9 @@
 
 #include <string>
 
-#include "text_buffer.hpp"
+#include "study/text_buffer.hpp"
 
-namespace vorta::calc {
+namespace vorta::study {
 
 /// The most a value's text takes (1e-45 written out).
 inline constexpr std::size_t kMaxNumberText = 64;
@@ -40,4 +40,4 @@ inline void append_integer(TextBuffer& out, long value) { out.commit(write_integ
 /// The same as a string.
 std::string shortest(float value);
 
-}  // namespace vorta::calc
+}  // namespace vorta::study

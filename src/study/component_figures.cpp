@@ -1,4 +1,4 @@
-#include "component_figures.hpp"
+#include "study/component_figures.hpp"
 
 #include <algorithm>
 #include <cctype>
@@ -9,9 +9,9 @@
 
 #include <muParser.h>
 
-#include "number_text.hpp"
+#include "study/number_text.hpp"
 
-namespace vorta::calc {
+namespace vorta::study {
 
 namespace {
 
@@ -210,4 +210,4 @@ std::string evaluate_figures(const Component& declared, const FigureExpressions&
   return {};
 }
 
-}  // namespace vorta::calc
+}  // namespace vorta::study

@@ -1,11 +1,11 @@
-#include "study_compute.hpp"
+#include "study/study_compute.hpp"
 
 #include <algorithm>
 #include <memory>
 
-#include "computation_step.hpp"
+#include "study/computation_step.hpp"
 
-namespace vorta::calc {
+namespace vorta::study {
 
 std::string parse_shard(const std::string& text, Shard& shard) {
   const std::string wanted = "--shard " + text + ": ocekavano K/N, cela cisla 1 <= K <= N";
@@ -59,4 +59,4 @@ void compute_in_order(const StudyPlan& study, std::size_t first, std::size_t las
   run_in_order(last - first, computing, make, consume, progress, stopped);
 }
 
-}  // namespace vorta::calc
+}  // namespace vorta::study

@@ -2,7 +2,8 @@
 // typed (command line or job), the computations the planner makes of them (the product of
 // vehicles, combinations of swept values, condition sets and mixes), each computation done, and
 // its texts for the JSON document and the CSV tables. The stages are in their own headers:
-// setting_grammar.hpp, planner.hpp, computation_step.hpp, study_compute.hpp and output_check.hpp.
+// setting_grammar.hpp, planner.hpp, computation_step.hpp and study_compute.hpp; the check of the
+// output files before a study is vorta-calc's own (calc/output_check.hpp).
 #pragma once
 
 #include <array>
@@ -18,10 +19,10 @@
 #include "compute/plausibility.hpp"
 #include "compute/use_mix.hpp"
 #include "compute/vehicle_rules.hpp"
-#include "measured.hpp"
-#include "text_buffer.hpp"
+#include "study/measured.hpp"
+#include "study/text_buffer.hpp"
 
-namespace vorta::calc {
+namespace vorta::study {
 
 /// A component of a job, whose life is worked out for every computation.
 struct DeclaredComponent {
@@ -100,7 +101,8 @@ struct Planned {
 using vorta::aggregate_index;
 inline constexpr const auto& kAggregateOptions = vorta::kAggregateKeywords;
 
-/// The prefix of every message: "vorta-calc: ".
+/// The prefix of every message: "vorta-calc: ". The messages built here are the texts vorta-calc
+/// prints, so they carry its name whichever program runs the study.
 inline constexpr const char* kProgram = "vorta-calc";
 
 /// The prefix of a message about one input file: "vorta-calc: FILE: ".
@@ -143,4 +145,4 @@ struct Done {
   Texts texts;
 };
 
-}  // namespace vorta::calc
+}  // namespace vorta::study

@@ -6,7 +6,7 @@
 
 #include "input/basic_data.hpp"
 
-namespace vorta::calc {
+namespace vorta::study {
 
 /// Reads and checks the basic data file's text; the message of a fault (what follows
 /// "vorta-calc: FILE: "), or empty. Beyond the dialogue's checks, a decimal written with a comma
@@ -20,4 +20,4 @@ std::string read_vehicle_file(const std::string& file, BasicData& data);
 /// pisi s teckou: 3.73 (carka oddeluje hodnoty)". Empty unless `text` is such a decimal.
 std::string decimal_comma_hint(const std::string& text);
 
-}  // namespace vorta::calc
+}  // namespace vorta::study

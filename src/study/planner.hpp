@@ -13,10 +13,10 @@
 #include <utility>
 #include <vector>
 
-#include "setting_grammar.hpp"
-#include "study.hpp"
+#include "study/setting_grammar.hpp"
+#include "study/study.hpp"
 
-namespace vorta::calc {
+namespace vorta::study {
 
 /// A swept item: its values, each applied as a --set (special requirement) or a --data of its
 /// name.
@@ -155,4 +155,4 @@ class StudyPlan {
   std::size_t size_ = 0;
 };
 
-}  // namespace vorta::calc
+}  // namespace vorta::study

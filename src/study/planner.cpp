@@ -1,4 +1,4 @@
-#include "planner.hpp"
+#include "study/planner.hpp"
 
 #include <algorithm>
 #include <cerrno>
@@ -15,10 +15,10 @@
 #include "compute/stage_list.hpp"
 #include "compute/vehicle_rules.hpp"
 #include "input/basic_data_file.hpp"
-#include "input_files.hpp"
-#include "vehicle_file.hpp"
+#include "study/input_files.hpp"
+#include "study/vehicle_file.hpp"
 
-namespace vorta::calc {
+namespace vorta::study {
 
 namespace {
 
@@ -618,4 +618,4 @@ Planned StudyPlan::naming(std::size_t k) const {
   return parts_[p].naming(k - first_[p], static_cast<int>(k + 1));
 }
 
-}  // namespace vorta::calc
+}  // namespace vorta::study

@@ -1,4 +1,4 @@
-#include "vehicle_file.hpp"
+#include "study/vehicle_file.hpp"
 
 #include <algorithm>
 #include <cstddef>
@@ -11,10 +11,10 @@
 #include "format/free_form.hpp"
 #include "input/basic_data_fields.hpp"
 #include "input/basic_data_file.hpp"
-#include "input_files.hpp"
 #include "status_codes.hpp"
+#include "study/input_files.hpp"
 
-namespace vorta::calc {
+namespace vorta::study {
 
 namespace {
 
@@ -230,4 +230,4 @@ std::string read_vehicle_file(const std::string& file, BasicData& data) {
   return vehicle_fault(text, data);
 }
 
-}  // namespace vorta::calc
+}  // namespace vorta::study
