@@ -137,6 +137,13 @@ int run_study(const std::vector<vorta::calc::Part>& parts, const vorta::study::S
   // keeps its number and every shard refuses the same bad request.
   const auto slice = vorta::study::shard_range(study.size(), shard);
   const std::size_t first = slice.first, last = slice.second;
+  // A shard locks the numbers of its own slice of a pattern, so that the shards of one study
+  // write side by side.
+  for (vorta::calc::LockedOutput& output : locked)
+    if (output.pattern) {
+      output.first = first + 1;
+      output.last = last;
+    }
   if (first == last)
     std::cerr << kProgram << ": --shard " << shard_text << ": na tuto cast studie (" << study.size()
               << " vypoctu) nepripada zadny vypocet\n";

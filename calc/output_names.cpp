@@ -1,6 +1,9 @@
 #include "output_names.hpp"
 
 #include <array>
+#include <set>
+#include <utility>
+#include <vector>
 #include <filesystem>
 
 #include "files/output_file.hpp"
@@ -111,6 +114,61 @@ std::optional<std::size_t> number_of(std::string_view pattern, std::string_view 
   std::size_t n = 0;
   for (char c : digits) n = n * 10 + static_cast<std::size_t>(c - '0');
   return n;
+}
+
+namespace {
+
+// A pattern as a sequence of steps, each taking one character of a name: a literal character, or
+// a placeholder's first character (One) followed by any more of its kind (More).
+enum class Takes { Literal, Digit, NonSlash };
+struct Step {
+  Takes takes = Takes::Literal;
+  char literal = 0;
+  bool more = false;  // repeats: zero or more characters of its kind
+};
+
+std::vector<Step> steps_of(std::string_view pattern) {
+  std::vector<Step> steps;
+  for (std::size_t at = 0; at < pattern.size();) {
+    const auto [next, length] = next_placeholder(pattern, at);
+    for (; at < std::min(next, pattern.size()); ++at) steps.push_back({Takes::Literal, pattern[at], false});
+    if (next == std::string_view::npos) break;
+    const Takes kind = pattern.substr(next, length) == "{n}" ? Takes::Digit : Takes::NonSlash;
+    steps.push_back({kind, 0, false});
+    steps.push_back({kind, 0, true});
+    at = next + length;
+  }
+  return steps;
+}
+
+// Whether one character can be taken by both steps.
+bool both_take_one(const Step& a, const Step& b) {
+  auto admits = [](const Step& s, char c) {
+    return s.takes == Takes::Literal ? s.literal == c : s.takes == Takes::Digit ? is_digit(c) : c != '/';
+  };
+  if (a.takes == Takes::Literal) return admits(b, a.literal);
+  if (b.takes == Takes::Literal) return admits(a, b.literal);
+  return true;  // digits, and names without a slash, share the digits
+}
+
+}  // namespace
+
+bool patterns_overlap(std::string_view a, std::string_view b) {
+  const std::vector<Step> x = steps_of(a), y = steps_of(b);
+  // The pairs of places in the two patterns reachable by taking the same characters.
+  std::set<std::pair<std::size_t, std::size_t>> seen;
+  std::vector<std::pair<std::size_t, std::size_t>> open{{0, 0}};
+  while (!open.empty()) {
+    const auto [i, j] = open.back();
+    open.pop_back();
+    if (!seen.insert({i, j}).second) continue;
+    if (i == x.size() && j == y.size()) return true;
+    if (i < x.size() && x[i].more) open.emplace_back(i + 1, j);
+    if (j < y.size() && y[j].more) open.emplace_back(i, j + 1);
+    if (i < x.size() && j < y.size() && both_take_one(x[i], y[j]))
+      open.emplace_back(x[i].more ? i : i + 1, y[j].more ? j : j + 1);
+  }
+  return false;
 }
 
 }  // namespace vorta::calc

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstddef>
+#include <limits>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -36,6 +37,9 @@ bool pattern_matches(std::string_view pattern, std::string_view name);
 std::optional<std::size_t> number_of(std::string_view pattern, std::string_view name);
 bool number_recoverable(std::string_view pattern);
 
+/// Whether some name is an expansion of both patterns.
+bool patterns_overlap(std::string_view a, std::string_view b);
+
 }  // namespace vorta::calc
 
 namespace vorta::calc {
@@ -46,6 +50,9 @@ struct LockedOutput {
   std::string canonical;
   bool pattern = false;
   std::string shown;  ///< as typed, for messages
+  /// The numbers {n} of the computations the study writes by the pattern (a shard's slice of
+  /// the study, from 1); a pattern without {n} stands for every file it can name.
+  std::size_t first = 1, last = std::numeric_limits<std::size_t>::max();
 };
 
 }  // namespace vorta::calc

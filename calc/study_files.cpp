@@ -47,9 +47,6 @@ struct StudyFiles::File {
 
 namespace {
 
-// The temporary files of the study are the names with ".tmp" and six characters.
-constexpr std::string_view kTemporaryMark = ".tmp";
-
 std::string reason(const files::Fault& fault) {
   switch (fault.cause) {
     case files::Cause::NoReader: return "rouru nikdo necte";
@@ -201,7 +198,7 @@ void StudyFiles::write_classic(const std::string& name, std::string_view text, c
     return;
   }
   const std::string temporary = temporary_of(name);
-  if (pattern.pattern) lock_.clean_folder(fs::path(temporary).parent_path().string() + "/", pattern);
+  if (pattern.pattern) lock_.note_folder(fs::path(temporary).parent_path().string() + "/", pattern);
   // Two computations of one study never name one file: the check of the outputs sees to it.
   if (const files::Fault fault = files::write_waiting(temporary, text)) fault_ = cannot_write(name, reason(fault));
 }
@@ -223,6 +220,20 @@ std::string StudyFiles::commit(const ClassicNames& classic) {
   if (fault.empty())
     if (const int error = lock_.sync_all(); error != 0)
       fault = std::string(kProgram) + ": vystupy nelze ulozit na disk (" + std::strerror(error) + ")";
+  // The renames that put every output in place, in a journal on disk before the first of them:
+  // a study killed half way through them is finished by the next study on the same outputs.
+  std::vector<Rename> renames;
+  if (fault.empty()) {
+    for (auto& file : files_)
+      if (!file->to_standard_output && file->output.way() == files::Way::Replacing)
+        renames.push_back({file->output.temporary(), file->output.target()});
+    if (classic)
+      classic([&](const std::string& name) {
+        if (!written_in_place(name)) renames.push_back({temporary_of(name), files::link_target(name)});
+      });
+    if (const int error = lock_.write_journal(renames); error != 0)
+      fault = std::string(kProgram) + ": denik studie nelze zapsat (" + std::strerror(error) + ")";
+  }
   if (!fault.empty()) {
     abandon(classic);
     return fault;
@@ -236,6 +247,17 @@ std::string StudyFiles::commit(const ClassicNames& classic) {
       if (const files::Fault f = files::place_waiting(temporary_of(name), name); f && fault.empty())
         fault = cannot_write(name, reason(f));
     });
+  // The renames on disk before the journal goes.
+  std::vector<std::string> folders;
+  for (const Rename& r : renames)
+    if (const std::string folder = fs::path(r.target).parent_path().string();
+        std::ranges::find(folders, folder) == folders.end())
+      folders.push_back(folder);
+  for (const std::string& folder : folders)
+    if (const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC); fd >= 0) {
+      ::fsync(fd);
+      ::close(fd);
+    }
   // Standard output last: a reader that has gone takes nothing from the files.
   for (auto& file : files_) {
     if (!file->to_standard_output) continue;

@@ -158,7 +158,7 @@ TEST(CalcOutputs, EveryCsvColumnHoldsOneKindOfValueAndSetItemsAreColumns) {
 std::vector<std::string> temporaries_in(const fs::path& dir) {
   std::vector<std::string> names;
   for (const auto& entry : fs::recursive_directory_iterator(dir))
-    if (entry.path().filename().string().find(".tmp") != std::string::npos) names.push_back(entry.path().string());
+    if (entry.path().filename().string().find(".vorta-tmp") != std::string::npos) names.push_back(entry.path().string());
   return names;
 }
 
@@ -180,7 +180,7 @@ TEST(CalcOutputs, ClosedPipeAndInterruptionLeaveNoTemporaryFiles) {
   // marks that moment.
   c = run_in(dir, "mkfifo said; { " + study + " --vary LC=100,200,300,400,500,600,700,800,900,1000 " +
                       "--vary FI=0.5,0.6,0.7,0.8 --vary ZPAT=1,2,3 --json big.json --csv big 2> said & pid=$!; " +
-                      "exec 3< said; IFS= read -r first <&3; ls big/*.tmp* > /dev/null && kill -TERM $pid; " +
+                      "exec 3< said; IFS= read -r first <&3; ls big/*.vorta-tmp* > /dev/null && kill -TERM $pid; " +
                       "{ printf '%s\\n' \"$first\"; cat <&3; } > calc-err.txt; wait $pid; echo $? > rc.txt; }");
   EXPECT_EQ(read_text(dir / "rc.txt"), "143\n");
   EXPECT_EQ(read_text(dir / "calc-err.txt"),

@@ -32,7 +32,7 @@ std::vector<std::string> leftovers(const fs::path& dir) {
   std::vector<std::string> found;
   for (const auto& entry : fs::recursive_directory_iterator(dir)) {
     const std::string name = entry.path().filename().string();
-    if (name.find(".tmp") != std::string::npos || name.starts_with(".vorta-calc-")) found.push_back(name);
+    if (name.find(".vorta-tmp") != std::string::npos || name.starts_with(".vorta-calc-")) found.push_back(name);
   }
   return found;
 }

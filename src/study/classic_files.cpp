@@ -1,6 +1,9 @@
 #include "study/classic_files.hpp"
 
+#include <algorithm>
 #include <filesystem>
+#include <string_view>
+#include <utility>
 
 #include "format/record_sink.hpp"
 #include "report/computation_reports.hpp"
@@ -49,11 +52,22 @@ std::string conditions_for_name(const Planned& planned) {
 }  // namespace
 
 std::string expand_name(const std::string& pattern, const Planned& planned) {
-  std::string name = pattern;
-  replace_all(name, "{vehicle}", vehicle_stem(planned));
-  replace_all(name, "{conditions}", conditions_for_name(planned));
-  replace_all(name, "{aggregate}", planned.aggregate);
-  replace_all(name, "{n}", std::to_string(planned.n));
+  // In one pass, so that a value put in (a vehicle file "{n}.dat") is never expanded again.
+  const std::pair<std::string_view, std::string> values[] = {{"{vehicle}", vehicle_stem(planned)},
+                                                             {"{conditions}", conditions_for_name(planned)},
+                                                             {"{aggregate}", planned.aggregate},
+                                                             {"{n}", std::to_string(planned.n)}};
+  std::string name;
+  for (std::size_t at = 0; at < pattern.size();) {
+    const auto placeholder = std::ranges::find_if(
+        values, [&](const auto& v) { return std::string_view(pattern).substr(at).starts_with(v.first); });
+    if (placeholder == std::end(values)) {
+      name += pattern[at++];
+    } else {
+      name += placeholder->second;
+      at += placeholder->first.size();
+    }
+  }
   return name;
 }
 

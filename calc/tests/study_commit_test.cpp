@@ -1,0 +1,224 @@
+// The commit of a study and its lock: a study killed anywhere in putting its outputs in place
+// leaves all of them old or all new once the next study has looked; shards of one study write
+// side by side while overlapping patterns of different studies are caught; a lock file planted
+// by someone else (a FIFO, another user's anchor, an anchor naming files elsewhere) neither holds
+// a study nor makes it remove anything; and only the program's own temporaries are removed.
+#include <signal.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <functional>
+#include <limits>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "cli_support.hpp"
+#include "output_names.hpp"
+#include "study_files.hpp"
+#include "study_lock.hpp"
+
+namespace {
+
+using namespace vorta::calc::cli_test;
+using vorta::calc::LockedOutput;
+
+const std::string kCalc = std::string("'") + VORTA_CALC_BINARY + "'";
+
+LockedOutput file_output(const fs::path& path) { return {vorta::calc::canonical_file(path.string()), false, path.string()}; }
+
+LockedOutput pattern_output(const fs::path& pattern, std::size_t first = 1,
+                            std::size_t last = std::numeric_limits<std::size_t>::max()) {
+  return {vorta::calc::canonical_pattern(pattern.string()), true, pattern.string(), first, last};
+}
+
+// Names in a folder and below it that hold a part.
+std::vector<std::string> names_with(const fs::path& dir, const std::string& part) {
+  std::vector<std::string> found;
+  for (const auto& entry : fs::recursive_directory_iterator(dir))
+    if (entry.path().filename().string().find(part) != std::string::npos) found.push_back(entry.path().filename());
+  return found;
+}
+
+// Waits for a child that writes one character to a pipe when it reaches its point; the character.
+char heard(int pipe_end) {
+  char said = 0;
+  return ::read(pipe_end, &said, 1) == 1 ? said : 0;
+}
+
+// A study of a JSON document and `count` print files, committed by a child of this test that is
+// killed a random time after it says it begins the commit (or lets it run to the end when the
+// delay is none). What the child does is what vorta-calc does with the same calls.
+void commit_in_a_child(const fs::path& dir, int count, long delay_us) {
+  int said[2];
+  ASSERT_EQ(::pipe(said), 0);
+  const pid_t child = ::fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    ::close(said[0]);
+    vorta::calc::StudyFiles files;
+    const std::vector<LockedOutput> outputs = {file_output(dir / "study.json"), pattern_output(dir / "tisk/{n}.txt")};
+    bool ready = files.lock(outputs, {}).empty() && files.open_json((dir / "study.json").string()).empty();
+    files.add_json((dir / "study.json").string(), "{\"NEW\": 1}");
+    for (int n = 1; n <= count && ready; ++n)
+      files.write_classic((dir / ("tisk/" + std::to_string(n) + ".txt")).string(), "NEW", outputs[1]);
+    const char begins = ready ? 'c' : 'n';
+    (void)!::write(said[1], &begins, 1);
+    const std::string fault = files.commit([&](const std::function<void(const std::string&)>& each) {
+      for (int n = 1; n <= count; ++n) each((dir / ("tisk/" + std::to_string(n) + ".txt")).string());
+    });
+    const char ended = fault.empty() ? 'd' : 'f';
+    (void)!::write(said[1], &ended, 1);
+    ::_exit(0);
+  }
+  ::close(said[1]);
+  ASSERT_EQ(heard(said[0]), 'c');
+  if (delay_us > 0) {
+    ::usleep(static_cast<useconds_t>(delay_us));
+    ::kill(child, SIGKILL);
+  } else {
+    EXPECT_EQ(heard(said[0]), 'd');
+  }
+  ::close(said[0]);
+  ::waitpid(child, nullptr, 0);
+}
+
+// 50 kills at random points of a commit of 101 outputs in two folders: once the next study has
+// taken the lock on the same outputs, every output is old or every one is new, and nothing of the
+// killed study is left.
+TEST(CalcStudyCommit, AStudyKilledAnywhereInItsCommitLeavesAllOldOrAllNew) {
+  const fs::path dir = work_folder("commit-kill");
+  fs::create_directories(dir / "tisk");
+  constexpr int kFiles = 100;
+  auto set_old = [&] {
+    write_text(dir / "study.json", "OLD");
+    for (int n = 1; n <= kFiles; ++n) write_text(dir / ("tisk/" + std::to_string(n) + ".txt"), "OLD");
+  };
+  // Commits run whole, timed, so that the kills fall within the span of a commit (the shortest
+  // of three).
+  long span_us = std::numeric_limits<long>::max();
+  for (int run = 0; run < 3; ++run) {
+    set_old();
+    const auto start = std::chrono::steady_clock::now();
+    commit_in_a_child(dir, kFiles, 0);
+    span_us = std::min<long>(
+        span_us,
+        std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - start).count());
+    ASSERT_NE(read_text(dir / "study.json"), "OLD");
+  }
+  std::mt19937 random(20261213);
+  int all_old = 0, all_new = 0;
+  for (int kill = 0; kill < 50; ++kill) {
+    set_old();
+    commit_in_a_child(dir, kFiles, 1 + std::uniform_int_distribution<long>(0, span_us)(random));
+    // The next study on the same outputs takes the lock: what the killed one left is put right.
+    vorta::calc::StudyLock next;
+    ASSERT_EQ(next.acquire({file_output(dir / "study.json"), pattern_output(dir / "tisk/{n}.txt")}), "");
+    next.release();
+    const bool json_old = read_text(dir / "study.json") == "OLD";
+    int old_files = 0;
+    for (int n = 1; n <= kFiles; ++n) old_files += read_text(dir / ("tisk/" + std::to_string(n) + ".txt")) == "OLD";
+    SCOPED_TRACE("kill " + std::to_string(kill));
+    EXPECT_EQ(old_files, json_old ? kFiles : 0);
+    EXPECT_EQ(names_with(dir, ".vorta-"), std::vector<std::string>{});
+    (json_old ? all_old : all_new)++;
+  }
+  std::printf("commit of %d files: %ld us; after 50 kills all old %d times, all new %d times\n", kFiles + 1, span_us,
+              all_old, all_new);
+  fs::remove_all(dir);
+}
+
+// Shards of one study with the same print pattern run side by side, each writing its slice;
+// patterns of different studies that can name one file are caught, whatever their spelling; a
+// value put in a pattern is not expanded again.
+TEST(CalcStudyCommit, ShardsWriteSideBySideAndOverlappingPatternsAreCaught) {
+  const fs::path dir = work_folder("shards");
+  fs::create_directories(dir / "p");
+  std::string lc = "100";
+  for (int k = 101; k < 140; ++k) lc += "," + std::to_string(k);
+  std::string shards;
+  for (int k = 1; k <= 20; ++k)
+    shards += kCalc + " tahac-16s.dat -c 11 --vary LC=" + lc + " --shard " + std::to_string(k) +
+              "/20 --print 'p/{n}.txt' --json s" + std::to_string(k) + ".json 2> s" + std::to_string(k) +
+              ".err; echo $? > s" + std::to_string(k) + ".rc &\n";
+  run_in(dir, shards + "wait");
+  for (int k = 1; k <= 20; ++k) EXPECT_EQ(read_text(dir / ("s" + std::to_string(k) + ".rc")), "0\n") << k;
+  for (int n = 1; n <= 40; ++n) EXPECT_TRUE(fs::exists(dir / ("p/" + std::to_string(n) + ".txt"))) << n;
+
+  // Another study holds the numbers 1 .. 20 of p/{n}.txt.
+  vorta::calc::StudyLock held;
+  ASSERT_EQ(held.acquire({pattern_output(dir / "p/{n}.txt", 1, 20)}), "");
+  const std::string sweep = "tahac-16s.dat -c 11 --vary LC=" + lc;
+  struct Case {
+    std::string arguments;
+    bool refused;
+  };
+  for (const Case& c : std::vector<Case>{{sweep + " --shard 1/2 --print 'p/{n}.txt'", true},
+                                         {sweep + " --shard 2/2 --print 'p/{n}.txt'", false},
+                                         {sweep + " --print 'p/1{n}.txt'", true},  // p/15.txt is the other's 15
+                                         {sweep + " --print 'p/x{n}.txt'", false},
+                                         {sweep + " --print 'q/{n}.txt'", false},
+                                         {"autobus.dat -c 13 --print 'p/{vehicle}.txt'", true},
+                                         {"autobus.dat -c 13 --result p/7.txt", true},
+                                         {"autobus.dat -c 13 --result p/27.txt", false}}) {
+    SCOPED_TRACE(c.arguments);
+    fs::create_directories(dir / "q");
+    const Outcome o = calc(dir, c.arguments);
+    EXPECT_EQ(o.exit_code, c.refused ? 2 : 0) << o.err;
+    EXPECT_EQ(o.err.find("vystup prave zapisuje jina studie") != std::string::npos, c.refused) << o.err;
+  }
+  held.release();
+
+  fs::copy_file(dir / "autobus.dat", dir / "{n}.dat");
+  EXPECT_EQ(calc(dir, "'{n}.dat' -c 13 --print 'out-{vehicle}-{n}.txt'").exit_code, 0);
+  EXPECT_TRUE(fs::exists(dir / "out-{n}-1.txt"));
+  fs::remove_all(dir);
+}
+
+// Lock files planted in an output folder: a FIFO under an anchor's name does not hold the
+// study; an anchor naming files outside its folder, or one of another user, makes it remove
+// nothing; a user's own files that look like temporaries stay.
+TEST(CalcStudyCommit, PlantedLocksAndLookalikeTemporariesAreLeftAlone) {
+  const fs::path dir = work_folder("planted");
+  const fs::path elsewhere = dir / "elsewhere";
+  fs::create_directories(elsewhere);
+  fs::create_directories(dir / "out");
+  ASSERT_EQ(::mkfifo((dir / "out/.vorta-calc-fifo00.lock").c_str(), 0600), 0);
+  // A stale anchor naming a file and a pattern of another folder, whose "temporaries" are there.
+  write_text(dir / "out/.vorta-calc-AAAAAA.lock",
+             "F " + fs::canonical(elsewhere).string() + "/victim.txt\nP 1 9 " + fs::canonical(elsewhere).string() +
+                 "/{n}.txt\nD " + fs::canonical(elsewhere).string() + "/\n");
+  write_text(elsewhere / "victim.txt.vorta-tmpAAAAAA", "keep");
+  write_text(elsewhere / "1.txt.vorta-tmpAAAAAA", "keep");
+  // The user's own files a {vehicle} pattern could name, with endings like temporaries.
+  write_text(dir / "out/budget.tmp202412", "keep");
+  write_text(dir / "out/notes.txt.tmpABCDEF", "keep");
+  // Another user's stale anchor over the pattern, with a temporary of its study.
+  const bool root = ::geteuid() == 0;
+  if (root) {
+    write_text(dir / "out/.vorta-calc-BBBBBB.lock", "P 1 9 " + fs::canonical(dir / "out").string() + "/{vehicle}\n");
+    write_text(dir / "out/tahac-16s.vorta-tmpBBBBBB", "theirs");
+    ASSERT_EQ(::chown((dir / "out/.vorta-calc-BBBBBB.lock").c_str(), 65534, 65534), 0);
+  }
+  const Outcome o = calc(dir, "tahac-16s.dat -c 11 --print 'out/{vehicle}' --json out/x.json");
+  EXPECT_EQ(o.exit_code, 0) << o.err;
+  EXPECT_TRUE(fs::exists(dir / "out/tahac-16s"));
+  for (const fs::path& kept : {elsewhere / "victim.txt.vorta-tmpAAAAAA", elsewhere / "1.txt.vorta-tmpAAAAAA",
+                               dir / "out/budget.tmp202412", dir / "out/notes.txt.tmpABCDEF"})
+    EXPECT_EQ(read_text(kept), "keep") << kept;
+  if (root) {
+    EXPECT_EQ(read_text(dir / "out/tahac-16s.vorta-tmpBBBBBB"), "theirs");
+  }
+  // The planted anchor of the runner's own, stale, is gone; the FIFO and the other's stay.
+  EXPECT_FALSE(fs::exists(dir / "out/.vorta-calc-AAAAAA.lock"));
+  EXPECT_TRUE(fs::exists(dir / "out/.vorta-calc-fifo00.lock"));
+  fs::remove_all(dir);
+}
+
+}  // namespace
