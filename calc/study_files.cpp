@@ -52,6 +52,8 @@ std::string reason(const files::Fault& fault) {
     case files::Cause::NoReader: return "rouru nikdo necte";
     case files::Cause::NotAFile: return "neni obycejny soubor, ale " + files::kind_name(fault.kind);
     case files::Cause::IsInput: return "je to vstupni soubor";
+    case files::Cause::ReadOnly: return "je jen pro cteni; prepise jej volba --replace-read-only";
+    case files::Cause::ForeignLink: return "odkaz jineho uzivatele ve sdilene slozce se nenasleduje";
     default: return std::strerror(fault.error != 0 ? fault.error : EIO);
   }
 }

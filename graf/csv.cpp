@@ -121,6 +121,12 @@ bool write_file_replacing(const std::filesystem::path& path, std::string_view co
     case files::Cause::NotAFile:
       error = "soubor " + name + " nelze zapsat: neni obycejny soubor, ale " + files::kind_name(fault.kind);
       break;
+    case files::Cause::ReadOnly:
+      error = "soubor " + name + " nelze zapsat: je jen pro cteni (prepise jej volba --replace-read-only)";
+      break;
+    case files::Cause::ForeignLink:
+      error = "soubor " + name + " nelze zapsat: odkaz jineho uzivatele ve sdilene slozce se nenasleduje";
+      break;
     case files::Cause::System: error = "soubor " + name + " nelze zapsat: " + std::strerror(fault.error); break;
   }
   return false;

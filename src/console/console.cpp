@@ -89,13 +89,20 @@ std::string not_regular(files::Kind kind) {
   return text;
 }
 
-[[noreturn]] void file_fault(std::string_view name, const files::Fault& fault) {
+// Why an output cannot be written, in the dialogue's words.
+std::string fault_reason(const files::Fault& fault) {
   switch (fault.cause) {
-    case files::Cause::NoReader: file_fault(name, "ROURU NIKDO NECTE");
-    case files::Cause::NotAFile: file_fault(name, not_regular(fault.kind));
-    case files::Cause::IsInput: file_fault(name, "JE TO VSTUPNI SOUBOR");
-    default: file_fault(name, fault.error != 0 ? fault.error : EIO);
+    case files::Cause::NoReader: return "ROURU NIKDO NECTE";
+    case files::Cause::NotAFile: return not_regular(fault.kind);
+    case files::Cause::IsInput: return "JE TO VSTUPNI SOUBOR";
+    case files::Cause::ReadOnly: return "SOUBOR JE JEN PRO CTENI";
+    case files::Cause::ForeignLink: return "ODKAZ JINEHO UZIVATELE VE SDILENE SLOZCE SE NENASLEDUJE";
+    default: return std::strerror(fault.error != 0 ? fault.error : EIO);
   }
+}
+
+[[noreturn]] void file_fault(std::string_view name, const files::Fault& fault) {
+  file_fault(name, fault_reason(fault));
 }
 
 void write_to_standard_error(std::string_view text) {
@@ -291,8 +298,12 @@ std::string Console::channel_name(std::int16_t channel) const {
 // device or a pipe is written in place, the program's own output redirected to the file is
 // joined; anything else stops the program.
 void Console::create(std::int16_t channel, std::string_view name) {
+  if (std::string fault = try_create(channel, name); !fault.empty()) file_fault(path_of(name), fault);
+}
+
+std::string Console::try_create(std::int16_t channel, std::string_view name) {
   Channel* slot = channel_slot(channel);
-  if (slot == nullptr) return;
+  if (slot == nullptr) return {};
   close(channel);
   const std::string path = path_of(name);
   // The basic data hold what the user typed: they must survive a power cut after the save, and
@@ -303,10 +314,11 @@ void Console::create(std::int16_t channel, std::string_view name) {
   options.remove_stale = channel == kBasicDataOut;
   options.sync = sync_to_disk;
   files::OutputFile output;
-  if (const files::Fault fault = output.open(path, options)) file_fault(path, fault);
+  if (const files::Fault fault = output.open(path, options)) return fault_reason(fault);
   *slot = Channel{};
   slot->output = std::move(output);
   slot->name = path;
+  return {};
 }
 
 bool Console::open_existing(std::int16_t channel, std::string_view name) {
@@ -345,24 +357,34 @@ bool Console::open_existing(std::int16_t channel, std::string_view name) {
 }
 
 void Console::close(std::int16_t channel) {
+  const std::string name = channel_name(channel);
+  if (std::string fault = try_close(channel); !fault.empty()) file_fault(name, fault);
+}
+
+std::string Console::try_close(std::int16_t channel) {
   Channel* slot = channel_slot(channel);
-  if (slot == nullptr || !slot->open()) return;
+  if (slot == nullptr || !slot->open()) return {};
   Channel closing = std::move(*slot);
   *slot = Channel{};
   if (closing.reading()) {
     std::fclose(closing.file);
-    return;
+    return {};
   }
   // Created for a computation that never wrote to it: the old file stays.
   if (!closing.written) {
     closing.output.abandon();
-    return;
+    return {};
   }
   if (closing.held_fault != 0) {
     closing.output.abandon();
-    file_fault(closing.name, closing.held_fault);
+    return std::strerror(closing.held_fault);
   }
-  if (const files::Fault fault = closing.output.commit()) file_fault(closing.name, fault);
+  if (const files::Fault fault = closing.output.commit()) return fault_reason(fault);
+  return {};
+}
+
+bool Console::same_file(std::string_view a, std::string_view b) const {
+  return files::same_output(path_of(a), path_of(b));
 }
 
 int Console::write_out(std::int16_t channel) {

@@ -104,6 +104,14 @@ class Console final : public RecordSink {
   /// a device, a pipe) is refused with a notice and false, without waiting on it; a file that
   /// cannot be opened stops the program.
   [[nodiscard]] bool open_existing(std::int16_t channel, std::string_view name);
+  /// As create(), but a file the system refuses leaves the channel unconnected and gives the
+  /// reason in the dialogue's words, so that the name can be asked again; empty when connected.
+  [[nodiscard]] std::string try_create(std::int16_t channel, std::string_view name);
+  /// As close(), but a file that cannot be completed gives the reason instead of stopping the
+  /// program (an old file of the name stays as it was); empty when closed.
+  [[nodiscard]] std::string try_close(std::int16_t channel);
+  /// Whether two typed names stand for one file ("x.txt", "./x.txt", a link to it).
+  bool same_file(std::string_view a, std::string_view b) const;
   /// Closes the channel. An output replaces the old file of its name only when something has
   /// been written to it: one created but left empty (the input ended before the computation
   /// wrote to it) is dropped and an old file of the name stays as it was. A file that cannot be

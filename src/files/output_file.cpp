@@ -162,6 +162,33 @@ Kind kind_of(mode_t mode) {
   return Kind::Other;
 }
 
+bool follows_foreign_link(const std::string& named) {
+  std::string path = named;
+  for (int hops = 0; hops < 40; ++hops) {
+    struct stat link {};
+    if (::lstat(path.c_str(), &link) != 0 || !S_ISLNK(link.st_mode)) return false;
+    const std::string folder = folder_of(path);
+    struct stat place {};
+    if (::stat(folder.empty() ? "." : folder.c_str(), &place) == 0 && (place.st_mode & S_ISVTX) != 0 &&
+        (place.st_mode & S_IWOTH) != 0 && link.st_uid != ::geteuid() && link.st_uid != place.st_uid)
+      return true;
+    std::string target(PATH_MAX, '\0');
+    const ssize_t length = ::readlink(path.c_str(), target.data(), target.size());
+    if (length <= 0 || static_cast<std::size_t>(length) >= target.size()) return false;
+    target.resize(static_cast<std::size_t>(length));
+    path = target[0] == '/' ? target : folder + target;
+  }
+  return false;
+}
+
+bool same_output(const std::string& a, const std::string& b) {
+  struct stat first {};
+  struct stat second {};
+  const bool a_there = ::stat(a.c_str(), &first) == 0, b_there = ::stat(b.c_str(), &second) == 0;
+  if (a_there && b_there) return same_file(first, second);
+  return a_there == b_there && resolved(a) == resolved(b);
+}
+
 std::string link_target(std::string path) {
   for (int hops = 0; hops < 40; ++hops) {
     struct stat info {};
@@ -238,11 +265,16 @@ Fault OutputFile::open(const std::string& path, const OutputOptions& options) {
                                                : resolved(path) == resolved(options.inputs[k]);
     if (same) return {Cause::IsInput, EEXIST, kind_, k};
   }
+  if (follows_foreign_link(path)) return {Cause::ForeignLink, EACCES, kind_, 0};
   if (!exists && stat_error != ENOENT) return {Cause::System, stat_error, kind_, 0};
   if (exists) {
     if (kind_ == Kind::CharacterDevice || kind_ == Kind::Fifo) return open_in_place(path, kind_);
     if (kind_ != Kind::Regular) return {Cause::NotAFile, refusal_error(kind_), kind_, 0};
     if (join(info)) return fd_ >= 0 ? Fault{} : Fault{Cause::System, failure(), kind_, 0};
+    // A file nobody may write (no write permission at all, or none for the runner) was made so
+    // on purpose: it is replaced only when asked.
+    if (!options.replace_read_only && ((info.st_mode & 0222) == 0 || ::access(path.c_str(), W_OK) != 0))
+      return {Cause::ReadOnly, EACCES, kind_, 0};
   }
   if (options.remove_stale) remove_stale_temporaries(link_target(path), options.temporary_mark);
   return open_replacing(path, options.temporary_mark);
@@ -314,7 +346,7 @@ Fault OutputFile::open_replacing(const std::string& path, std::string_view mark)
     struct stat named {};
     struct stat opened {};
     if (::stat(temp.c_str(), &named) == 0 && ::fstat(fd, &opened) == 0 && same_file(named, opened)) {
-      ::fchmod(fd, new_file_mode());
+      keep_mode_and_owner(fd);
       fd_ = fd;
       lock_ = lock;
       temporary_ = std::move(temp);
@@ -328,6 +360,19 @@ Fault OutputFile::open_replacing(const std::string& path, std::string_view mark)
     ::close(fd);
     if (attempt == 3) return {Cause::System, EAGAIN, kind_, 0};
   }
+}
+
+// The new file gets the mode and owner of the file it replaces, as far as the runner may give
+// them; a new name gets the mode the umask leaves.
+void OutputFile::keep_mode_and_owner(int fd) const {
+  struct stat old {};
+  if (::stat(target_.c_str(), &old) != 0 || !S_ISREG(old.st_mode)) {
+    ::fchmod(fd, new_file_mode());
+    return;
+  }
+  if ((old.st_uid != ::geteuid() || old.st_gid != ::getegid()) && ::fchown(fd, old.st_uid, old.st_gid) != 0)
+    (void)!::fchown(fd, static_cast<uid_t>(-1), old.st_gid);  // the group at least, where the runner is in it
+  ::fchmod(fd, old.st_mode & 07777);
 }
 
 Fault OutputFile::fail(int error) {

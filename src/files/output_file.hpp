@@ -41,6 +41,8 @@ enum class Cause {
   NotAFile,  ///< the name is a folder, a socket, a block device or another special file (`kind`)
   NoReader,  ///< a FIFO that nobody reads
   IsInput,   ///< the output is one of the inputs (`input` is its index among them)
+  ReadOnly,  ///< a file whose permissions forbid writing it, replaced only when asked (EACCES)
+  ForeignLink,  ///< a link of another user in a shared sticky folder, not followed (EACCES)
 };
 
 /// Why an output cannot be written. `error` is an errno also for refusals (EISDIR, ENXIO, EEXIST
@@ -76,7 +78,19 @@ struct OutputOptions {
   /// Brings a file or a folder, given by its descriptor, to disk; returns 0 or -1 with errno
   /// set. Empty: fsync.
   std::function<int(int)> sync;
+  /// Replaces a file whose permissions forbid writing it (its mode and owner are kept as for
+  /// any replaced file); without it such a file is refused (Cause::ReadOnly).
+  bool replace_read_only = false;
 };
+
+/// Whether following the links of a path passes a link that the kernel's protection of shared
+/// folders would not follow: one in a sticky, world-writable folder owned neither by the runner
+/// nor by the folder's owner.
+bool follows_foreign_link(const std::string& path);
+
+/// Whether two names stand for one file: the same file when both are there (links followed),
+/// else the same path once links and folders are resolved.
+bool same_output(const std::string& a, const std::string& b);
 
 class OutputFile {
  public:
@@ -126,6 +140,7 @@ class OutputFile {
   Fault open_in_place(const std::string& path, Kind kind);
   bool join(const struct stat& named);
   Fault open_replacing(const std::string& path, std::string_view mark);
+  void keep_mode_and_owner(int fd) const;
   Fault write_out(std::string_view text);
   void release();
 

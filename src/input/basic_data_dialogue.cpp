@@ -85,7 +85,12 @@ std::int16_t save_basic_data(Console& console, std::int16_t out_channel, std::in
   // The new content replaces an existing file only once it is complete and reads back as
   // the record: a file that would not is dropped, and an old file of the name stays as it was.
   // A device or a pipe receives the lines as they are written; there is nothing to read back.
-  console.create(out_channel, file_name);
+  // A name the system refuses (no permission, a folder, a read-only disk or file) is said with
+  // its reason, and the data can be saved under another name: nothing typed is lost.
+  if (const std::string refused = console.try_create(out_channel, file_name); !refused.empty()) {
+    console.notice("VORTA? DATA NEULOZENA: CHYBA SOUBORU " + console.path_of(file_name) + ": " + refused);
+    return kSaveNotReadBack;
+  }
   write_basic_data(console, out_channel, data);
   // A disk that is full refuses the lines when they leave the memory: the save says so in the
   // system's words and the data can be saved again once there is room.
@@ -102,7 +107,10 @@ std::int16_t save_basic_data(Console& console, std::int16_t out_channel, std::in
     console.notice("VORTA? DATA NEULOZENA: ZPETNE PRECTENY SOUBOR NESOUHLASI (" + *fault + ")");
     return kSaveNotReadBack;
   }
-  console.close(out_channel);
+  if (const std::string refused = console.try_close(out_channel); !refused.empty()) {
+    console.notice("VORTA? DATA NEULOZENA: CHYBA SOUBORU " + console.path_of(file_name) + ": " + refused);
+    return kSaveNotReadBack;
+  }
   return kOk;
 }
 

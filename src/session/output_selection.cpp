@@ -97,8 +97,8 @@ std::int16_t choose_outputs(Console& console, std::string& file_name, OutputFlag
       flags.result = 0;
       return kOk;
     }
-    // One file cannot hold both reports.
-    if (!print_name.empty() && Console::trimmed_name(file_name) == print_name) {
+    // One file cannot hold both reports, by whatever name ("x.txt", "./x.txt", a link to it).
+    if (!print_name.empty() && console.same_file(file_name, print_name)) {
       console.notice("VORTA: TENTO SOUBOR JE JIZ ZVOLEN PRO TISK, ZADEJTE JINE JMENO");
       continue;
     }

@@ -253,5 +253,60 @@ TEST(OutputFile, DurableOutputAndStaleTemporaries) {
   EXPECT_EQ(names(), (std::vector<std::string>{"data.dat", "data.dat.tmpHeld00", "data.dat.vorta-AbC123"}));
 }
 
+// A replaced file keeps the mode and owner the user gave it; a file nobody may write is refused
+// unless replacing it is asked for; a link another user put in a shared sticky folder is not
+// followed.
+TEST(OutputFile, ReplacedFilesKeepWhatTheUserSet) {
+  WorkFolder folder;
+  folder.put("private.txt", "old");
+  ASSERT_EQ(::chmod("private.txt", 0600), 0);
+  const bool root = ::geteuid() == 0;
+  if (root) {
+    ASSERT_EQ(::chown("private.txt", 65534, 65534), 0);
+  }
+  auto replace = [](const char* name, const OutputOptions& options = {}) {
+    OutputFile output;
+    Fault fault = output.open(name, options);
+    if (!fault) fault = output.write("new");
+    if (!fault) fault = output.commit();
+    return fault;
+  };
+  EXPECT_FALSE(replace("private.txt"));
+  struct stat info {};
+  ASSERT_EQ(::stat("private.txt", &info), 0);
+  EXPECT_EQ(info.st_mode & 07777, 0600u);
+  if (root) {
+    EXPECT_EQ(info.st_uid, 65534u);
+    EXPECT_EQ(info.st_gid, 65534u);
+  }
+  EXPECT_EQ(folder.get("private.txt"), "new");
+
+  folder.put("read-only.txt", "old");
+  ASSERT_EQ(::chmod("read-only.txt", 0444), 0);
+  const Fault refused = replace("read-only.txt");
+  EXPECT_EQ(refused.cause, Cause::ReadOnly);
+  EXPECT_EQ(refused.error, EACCES);
+  EXPECT_EQ(folder.get("read-only.txt"), "old");
+  OutputOptions asked;
+  asked.replace_read_only = true;
+  EXPECT_FALSE(replace("read-only.txt", asked));
+  EXPECT_EQ(folder.get("read-only.txt"), "new");
+  ASSERT_EQ(::stat("read-only.txt", &info), 0);
+  EXPECT_EQ(info.st_mode & 07777, 0444u);
+  EXPECT_EQ(names(), (std::vector<std::string>{"private.txt", "read-only.txt"}));
+
+  if (!root) GTEST_SKIP() << "a link of another user needs root to be made";
+  fs::create_directory("shared");
+  ASSERT_EQ(::chmod("shared", 01777), 0);
+  folder.put("target.txt", "mine");
+  fs::create_symlink("../target.txt", "shared/link.txt");
+  ASSERT_EQ(::lchown("shared/link.txt", 65534, 65534), 0);
+  EXPECT_EQ(replace("shared/link.txt").cause, Cause::ForeignLink);
+  EXPECT_EQ(folder.get("target.txt"), "mine");
+  ASSERT_EQ(::lchown("shared/link.txt", 0, 0), 0);  // the runner's own link is followed
+  EXPECT_FALSE(replace("shared/link.txt"));
+  EXPECT_EQ(folder.get("target.txt"), "new");
+}
+
 }  // namespace
 }  // namespace vorta::files

@@ -204,6 +204,41 @@ TEST(SpecialFiles, TheBasicDataSavedThroughALinkAndIntoAPipe) {
   EXPECT_EQ(received, test_data("tractor.dat"));
 }
 
+// One file named twice: the result file by another spelling of the print file, or by a link to
+// it, is refused as the same name is, and asked again; a save the system refuses (a folder, a
+// read-only file) says why and asks again for a name, and the data are saved under the next.
+TEST(SpecialFiles, OneFileByAnyNameAndARefusedSaveAskedAgain) {
+  WorkFolder folder;
+  folder.put("tractor.dat", test_data("tractor.dat"));
+  fs::create_symlink("x.txt", folder.path() / "to-x.txt");
+  for (const char* other : {"./x.txt", "to-x.txt"}) {
+    SCOPED_TRACE(other);
+    auto result = run_session(kComputeTractor + "x.txt\nN\n" + other + "\nvysledky.txt\n0\n");
+    EXPECT_EQ(result.exit_status, 0) << result.screen;
+    EXPECT_NE(result.screen.find("VORTA: TENTO SOUBOR JE JIZ ZVOLEN PRO TISK, ZADEJTE JINE JMENO"), std::string::npos)
+        << result.screen;
+    EXPECT_NE(folder.get("x.txt").find(kPrintTitle), std::string::npos);
+    EXPECT_TRUE(folder.has("vysledky.txt"));
+    fs::remove(folder.path() / "x.txt");
+    fs::remove(folder.path() / "vysledky.txt");
+  }
+
+  fs::create_directory(folder.path() / "slozka");
+  folder.put("chraneny.dat", "old\n");
+  fs::permissions(folder.path() / "chraneny.dat", fs::perms::owner_read | fs::perms::group_read);
+  // Refused twice, then saved; no corrections in between.
+  auto saved = run_session(kSaveTractor + "slozka\nA\nN\nA\nchraneny.dat\nA\nN\nA\nnovy.dat\nN\n0\n");
+  EXPECT_EQ(saved.exit_status, 0) << saved.screen;
+  EXPECT_NE(saved.screen.find("VORTA? DATA NEULOZENA: CHYBA SOUBORU slozka: NENI OBYCEJNY SOUBOR, ALE ADRESAR\n"),
+            std::string::npos)
+      << saved.screen;
+  EXPECT_NE(saved.screen.find("VORTA? DATA NEULOZENA: CHYBA SOUBORU chraneny.dat: SOUBOR JE JEN PRO CTENI\n"),
+            std::string::npos)
+      << saved.screen;
+  EXPECT_EQ(folder.get("chraneny.dat"), "old\n");
+  EXPECT_EQ(folder.get("novy.dat"), test_data("tractor.dat"));
+}
+
 // The program's own output redirected to a file, named as the print file (the name /dev/stdout
 // leads to): the report joins the dialogue instead of replacing the file that holds it.
 TEST(SpecialFiles, ThePrintFileOnTheProgramsOwnOutput) {
@@ -297,7 +332,9 @@ TEST(Durability, TheSaveIsSyncedTheReportsNot) {
     std::string keyboard;
     int exit_status;
   } cases[] = {
-      {"the save", kSaveTractor + "vorta.dat\nA\nN\n0\n", 2},
+      // A save the disk refuses is said, and the dialogue goes on: no corrections, no second
+      // save, no computation, the end.
+      {"the save", kSaveTractor + "vorta.dat\nA\nN\nN\nN\n0\n", 0},
       {"print and result file", kComputeTractor + "print.txt\n" + kRestOfTheRun, 0},
   };
   for (const Case& c : cases) {
@@ -319,8 +356,9 @@ TEST(Durability, TheSaveIsSyncedTheReportsNot) {
     }
     EXPECT_EQ(status, c.exit_status) << screen.str();
     EXPECT_EQ(folder.get("vorta.dat"), "old\n");
-    if (c.exit_status == 2) {
-      EXPECT_NE(screen.str().find("VORTA? CHYBA SOUBORU vorta.dat: Input/output error\n"), std::string::npos)
+    if (std::string(c.what) == "the save") {
+      EXPECT_NE(screen.str().find("VORTA? DATA NEULOZENA: CHYBA SOUBORU vorta.dat: Input/output error\n"),
+                std::string::npos)
           << screen.str();
     } else {
       EXPECT_TRUE(folder.has("print.txt") && folder.has("VORTA.TXT"));
