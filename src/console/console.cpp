@@ -313,6 +313,9 @@ std::string Console::try_create(std::int16_t channel, std::string_view name) {
   options.durable = channel == kBasicDataOut;
   options.remove_stale = channel == kBasicDataOut;
   options.sync = sync_to_disk;
+  // The dialogue asks before it replaces a file of the name (the default result file excepted,
+  // which is the program's own): a file made read-only is replaced once the user said so.
+  options.replace_read_only = true;
   files::OutputFile output;
   if (const files::Fault fault = output.open(path, options)) return fault_reason(fault);
   *slot = Channel{};

@@ -206,7 +206,8 @@ TEST(SpecialFiles, TheBasicDataSavedThroughALinkAndIntoAPipe) {
 
 // One file named twice: the result file by another spelling of the print file, or by a link to
 // it, is refused as the same name is, and asked again; a save the system refuses (a folder, a
-// read-only file) says why and asks again for a name, and the data are saved under the next.
+// socket) says why and asks again for a name, and the data are saved under the next. A
+// read-only file the user agreed to overwrite is replaced, its mode kept.
 TEST(SpecialFiles, OneFileByAnyNameAndARefusedSaveAskedAgain) {
   WorkFolder folder;
   folder.put("tractor.dat", test_data("tractor.dat"));
@@ -224,19 +225,21 @@ TEST(SpecialFiles, OneFileByAnyNameAndARefusedSaveAskedAgain) {
   }
 
   fs::create_directory(folder.path() / "slozka");
+  make_socket(folder.path() / "sock");
   folder.put("chraneny.dat", "old\n");
   fs::permissions(folder.path() / "chraneny.dat", fs::perms::owner_read | fs::perms::group_read);
   // Refused twice, then saved; no corrections in between.
-  auto saved = run_session(kSaveTractor + "slozka\nA\nN\nA\nchraneny.dat\nA\nN\nA\nnovy.dat\nN\n0\n");
+  auto saved = run_session(kSaveTractor + "slozka\nA\nN\nA\nsock\nA\nN\nA\nchraneny.dat\nA\nN\n0\n");
   EXPECT_EQ(saved.exit_status, 0) << saved.screen;
   EXPECT_NE(saved.screen.find("VORTA? DATA NEULOZENA: CHYBA SOUBORU slozka: NENI OBYCEJNY SOUBOR, ALE ADRESAR\n"),
             std::string::npos)
       << saved.screen;
-  EXPECT_NE(saved.screen.find("VORTA? DATA NEULOZENA: CHYBA SOUBORU chraneny.dat: SOUBOR JE JEN PRO CTENI\n"),
+  EXPECT_NE(saved.screen.find("VORTA? DATA NEULOZENA: CHYBA SOUBORU sock: NENI OBYCEJNY SOUBOR, ALE SOKET\n"),
             std::string::npos)
       << saved.screen;
-  EXPECT_EQ(folder.get("chraneny.dat"), "old\n");
-  EXPECT_EQ(folder.get("novy.dat"), test_data("tractor.dat"));
+  EXPECT_EQ(folder.get("chraneny.dat"), test_data("tractor.dat"));
+  EXPECT_EQ(fs::status(folder.path() / "chraneny.dat").permissions(),
+            fs::perms::owner_read | fs::perms::group_read);
 }
 
 // The program's own output redirected to a file, named as the print file (the name /dev/stdout
