@@ -97,7 +97,8 @@ void add_study_options(CLI::App& app, CommandLine& typed) {
 
 // Where the computations go, and how the study is run.
 void add_output_options(CLI::App& app, CommandLine& typed) {
-  app.add_option("--print", typed.outputs.print, "tiskovy soubor, jak jej pise dialog; {vehicle} {conditions} {aggregate} {n}")
+  app.add_option("--print", typed.outputs.print,
+                 "tiskovy soubor, jak jej pise dialog; {vehicle} {conditions} {aggregate} {n}")
       ->type_name("SOUBOR");
   app.add_option("--result", typed.outputs.result,
                  "soubor pro navazujici programy (VORTA.TXT), jak jej pise dialog; zastupne "
@@ -106,8 +107,10 @@ void add_output_options(CLI::App& app, CommandLine& typed) {
   app.add_option("--json", typed.outputs.json, "vsechny vypocty jako jeden dokument JSON (- = standardni vystup)")
       ->type_name("SOUBOR");
   app.add_option("--csv", typed.outputs.csv, "slozka pro runs.csv, stages.csv, spectrum.csv")->type_name("SLOZKA");
-  app.add_option("--csv-sep", typed.outputs.csv_separator, "oddelovac poli CSV: , (vychozi), ; | nebo tab")->type_name("ZNAK");
-  app.add_flag("--decimal-comma", typed.outputs.decimal_comma, "desetinna carka v CSV (oddelovac pak ; pokud neni zadan)");
+  app.add_option("--csv-sep", typed.outputs.csv_separator, "oddelovac poli CSV: , (vychozi), ; | nebo tab")
+      ->type_name("ZNAK");
+  app.add_flag("--decimal-comma", typed.outputs.decimal_comma,
+               "desetinna carka v CSV (oddelovac pak ; pokud neni zadan)");
   app.add_option("-j,--jobs", typed.run.threads,
                  "pocet vlaken (0 = vsechna jadra); bez -j se pocita v 1 vlakne a zaznam --measured se cte na "
                  "vsech jadrech; vysledky v poradi zadani")
@@ -173,7 +176,8 @@ std::string command_line_part(CommandLine& typed, std::vector<Part>& parts) {
   for (const std::string& text : typed.path_shares) {
     std::string file;
     std::array<float, 2> LAMD{};
-    if (std::string e = study::parse_path_shares(text, file, LAMD); !e.empty()) return "--path-shares " + text + ": " + e;
+    if (std::string e = study::parse_path_shares(text, file, LAMD); !e.empty())
+      return "--path-shares " + text + ": " + e;
     if (!file.empty()) {
       options.vehicle_path_shares.push_back({file, file, LAMD});
     } else if (options.path_shares) {

@@ -340,7 +340,8 @@ constexpr std::array<Key, 21> kKeys{{
     {"measured", Allowed::Everywhere, read_measured},
     {"measured_at", Allowed::Everywhere, read_measured_at},
     {"measured_gap_s", Allowed::Everywhere, read_measured_gap},
-    {"print", Allowed::Everywhere, [](const Field& f, const toml::node& n) { read_output(f, n, f.part.outputs.print); }},
+    {"print", Allowed::Everywhere,
+     [](const Field& f, const toml::node& n) { read_output(f, n, f.part.outputs.print); }},
     {"result", Allowed::Everywhere,
      [](const Field& f, const toml::node& n) { read_output(f, n, f.part.outputs.result); }},
     {"json", Allowed::Everywhere, [](const Field& f, const toml::node& n) { read_output(f, n, f.part.outputs.json); }},
@@ -366,8 +367,8 @@ void read_table(JobFile& job, const toml::table& table, const std::string& name,
   part.options.from_job = true;
   const bool defaults = name == kDefaults;
   if (defaults)
-    job.component_defaults().required = read_required_life(
-        table, [&](const std::string& field, const std::string& m) { job.error(name, field, m); });
+    job.component_defaults().required =
+        read_required_life(table, [&](const std::string& field, const std::string& m) { job.error(name, field, m); });
   for (const auto& [key_node, node] : table) {
     const std::string key(key_node.str());
     const auto* row = std::ranges::find(kKeys, std::string_view(key), &Key::name);

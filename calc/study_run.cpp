@@ -51,8 +51,8 @@ std::optional<StudyPlan> plan_whole_study(const std::vector<Part>& parts, std::v
   for (const Part& part : parts) {
     study::Plan plan = study::plan_study(part.options);
     for (const std::string& line : plan.skipped) std::cerr << placed(line, part.where) << "\n";
-    shares.push_back({&part.options, part.where, part.options.vehicles, plan.bare_shares_used,
-                      std::move(plan.vehicle_shares_used)});
+    shares.push_back(
+        {&part.options, part.where, part.options.vehicles, plan.bare_shares_used, std::move(plan.vehicle_shares_used)});
     for (std::string& line : plan.notices)
       if (noticed.insert(line).second) notices.push_back(std::move(line));
     for (const std::string& line : plan.errors) refuse(placed(line, part.where), refused);
@@ -119,7 +119,10 @@ study::Progress progress_line(bool& shown) {
 class Delivery {
  public:
   Delivery(const std::vector<Part>& parts, const StudyPlan& study, StudyFiles& files, const bool& progress_shown)
-      : parts_(parts), study_(study), files_(files), patterns_(classic_patterns(parts)),
+      : parts_(parts),
+        study_(study),
+        files_(files),
+        patterns_(classic_patterns(parts)),
         progress_shown_(progress_shown) {}
 
   void deliver(Done& d) {
@@ -151,8 +154,7 @@ class Delivery {
     const Outputs& o = parts_[p].outputs;
     if (!o.print.empty() || !o.result.empty()) {
       const study::ClassicTexts texts = study::classic_texts(d, !o.print.empty(), !o.result.empty());
-      if (!o.print.empty())
-        files_.write_classic(study::expand_name(o.print, *d.planned), texts.print, patterns_[p][0]);
+      if (!o.print.empty()) files_.write_classic(study::expand_name(o.print, *d.planned), texts.print, patterns_[p][0]);
       if (!o.result.empty())
         files_.write_classic(study::expand_name(o.result, *d.planned), texts.result, patterns_[p][1]);
     }

@@ -29,9 +29,7 @@ class NestingScan {
         while (i_ + 1 < text_.size() && text_[i_ + 1] != '\n') ++i_;
         break;
       case '"':
-      case '\'':
-        skip_string(c);
-        break;
+      case '\'': skip_string(c); break;
       case '.':
         if (key_) level(key_base() + ++dots_);
         break;
@@ -42,21 +40,16 @@ class NestingScan {
         }
         break;
       case '[':
-      case '{':
-        open(c);
-        break;
+      case '{': open(c); break;
       case ']':
-      case '}':
-        close();
-        break;
+      case '}': close(); break;
       case ',':
         if (!open_.empty() && open_.back().first == '{')
           start_key(true);
         else if (!open_.empty())
           value_ = open_.back().second;
         break;
-      default:
-        break;
+      default: break;
     }
   }
 

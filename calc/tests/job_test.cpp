@@ -150,7 +150,6 @@ TEST(CalcJob, BadJobsNameTheFileTheTableAndTheField) {
   fs::remove_all(dir);
 }
 
-
 // --- every key of the reader's tables on its successful path -----------------------------------
 
 enum class Table { Defaults, Computation, Component };
@@ -240,9 +239,9 @@ std::string key_case_job(const KeyCase& k) {
   return "[defaults]\n" +
          table_lines({"vehicle = \"tahac-16s.dat\"", "conditions = 11", "json = \"job.json\""}, own(Table::Defaults)) +
          "[[computation]]\n" + table_lines({}, own(Table::Computation)) + "[[component]]\n" +
-         table_lines({"name = \"pinion\"", "aggregate = \"axle\"", "exponent = 6.0", "torque_Nm = 18000.0",
-                      "cycles = 3.0e6"},
-                     own(Table::Component));
+         table_lines(
+             {"name = \"pinion\"", "aggregate = \"axle\"", "exponent = 6.0", "torque_Nm = 18000.0", "cycles = 3.0e6"},
+             own(Table::Component));
 }
 
 TEST(CalcJob, EveryKeyTakesEffect) {
@@ -291,7 +290,8 @@ TEST(CalcJob, RecordingKeysAreTheCommandLines) {
   ASSERT_EQ(line.exit_code, 0) << line.err;
   const std::string keys = "measured = \"rec.csv\"\nmeasured_at = \"gearbox\"\nmeasured_gap_s = 15\n";
   const std::string head = "vehicle = \"tahac-16s.dat\"\nconditions = 11\njson = \"job.json\"\n";
-  for (const std::string& job : {"[[computation]]\n" + head + keys, "[defaults]\n" + keys + "[[computation]]\n" + head}) {
+  for (const std::string& job :
+       {"[[computation]]\n" + head + keys, "[defaults]\n" + keys + "[[computation]]\n" + head}) {
     SCOPED_TRACE(job);
     write_text(dir / "rec.toml", job);
     const Outcome c = calc(dir, "--job rec.toml");
@@ -308,8 +308,9 @@ TEST(CalcJob, RecordingKeysAreTheCommandLines) {
 // Nesting the parser would follow until the stack runs out is refused before it parses, with the
 // line and column where it passes 64 levels; the program is run as a process, as it crashed.
 TEST(CalcJob, DeepNestingIsRefusedBeforeParsing) {
-  const std::string refused = ": chybny zapis TOML: vnoreni hlubsi nez 64 urovni (tecky v nazvu polozky, zahlavi "
-                              "tabulky, pole [ ] a tabulky { })\n";
+  const std::string refused =
+      ": chybny zapis TOML: vnoreni hlubsi nez 64 urovni (tecky v nazvu polozky, zahlavi "
+      "tabulky, pole [ ] a tabulky { })\n";
   std::string dots;
   for (int k = 0; k < 500000; ++k) dots += ".a";
   const struct {
@@ -384,8 +385,9 @@ TEST(CalcJob, ManyUnknownItemsAreSaidOnceEachInLinearTime) {
   const Outcome c = run_in(dir, std::string("timeout 20 '") + VORTA_CALC_BINARY + "' --job many.toml");
   ASSERT_EQ(c.exit_code, 2) << "124: the time ran out";
   EXPECT_EQ(std::ranges::count(c.err, '\n'), kItems);
-  EXPECT_TRUE(c.err.starts_with("vorta-calc: many.toml: [[computation]] 1: --set neznama polozka zvlastnich "
-                                "pozadavku K0 (LC, ZPAT, PLIZ, NY, TR, ETA, FI, W, EPSLC, BETA, GAMA, DELTA)\n"));
+  EXPECT_TRUE(
+      c.err.starts_with("vorta-calc: many.toml: [[computation]] 1: --set neznama polozka zvlastnich "
+                        "pozadavku K0 (LC, ZPAT, PLIZ, NY, TR, ETA, FI, W, EPSLC, BETA, GAMA, DELTA)\n"));
   fs::remove_all(dir);
 }
 }  // namespace
