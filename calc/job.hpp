@@ -4,6 +4,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "study/study.hpp"
@@ -34,5 +35,11 @@ struct Job {
 };
 
 Job read_job(const std::string& file);
+
+/// The keys a [defaults] or [[computation]] table may hold, in the order the message of an
+/// unknown key names them (those only [defaults] may hold last).
+std::vector<std::string_view> job_keys();
+/// The keys a [[component]] table may hold, in the order they are read.
+std::vector<std::string_view> component_keys();
 
 }  // namespace vorta::calc

@@ -5,9 +5,18 @@
 // Czech letter (U+00A1 .. U+0499): a job with `název = 1`, or any such letter outside a string or
 // a comment, drove the parser into undefined behaviour. Here those tables answer "no" for such
 // a character, which is what they mean, and the parser reports the syntax error.
+//
+// The patch reaches into the library's own headers, and holds for the version Debian ships
+// (3.3.0); another version may have other tables, so the build stops until it is checked again.
 #pragma once
 
 #include <cstdint>
+
+#include <toml++/impl/version.h>
+
+#if TOML_LIB_MAJOR != 3 || TOML_LIB_MINOR != 3 || TOML_LIB_PATCH != 0
+#error "toml_parser.hpp patches the Unicode tables of toml++ 3.3.0; check the patch against this version of toml++ and update the version it names"
+#endif
 
 #include <toml++/impl/preprocessor.h>
 

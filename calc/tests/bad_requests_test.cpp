@@ -16,7 +16,8 @@ struct BadRequest {
   int exit_code;
 };
 
-TEST(CalcBadRequests, EachIsRefusedWithItsMessageAndNothingIsWritten) {
+// The bad requests, each with the whole of its standard error and its exit status.
+std::vector<BadRequest> bad_requests() {
   const std::string help = "vorta-calc: napoveda: vorta-calc --help\n";
   // Six sweeps of 60 values: 4.7e10 computations, more than can be numbered, refused at once
   // instead of checked one combination after another for hours.
@@ -25,7 +26,7 @@ TEST(CalcBadRequests, EachIsRefusedWithItsMessageAndNothingIsWritten) {
   std::string six_sweeps;
   for (const char* item : {"LC", "UIK", "TR", "NY", "ETA", "FI"})
     six_sweeps += std::string(" --vary ") + item + "=" + sixty;
-  const std::vector<BadRequest> cases = {
+  return {
       {"autobus.dat --json out.json",
        "vorta-calc: chybi provozni podminky: -c KOD (0, 1 .. 6, 11 .. 16), -c KOD/KOD nebo -c all\n", 2},
       {"autobus.dat -c 7 --json out.json",
@@ -109,6 +110,10 @@ TEST(CalcBadRequests, EachIsRefusedWithItsMessageAndNothingIsWritten) {
       {"dodavka.dat -c 13 -c 14 --shard 1/2 --json out.json",
        "vorta-calc: dodavka.dat: S(1) mimo povoleny rozsah (0, 1 .. 4, 11 .. 13) [-c 14]\n", 2},
   };
+}
+
+TEST(CalcBadRequests, EachIsRefusedWithItsMessageAndNothingIsWritten) {
+  const std::vector<BadRequest> cases = bad_requests();
   const fs::path dir = work_folder("bad");
   for (const BadRequest& bad : cases) {
     SCOPED_TRACE(bad.arguments);

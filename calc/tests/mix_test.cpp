@@ -213,7 +213,8 @@ struct BadMix {
   std::string message;  // the whole of standard error
 };
 
-TEST(CalcMix, BadMixesAndComponentsAreRefusedWithTheirPlace) {
+// The bad mixes and components, each with the whole of its standard error.
+std::vector<BadMix> bad_mixes() {
   const std::string help = "vorta-calc: napoveda: vorta-calc --help\n";
   const std::string computation =
       "[[computation]]\nvehicle = \"tahac-16s.dat\"\njson = \"out.json\"\n"
@@ -221,7 +222,7 @@ TEST(CalcMix, BadMixesAndComponentsAreRefusedWithTheirPlace) {
   const std::string pinion =
       "[[component]]\nname = \"pinion\"\naggregate = \"axle\"\nexponent = 6\ntorque_Nm = 18000\n"
       "cycles = 3e6\n";
-  const std::vector<BadMix> cases = {
+  return {
       {"args:tahac-16s.dat --mix 11:0.5,12:0.4 --json out.json",
        "vorta-calc: --mix 11:0.5,12:0.4: soucet podilu je 0.9, ma byt 1\n"},
       {"args:tahac-16s.dat --mix 11:0.5,12 --json out.json",
@@ -295,6 +296,10 @@ TEST(CalcMix, BadMixesAndComponentsAreRefusedWithTheirPlace) {
        "1000000\n"
        "vorta-calc: job.toml: [[computation]] 1: required_life_h: patri do [defaults] nebo do [[component]]\n"},
   };
+}
+
+TEST(CalcMix, BadMixesAndComponentsAreRefusedWithTheirPlace) {
+  const std::vector<BadMix> cases = bad_mixes();
   const fs::path dir = work_folder("badmix");
   for (const BadMix& bad : cases) {
     SCOPED_TRACE(bad.text);

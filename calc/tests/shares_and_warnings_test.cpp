@@ -3,12 +3,14 @@
 // vehicle whose figures lie outside those of road vehicles is computed and warned of.
 #include <gtest/gtest.h>
 
+#include <array>
 #include <string>
 #include <vector>
 
 #include <nlohmann/json.hpp>
 
 #include "cli_support.hpp"
+#include "study/setting_grammar.hpp"
 
 namespace {
 
@@ -98,6 +100,10 @@ TEST(CalcPathShares, SharesNoVehicleTakesAreRefused) {
        "vorta-calc: --path-shares 0.5,0.5: podily drahy bez vozidla lze zadat jen jednou; jinym vozidlum je dejte "
        "jako VOZIDLO.dat=L1,L2\n" +
            help},
+      {"terenni-6x6.dat --path-shares 0.7 -c 12 --json out.json",
+       "vorta-calc: --path-shares 0.7: ocekavano L1,L2 (0 .. 1, soucet 1)\n" + help},
+      {"terenni-6x6.dat --path-shares terenni-6x6.dat=0.7,x -c 12 --json out.json",
+       "vorta-calc: --path-shares terenni-6x6.dat=0.7,x: ocekavano VOZIDLO.dat=L1,L2 (0 .. 1, soucet 1)\n" + help},
       // Shares of a job's defaults count for every table that takes them: used by none here.
       {"--job defaults.toml",
        "vorta-calc: defaults.toml: [defaults]: path_shares [0.7, 0.3]: zadne vozidlo studie nema redukci "
@@ -132,6 +138,37 @@ json = "out.json"
     EXPECT_FALSE(fs::exists(dir / "out.json"));
   }
   fs::remove_all(dir);
+}
+
+// "[VEHICLE.dat=]L1,L2": the file ends at the last '=', each share is the whole of its text.
+TEST(CalcPathShares, TheGrammarReadsTheVehicleAndTheShares) {
+  const struct {
+    std::string typed, file;
+    std::array<float, 2> LAMD;
+    std::string message;
+  } cases[] = {
+      {"0.7,0.3", "", {0.7f, 0.3f}, ""},
+      {" 0.6, 0.4", "", {0.6f, 0.4f}, ""},
+      {"x.dat=0.5,0.5", "x.dat", {0.5f, 0.5f}, ""},
+      {"a=b.dat=0.25,0.75", "a=b.dat", {0.25f, 0.75f}, ""},
+      {"0.7", "", {}, "ocekavano L1,L2 (0 .. 1, soucet 1)"},
+      {"0.7,", "", {}, "ocekavano L1,L2 (0 .. 1, soucet 1)"},
+      {"0.5,0.3,0.2", "", {}, "ocekavano L1,L2 (0 .. 1, soucet 1)"},
+      {"=0.5,0.5", "", {}, "ocekavano L1,L2 (0 .. 1, soucet 1)"},
+      {"1e-50,1", "", {}, "ocekavano L1,L2 (0 .. 1, soucet 1)"},
+      {"x.dat=0.5", "x.dat", {}, "ocekavano VOZIDLO.dat=L1,L2 (0 .. 1, soucet 1)"},
+      {"x.dat=0.5,half", "x.dat", {}, "ocekavano VOZIDLO.dat=L1,L2 (0 .. 1, soucet 1)"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.typed);
+    std::string file;
+    std::array<float, 2> LAMD{};
+    EXPECT_EQ(vorta::study::parse_path_shares(c.typed, file, LAMD), c.message);
+    EXPECT_EQ(file, c.file);
+    if (c.message.empty()) {
+      EXPECT_EQ(LAMD, c.LAMD);
+    }
+  }
 }
 
 // A rolling radius typed in millimetres computes, and is warned of once per text for the

@@ -9,6 +9,7 @@
 #include <fstream>
 #include <iterator>
 #include <sstream>
+#include <unordered_set>
 
 #include "compute/condition_catalogue.hpp"
 #include "compute/request_check.hpp"
@@ -153,10 +154,11 @@ struct PartPlanner {
   std::vector<ConditionSet> sets;  // those of -c, without "all"
   bool all_codes = false;
 
+  std::unordered_set<std::string> said;
+
   // A fault is said once, however many combinations of the swept values meet it.
   void error(std::string message) {
-    if (std::find(plan.errors.begin(), plan.errors.end(), message) == plan.errors.end())
-      plan.errors.push_back(std::move(message));
+    if (said.insert(message).second) plan.errors.push_back(std::move(message));
   }
 
   void aggregate() {
@@ -580,8 +582,9 @@ std::vector<std::string> PartPlan::vehicle_files() const {
 
 std::vector<std::string> PartPlan::item_names() const {
   std::vector<std::string> names;
+  std::unordered_set<std::string> named;
   auto add = [&](const std::string& name) {
-    if (std::ranges::find(names, name) == names.end()) names.push_back(name);
+    if (named.insert(name).second) names.push_back(name);
   };
   for (const bool setting : {false, true}) {
     for (const auto& [name, values] : setting ? settings_ : data_) add(name);
@@ -596,7 +599,7 @@ std::vector<std::string> PartPlan::item_names() const {
 void StudyPlan::add(PartPlan part) {
   // LC has its column in every key already (LC_km).
   for (const std::string& name : part.item_names())
-    if (name != "LC" && std::ranges::find(items_, name) == items_.end()) items_.push_back(name);
+    if (name != "LC" && item_set_.insert(name).second) items_.push_back(name);
   first_.push_back(size_);
   size_ += part.size();
   parts_.push_back(std::move(part));

@@ -10,6 +10,7 @@
 #include <cstddef>
 #include <optional>
 #include <string>
+#include <unordered_set>
 #include <utility>
 #include <vector>
 
@@ -151,6 +152,7 @@ class StudyPlan {
  private:
   std::vector<PartPlan> parts_;
   std::vector<std::string> items_;
+  std::unordered_set<std::string> item_set_;  ///< the names of items_
   std::vector<std::size_t> first_;  ///< per part, the index of its first computation
   std::size_t size_ = 0;
 };

@@ -175,6 +175,32 @@ std::string parse_mix(const std::string& text, MixOfUses& mix) {
   return {};
 }
 
+namespace {
+
+// A share as the C library reads it: leading blanks allowed, the whole text a number within the
+// range of a float (infinity and NaN are read, and refused with the vehicle).
+bool parse_share(const std::string& text, float& share) {
+  char* end = nullptr;
+  errno = 0;
+  const float v = std::strtof(text.c_str(), &end);
+  if (end == text.c_str() || errno == ERANGE || end != text.c_str() + text.size()) return false;
+  share = v;
+  return true;
+}
+
+}  // namespace
+
+std::string parse_path_shares(const std::string& text, std::string& file, std::array<float, 2>& LAMD) {
+  const auto equals = text.rfind('=');
+  file = equals == std::string::npos ? std::string() : text.substr(0, equals);
+  const std::string values = equals == std::string::npos ? text : text.substr(equals + 1);
+  const auto comma = values.find(',');
+  if (comma == std::string::npos || (equals != std::string::npos && file.empty()) ||
+      !parse_share(values.substr(0, comma), LAMD[0]) || !parse_share(values.substr(comma + 1), LAMD[1]))
+    return std::string("ocekavano ") + (file.empty() ? "L1,L2" : "VOZIDLO.dat=L1,L2") + " (0 .. 1, soucet 1)";
+  return {};
+}
+
 // --- special requirements (--set) ----------------------------------------------------------
 
 bool is_setting_name(const std::string& name) {

@@ -4,6 +4,7 @@
 // one item; what it does not understand comes back as the message to give.
 #pragma once
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -37,6 +38,12 @@ std::string codes_text(const ConditionSet& codes);
 /// Reads a mix "SET:SHARE,SET:SHARE,..." whose shares lie in (0, 1] and add up to 1; what
 /// follows "--mix TEXT: " in the message of a fault, or empty.
 std::string parse_mix(const std::string& text, MixOfUses& mix);
+
+/// Path shares as typed "[VEHICLE.dat=]L1,L2": the vehicle's file (empty for every vehicle
+/// whose reduction needs them; a file name may hold a '=' itself, the last one ends it) and the
+/// shares LAMD(1), LAMD(2); what follows "--path-shares TEXT: " in the message of a fault, or
+/// empty. Their range and sum are checked with the vehicle.
+std::string parse_path_shares(const std::string& text, std::string& file, std::array<float, 2>& LAMD);
 
 /// Is NAME an item of --set (else a --vary of it changes the basic data)?
 bool is_setting_name(const std::string& name);
