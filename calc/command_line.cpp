@@ -118,6 +118,12 @@ void add_output_options(CLI::App& app, CommandLine& typed) {
   app.add_option("--shard", typed.run.shard_text,
                  "spocti jen K-tou z N stejnych casti studie (K = 1 .. N); cisla vypoctu zustavaji jako v cele studii")
       ->type_name("K/N");
+  app.add_flag("--replace-read-only", typed.run.replace_read_only,
+               "vystupy jen pro cteni (bez prava zapisu) prepsat; bez teto volby je studie odmitne");
+  app.add_option("--recover", typed.recover,
+                 "dokonci nebo uklidi studie ve slozce, ktere byly preruseny zabitim (jinak to udela az dalsi "
+                 "studie na tychz vystupech); misto studie")
+      ->type_name("SLOZKA");
   app.add_option("--job", typed.run.job_file,
                  "studie ze souboru ulohy TOML ([defaults], [[computation]]); misto voleb vozidla, podminek a vystupu")
       ->type_name("ULOHA.toml");

@@ -19,6 +19,7 @@ struct RunSettings {
   int threads = 1;                 ///< computing threads, at most the processors
   unsigned recording_threads = 0;  ///< threads counting a recording; 0: those of the computation
   std::string job_file;            ///< --job; empty: the study is the command line's
+  bool replace_read_only = false;  ///< --replace-read-only: outputs nobody may write are replaced
 };
 
 /// What was typed.
@@ -28,6 +29,7 @@ struct CommandLine {
   Outputs outputs;
   bool aggregate_given = false;  ///< -a was typed (its default is a value too)
   RunSettings run;
+  std::string recover;  ///< --recover: the folder whose killed studies are put right, instead of a study
 
   /// Was anything typed that a job file says instead?
   bool names_a_study() const;

@@ -4,6 +4,7 @@
 // study's parts taken from it or from a job file, then planned, computed and written.
 #include <atomic>
 #include <csignal>
+#include <filesystem>
 #include <iostream>
 #include <optional>
 #include <string>
@@ -12,6 +13,7 @@
 #include "command_line.hpp"
 #include "job.hpp"
 #include "output_check.hpp"
+#include "study_lock.hpp"
 #include "study_run.hpp"
 
 namespace {
@@ -57,11 +59,27 @@ std::optional<int> study_parts(CommandLine& typed, std::vector<Part>& parts) {
   return std::nullopt;
 }
 
+// --recover FOLDER: what studies killed in the folder left is put right (their commits finished
+// or their temporaries removed), each said on standard error.
+int recover(const CommandLine& typed) {
+  if (typed.names_a_study() || !typed.run.job_file.empty())
+    return vorta::calc::usage_error("--recover: slozka se obnovuje bez studie; zadejte jen --recover SLOZKA");
+  std::error_code ec;
+  if (!std::filesystem::is_directory(typed.recover, ec))
+    return vorta::calc::usage_error("--recover " + typed.recover + ": neni slozka");
+  const std::vector<std::string> done = vorta::calc::recover_folder(typed.recover);
+  for (const std::string& line : done)
+    std::cerr << vorta::study::kProgram << ": " << typed.recover << ": studie " << line << "\n";
+  if (done.empty()) std::cerr << vorta::study::kProgram << ": " << typed.recover << ": neni co obnovit\n";
+  return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   CommandLine typed;
   if (const std::optional<int> ended = vorta::calc::read_command_line(argc, argv, typed)) return *ended;
+  if (!typed.recover.empty()) return recover(typed);
   std::vector<Part> parts;
   if (const std::optional<int> refused = study_parts(typed, parts)) return *refused;
   vorta::calc::unify_spellings(parts);

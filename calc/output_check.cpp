@@ -284,7 +284,7 @@ void unify_spellings(std::vector<Part>& parts) {
 }
 
 std::string check_classic_writable(const std::vector<Part>& parts, const StudyPlan& study, std::size_t first,
-                                   std::size_t last) {
+                                   std::size_t last, bool replace_read_only) {
   std::string checked_folder = "\n";  // no folder has this name
   for (std::size_t k = first; k < last; ++k) {
     const Outputs& o = parts[study.part_of(k)].outputs;
@@ -313,6 +313,10 @@ std::string check_classic_writable(const std::vector<Part>& parts, const StudyPl
                                                                   : S_ISSOCK(info.st_mode) ? "soket"
                                                                   : S_ISBLK(info.st_mode)  ? "blokove zarizeni"
                                                                                            : "zvlastni soubor"));
+      if (const files::Fault refused = files::replaceable(name, replace_read_only))
+        return fault(refused.cause == files::Cause::ReadOnly
+                         ? "je jen pro cteni; prepise jej volba --replace-read-only"
+                         : "odkaz jineho uzivatele ve sdilene slozce se nenasleduje");
     }
   }
   return {};

@@ -29,10 +29,11 @@ std::string check_outputs(const std::vector<Part>& parts, const study::StudyPlan
 void unify_spellings(std::vector<Part>& parts);
 
 /// Every print and result file of the computations [first, last) can be written: its folder
-/// is there and writable, and no folder or other special file has its name. The message of
-/// the first fault, naming the file and the system's reason, or empty.
+/// is there and writable, no folder or other special file has its name, and it may be replaced
+/// (a file nobody may write only with `replace_read_only`). The message of the first fault,
+/// naming the file and the system's reason, or empty.
 std::string check_classic_writable(const std::vector<Part>& parts, const study::StudyPlan& study, std::size_t first,
-                                   std::size_t last);
+                                   std::size_t last, bool replace_read_only);
 
 /// The CSV style of each part; parts that write the same folder must write it alike. The
 /// message of a fault (for the usage line), or empty.

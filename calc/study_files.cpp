@@ -62,16 +62,17 @@ std::string cannot_write(const std::string& name, const std::string& why) {
   return std::string(kProgram) + ": " + name + ": soubor nelze zapsat" + (why.empty() ? "" : " (" + why + ")");
 }
 
-files::OutputOptions study_output(bool remove_stale) {
+files::OutputOptions study_output(bool remove_stale, bool replace_read_only) {
   files::OutputOptions options;
   options.remove_stale = remove_stale;
+  options.replace_read_only = replace_read_only;
   options.temporary_mark = kTemporaryMark;
   return options;
 }
 
 }  // namespace
 
-StudyFiles::StudyFiles() = default;
+StudyFiles::StudyFiles(bool replace_read_only) : replace_read_only_(replace_read_only) {}
 
 StudyFiles::~StudyFiles() {
   for (auto& file : files_) file->output.abandon();
@@ -100,7 +101,7 @@ std::string StudyFiles::open(const std::string& name, const std::string& head) {
   file->name = name;
   if (name == "-") {
     file->to_standard_output = true;
-  } else if (const files::Fault fault = file->output.open(name, study_output(true))) {
+  } else if (const files::Fault fault = file->output.open(name, study_output(true, replace_read_only_))) {
     return cannot_write(name, reason(fault));
   }
   file->write(head);
@@ -193,7 +194,7 @@ void StudyFiles::write_classic(const std::string& name, std::string_view text, c
   if (!fault_.empty()) return;
   if (written_in_place(name)) {
     files::OutputFile output;
-    files::Fault fault = output.open(name, study_output(false));
+    files::Fault fault = output.open(name, study_output(false, replace_read_only_));
     if (!fault) fault = output.write(text);
     if (!fault) fault = output.commit();
     if (fault) fault_ = cannot_write(name, reason(fault));

@@ -24,7 +24,9 @@ namespace vorta::calc {
 
 class StudyFiles {
  public:
-  StudyFiles();
+  /// `replace_read_only`: outputs nobody may write are replaced (else refused).
+  explicit StudyFiles(bool replace_read_only = false);
+  bool replaces_read_only() const { return replace_read_only_; }
   ~StudyFiles();
   StudyFiles(const StudyFiles&) = delete;
   StudyFiles& operator=(const StudyFiles&) = delete;
@@ -67,6 +69,7 @@ class StudyFiles {
   std::vector<std::string> created_folders_;
   StudyLock lock_;
   std::string fault_;  // the first write that failed
+  bool replace_read_only_ = false;
   File* find(const std::string& name);
   std::string open(const std::string& name, const std::string& head);
   std::string temporary_of(const std::string& name) const;

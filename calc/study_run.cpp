@@ -101,7 +101,7 @@ std::string ready_outputs(StudyFiles& files, const std::vector<Part>& parts, con
                          !parts[p].options.measured.empty());
     if (!e.empty()) return e;
   }
-  return check_classic_writable(parts, study, first, last);
+  return check_classic_writable(parts, study, first, last, files.replaces_read_only());
 }
 
 // A progress line only for a person watching a terminal, and only when the wait is felt.
@@ -229,7 +229,7 @@ int run_study(const std::vector<Part>& parts, const RunSettings& run, const std:
       if (!o.result.empty()) each(study::expand_name(o.result, naming));
     }
   };
-  StudyFiles files;
+  StudyFiles files(run.replace_read_only);
   if (std::string e = ready_outputs(files, parts, study, locked, styles, first, last); !e.empty()) {
     files.abandon({});
     std::cerr << e << "\n";

@@ -181,6 +181,17 @@ bool follows_foreign_link(const std::string& named) {
   return false;
 }
 
+Fault replaceable(const std::string& path, bool replace_read_only) {
+  if (follows_foreign_link(path)) return {Cause::ForeignLink, EACCES, Kind::Missing, 0};
+  struct stat info {};
+  // A file nobody may write (no write permission at all, or none for the runner) was made so on
+  // purpose: it is replaced only when asked.
+  if (!replace_read_only && ::stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode) &&
+      ((info.st_mode & 0222) == 0 || ::access(path.c_str(), W_OK) != 0))
+    return {Cause::ReadOnly, EACCES, Kind::Regular, 0};
+  return {};
+}
+
 bool same_output(const std::string& a, const std::string& b) {
   struct stat first {};
   struct stat second {};
@@ -265,16 +276,14 @@ Fault OutputFile::open(const std::string& path, const OutputOptions& options) {
                                                : resolved(path) == resolved(options.inputs[k]);
     if (same) return {Cause::IsInput, EEXIST, kind_, k};
   }
-  if (follows_foreign_link(path)) return {Cause::ForeignLink, EACCES, kind_, 0};
+  if (const Fault refused = replaceable(path, options.replace_read_only); refused.cause == Cause::ForeignLink)
+    return refused;
   if (!exists && stat_error != ENOENT) return {Cause::System, stat_error, kind_, 0};
   if (exists) {
     if (kind_ == Kind::CharacterDevice || kind_ == Kind::Fifo) return open_in_place(path, kind_);
     if (kind_ != Kind::Regular) return {Cause::NotAFile, refusal_error(kind_), kind_, 0};
     if (join(info)) return fd_ >= 0 ? Fault{} : Fault{Cause::System, failure(), kind_, 0};
-    // A file nobody may write (no write permission at all, or none for the runner) was made so
-    // on purpose: it is replaced only when asked.
-    if (!options.replace_read_only && ((info.st_mode & 0222) == 0 || ::access(path.c_str(), W_OK) != 0))
-      return {Cause::ReadOnly, EACCES, kind_, 0};
+    if (const Fault refused = replaceable(path, options.replace_read_only)) return refused;
   }
   if (options.remove_stale) remove_stale_temporaries(link_target(path), options.temporary_mark);
   return open_replacing(path, options.temporary_mark);

@@ -88,6 +88,11 @@ struct OutputOptions {
 /// nor by the folder's owner.
 bool follows_foreign_link(const std::string& path);
 
+/// Whether an output of this name may be replaced by the program: not when the links to it pass
+/// a link of another user in a shared folder (Cause::ForeignLink), nor, unless
+/// `replace_read_only`, when it is a file nobody may write (Cause::ReadOnly).
+Fault replaceable(const std::string& path, bool replace_read_only);
+
 /// Whether two names stand for one file: the same file when both are there (links followed),
 /// else the same path once links and folders are resolved.
 bool same_output(const std::string& a, const std::string& b);
