@@ -12,7 +12,7 @@
 #include "input/basic_data_fields.hpp"
 #include "input/basic_data_file.hpp"
 #include "input_files.hpp"
-#include "status_codes.hpp"
+#include "record/status_codes.hpp"
 
 namespace vorta::calc {
 
