@@ -9,7 +9,7 @@
 #include <nlohmann/json.hpp>
 
 #include "cli_support.hpp"
-#include "result_reader.hpp"
+#include "report/result_reader.hpp"
 
 namespace {
 
