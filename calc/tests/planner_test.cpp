@@ -14,13 +14,14 @@
 
 #include "ordered_pool.hpp"
 #include "planner.hpp"
+#include "support/paths.hpp"
 
 namespace {
 
 namespace fs = std::filesystem;
 using namespace vorta::calc;
 
-const fs::path kExamples = VORTA_EXAMPLES;
+const fs::path kExamples = vorta::test::examples();
 
 // Every computation of a part with two vehicles (one of them with -c all), two sweeps and a mix
 // is the one the nested loops of the product give, with its items applied.
