@@ -13,7 +13,7 @@
 #include "consistency.hpp"
 #include "csv.hpp"
 #include "page.hpp"
-#include "result_reader.hpp"
+#include "report/result_reader.hpp"
 
 namespace vorta::fuzz {
 

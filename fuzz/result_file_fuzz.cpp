@@ -6,7 +6,7 @@
 #include <string_view>
 
 #include "graf_outputs.hpp"
-#include "result_reader.hpp"
+#include "report/result_reader.hpp"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const vorta::graf::ReadOutcome read =

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "records.hpp"
+#include "report/records.hpp"
 
 namespace vorta::graf {
 

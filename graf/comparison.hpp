@@ -10,7 +10,7 @@
 #include <utility>
 #include <vector>
 
-#include "result_reader.hpp"
+#include "report/result_reader.hpp"
 
 namespace vorta::graf {
 

@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "records.hpp"
+#include "report/records.hpp"
 
 namespace vorta::graf {
 

@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "result_reader.hpp"
+#include "report/result_reader.hpp"
 
 namespace vorta::graf {
 

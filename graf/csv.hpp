@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "format/csv_style.hpp"
-#include "result_reader.hpp"
+#include "report/result_reader.hpp"
 
 namespace vorta::graf {
 

@@ -11,7 +11,7 @@
 
 #include "charts.hpp"
 #include "comparison.hpp"
-#include "records.hpp"
+#include "report/records.hpp"
 
 namespace vorta::graf {
 

@@ -7,7 +7,7 @@
 
 #include "charts.hpp"
 #include "page_text.hpp"
-#include "result_reader.hpp"
+#include "report/result_reader.hpp"
 
 namespace vorta::graf {
 

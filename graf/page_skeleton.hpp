@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "charts.hpp"
-#include "records.hpp"
+#include "report/records.hpp"
 
 namespace vorta::graf {
 

@@ -8,7 +8,7 @@
 #include <utility>
 #include <vector>
 
-#include "records.hpp"
+#include "report/records.hpp"
 
 namespace vorta::graf {
 

@@ -26,7 +26,7 @@
 #include "compute/condition_catalogue.hpp"
 #include "compute/vehicle_rules.hpp"
 #include "format/charset.hpp"
-#include "input/basic_data.hpp"
+#include "record/basic_data.hpp"
 
 namespace vorta::graf {
 

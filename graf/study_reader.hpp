@@ -8,7 +8,7 @@
 #include <string_view>
 #include <vector>
 
-#include "result_reader.hpp"
+#include "report/result_reader.hpp"
 
 namespace vorta::graf {
 

@@ -3,72 +3,36 @@
 // read and written whole.
 #pragma once
 
-#include <sys/wait.h>
-#include <unistd.h>
-
-#include <atomic>
-#include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <regex>
-#include <sstream>
 #include <string>
+
+#include "support/files.hpp"
+#include "support/paths.hpp"
+#include "support/run.hpp"
 
 namespace vorta::calc::cli_test {
 
 namespace fs = std::filesystem;
 
-inline const fs::path kExamples = VORTA_EXAMPLES;
-inline const fs::path kTestData = VORTA_CALC_TEST_DATA;
+inline const fs::path kExamples = test::examples();
+inline const fs::path kTestData = test::calc_test_data();
 
-inline std::string read_text(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
+using test::Outcome;
+using test::read_text;
+using test::run_in;
+using test::write_text;
 
 // A fresh folder holding copies of the sample vehicles and the test fixtures.
 inline fs::path work_folder(const std::string& name) {
-  const fs::path dir = fs::temp_directory_path() / ("vorta-calc-test-" + name + "-" + std::to_string(::getpid()));
-  fs::remove_all(dir);
-  fs::create_directories(dir);
-  for (const auto& folder : {kExamples, kTestData})
-    for (const auto& entry : fs::directory_iterator(folder)) fs::copy_file(entry.path(), dir / entry.path().filename());
+  const fs::path dir = test::fresh_folder("vorta-calc-test-" + name);
+  for (const auto& folder : {kExamples, kTestData}) test::copy_files(folder, dir);
   return dir;
 }
 
-struct Outcome {
-  int exit_code = -1;
-  std::string out, err;
-};
-
-// Runs a shell command in a folder, collecting its standard output and error. Each run captures
-// into files of its own outside the folder, so that runs side by side (a long study on one thread,
-// another study on the next) never read or truncate each other's messages, and a redirection
-// written into the command itself holds.
-inline Outcome run_in(const fs::path& dir, const std::string& command) {
-  static std::atomic<unsigned> runs{0};
-  const fs::path capture =
-      fs::temp_directory_path() / ("vorta-calc-capture-" + std::to_string(::getpid()) + "-" + std::to_string(runs++));
-  const fs::path out = capture.string() + ".out", err = capture.string() + ".err";
-  const std::string full =
-      "cd '" + dir.string() + "' && {\n" + command + "\n} > '" + out.string() + "' 2> '" + err.string() + "'";
-  const int status = std::system(full.c_str());
-  Outcome o;
-  o.exit_code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  o.out = read_text(out);
-  o.err = read_text(err);
-  fs::remove(out);
-  fs::remove(err);
-  return o;
-}
-
 inline Outcome calc(const fs::path& dir, const std::string& arguments) {
-  return run_in(dir, std::string("'") + VORTA_CALC_BINARY + "' " + arguments);
+  return run_in(dir, std::string("'") + test::calc_binary() + "' " + arguments);
 }
-
-inline void write_text(const fs::path& path, const std::string& text) { std::ofstream(path, std::ios::binary) << text; }
 
 // The date of the page headers is the only thing two runs on different days may differ in.
 inline std::string without_date(const std::string& text) {

@@ -23,6 +23,7 @@
 #include "study/output_columns.hpp"
 #include "study/planner.hpp"
 #include "study/study.hpp"
+#include "support/paths.hpp"
 
 namespace {
 
@@ -156,7 +157,7 @@ Rendered render(const vorta::CsvStyle& style) {
   pinion.required = vorta::RequiredLife{2.5e5, false};
   r.components = {axle, pinion};
   Options& o = r.options;
-  o.vehicles = {std::string(VORTA_EXAMPLES) + "/terenni-6x6.dat"};
+  o.vehicles = {(vorta::test::examples() / "terenni-6x6.dat").string()};
   o.conditions = {"12/16"};
   o.mixes = {"12/16:0.6,15:0.4"};
   o.aggregate = "axle";

@@ -9,7 +9,7 @@
 #include <nlohmann/json.hpp>
 
 #include "cli_support.hpp"
-#include "result_reader.hpp"
+#include "report/result_reader.hpp"
 
 namespace {
 
@@ -45,7 +45,8 @@ TEST(CalcExamples, ClassicFilesAreTheDialoguesAndTheJsonAgreesWithTheResultFile)
   for (const Example& example : kExamplesAnswered) {
     SCOPED_TRACE(example.name);
     fs::remove(dir / "VORTA.TXT");
-    const Outcome dialogue = run_in(dir, std::string("'") + VORTA_BINARY + "' < " + example.name + ".answers");
+    const Outcome dialogue =
+        run_in(dir, std::string("'") + vorta::test::vorta_binary() + "' < " + example.name + ".answers");
     ASSERT_EQ(dialogue.exit_code, 0) << dialogue.out;
     const Outcome c = calc(
         dir, example.name + ".dat " + example.options + " --print calc-print.txt --result calc.txt --json calc.json");
@@ -98,10 +99,10 @@ TEST(CalcExamples, ClassicFilesAreTheDialoguesAndTheJsonAgreesWithTheResultFile)
 // with the same weights write the same print and result files.
 TEST(CalcExamples, FreeModelJobWritesTheDialoguesFiles) {
   const fs::path dir = work_folder("free-model");
-  const fs::path session = fs::path(VORTA_SESSIONS) / "free_model";
+  const fs::path session = vorta::test::scenario_sessions() / "free_model";
   fs::copy_file(session / "range.dat", dir / "range.dat");
   const Outcome dialogue =
-      run_in(dir, std::string("'") + VORTA_BINARY + "' < '" + (session / "answers").string() + "'");
+      run_in(dir, std::string("'") + vorta::test::vorta_binary() + "' < '" + (session / "answers").string() + "'");
   ASSERT_EQ(dialogue.exit_code, 0) << dialogue.out;
   write_text(dir / "free.toml", R"toml([[computation]]
 vehicle = "range.dat"

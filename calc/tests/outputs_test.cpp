@@ -167,7 +167,7 @@ std::vector<std::string> temporaries_in(const fs::path& dir) {
 TEST(CalcOutputs, ClosedPipeAndInterruptionLeaveNoTemporaryFiles) {
   const fs::path dir = work_folder("cut-off");
   const std::string study =
-      "'" + std::string(VORTA_CALC_BINARY) + "' tahac-16s.dat autobus.dat -c all --vary UIK=3.5,4,4.5,5";
+      "'" + vorta::test::calc_binary() + "' tahac-16s.dat autobus.dat -c all --vary UIK=3.5,4,4.5,5";
   Outcome c = run_in(dir, "{ " + study + " --json - --csv tables 2> calc-err.txt; echo $? > rc.txt; } | head -c 10");
   EXPECT_EQ(read_text(dir / "rc.txt"), "2\n");
   EXPECT_EQ(read_text(dir / "calc-err.txt"),

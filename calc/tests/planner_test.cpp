@@ -14,13 +14,14 @@
 
 #include "study/ordered_pool.hpp"
 #include "study/planner.hpp"
+#include "support/paths.hpp"
 
 namespace {
 
 namespace fs = std::filesystem;
 using namespace vorta::study;
 
-const fs::path kExamples = VORTA_EXAMPLES;
+const fs::path kExamples = vorta::test::examples();
 
 // Every computation of a part with two vehicles (one of them with -c all), two sweeps and a mix
 // is the one the nested loops of the product give, with its items applied.

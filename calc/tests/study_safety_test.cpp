@@ -25,7 +25,7 @@ namespace {
 
 using namespace vorta::calc::cli_test;
 
-const std::string kCalc = std::string("'") + VORTA_CALC_BINARY + "'";
+const std::string kCalc = std::string("'") + vorta::test::calc_binary() + "'";
 
 // The study's temporaries and lock anchors left in a folder and those below it.
 std::vector<std::string> leftovers(const fs::path& dir) {

@@ -2,45 +2,25 @@
 // column, in every build type: the parser's own checks must not abort the program on it.
 #include <gtest/gtest.h>
 
-#include <sys/wait.h>
-#include <unistd.h>
-
-#include <cstdlib>
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 #include <string>
+
+#include "support/files.hpp"
+#include "support/paths.hpp"
+#include "support/run.hpp"
 
 namespace {
 
 namespace fs = std::filesystem;
-
-std::string read_text(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
-
-struct Outcome {
-  int exit_code = -1;  ///< as the shell gives it: 134 for a program that aborted
-  std::string err;
-};
+using vorta::test::Outcome;
 
 // Runs vorta-calc with a job file of the given text in a fresh folder.
 Outcome run_job(const std::string& name, const std::string& toml) {
-  const fs::path dir = fs::temp_directory_path() / ("vorta-calc-toml-" + std::to_string(::getpid()));
+  const fs::path dir = vorta::test::fresh_folder("vorta-calc-toml");
+  vorta::test::write_text(dir / name, toml);
+  const Outcome outcome = vorta::test::run_in(dir, "'" + vorta::test::calc_binary() + "' --job " + name);
   fs::remove_all(dir);
-  fs::create_directories(dir);
-  std::ofstream(dir / name, std::ios::binary) << toml;
-  const std::string command =
-      "cd '" + dir.string() + "' && '" + VORTA_CALC_BINARY + "' --job " + name + " > stdout.txt 2> stderr.txt";
-  const int status = std::system(command.c_str());
-  Outcome o;
-  o.exit_code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  o.err = read_text(dir / "stderr.txt");
-  fs::remove_all(dir);
-  return o;
+  return outcome;
 }
 
 TEST(TomlSyntax, MalformedJobsAreSyntaxErrorsWithLineAndColumn) {

@@ -3,6 +3,7 @@
 // (graf-artifacts/page.png) for a look by eye.
 #include <gtest/gtest.h>
 
+#include "support/paths.hpp"
 #include "test_files.hpp"
 
 namespace vorta::graf {
@@ -31,11 +32,11 @@ std::string between(const std::string& text, const std::string& open, const std:
 
 TEST(GrafPageInBrowser, EachRunHasItsSpectrumChartWithACurvePerStageAndTheTotal) {
   if (!fs::exists(kChromium)) GTEST_SKIP() << "chromium is not installed (scripts/setup.sh installs it)";
-  const fs::path artifacts = VORTA_GRAF_ARTIFACTS;
+  const fs::path artifacts = test::graf_artifacts();
   fs::create_directories(artifacts);
   const fs::path page = artifacts / "page.html";
   const fs::path work = fresh_folder("browser");
-  ASSERT_EQ(run_command(shell_quoted(VORTA_GRAF_BINARY) + " " + shell_quoted(data_file("road_terrain").string()) +
+  ASSERT_EQ(run_command(shell_quoted(test::graf_binary()) + " " + shell_quoted(data_file("road_terrain").string()) +
                         " -o " + shell_quoted(page.string()) + " > /dev/null"),
             0);
 
@@ -87,11 +88,11 @@ std::string dom_of(const fs::path& page, const fs::path& work) {
 
 // A page made by vorta-graf from the files named, in the artefacts folder.
 fs::path page_from(const std::string& inputs, const fs::path& work, const std::string& name) {
-  const fs::path artifacts = VORTA_GRAF_ARTIFACTS;
+  const fs::path artifacts = test::graf_artifacts();
   fs::create_directories(artifacts);
   const fs::path page = artifacts / name;
-  EXPECT_EQ(run_command("cd " + shell_quoted(work.string()) + " && " + shell_quoted(VORTA_GRAF_BINARY) + " " + inputs +
-                        " -o " + shell_quoted(page.string()) + " > /dev/null 2>&1"),
+  EXPECT_EQ(run_command("cd " + shell_quoted(work.string()) + " && " + shell_quoted(test::graf_binary()) + " " +
+                        inputs + " -o " + shell_quoted(page.string()) + " > /dev/null 2>&1"),
             0);
   return page;
 }
@@ -99,7 +100,7 @@ fs::path page_from(const std::string& inputs, const fs::path& work, const std::s
 TEST(GrafPageInBrowser, ComparisonOfThreeAxleRatiosShowsEveryVariant) {
   if (!fs::exists(kChromium)) GTEST_SKIP() << "chromium is not installed (scripts/setup.sh installs it)";
   const fs::path work = with_samples("browser-compare");
-  ASSERT_EQ(run_command("cd " + shell_quoted(work.string()) + " && " + shell_quoted(VORTA_CALC_BINARY) +
+  ASSERT_EQ(run_command("cd " + shell_quoted(work.string()) + " && " + shell_quoted(test::calc_binary()) +
                         " tahac-16s.dat -c 11 --vary UIK=3.42,3.73,4.11 --json uik.json"),
             0);
   const fs::path page = page_from("uik.json", work, "comparison.html");
@@ -116,7 +117,7 @@ TEST(GrafPageInBrowser, ComparisonOfThreeAxleRatiosShowsEveryVariant) {
   EXPECT_NE(table.find("C vs A"), std::string::npos);
   EXPECT_NE(table.find("MIS1"), std::string::npos);
 
-  const fs::path screenshot = fs::path(VORTA_GRAF_ARTIFACTS) / "comparison.png";
+  const fs::path screenshot = test::graf_artifacts() / "comparison.png";
   fs::remove(screenshot);
   ASSERT_EQ(
       run_command(chromium(work / "profile-shot",
@@ -145,7 +146,7 @@ TEST(GrafPageInBrowser, CurvesOfAResultFileWithAsterisksAreMarkedCut) {
 TEST(GrafPageInBrowser, AMillionKilometreTripFromJsonHasNoMissingValue) {
   if (!fs::exists(kChromium)) GTEST_SKIP() << "chromium is not installed (scripts/setup.sh installs it)";
   const fs::path work = with_samples("browser-long");
-  ASSERT_EQ(run_command("cd " + shell_quoted(work.string()) + " && " + shell_quoted(VORTA_CALC_BINARY) +
+  ASSERT_EQ(run_command("cd " + shell_quoted(work.string()) + " && " + shell_quoted(test::calc_binary()) +
                         " tahac-16s.dat -c 14 -a axle --set LC=1000000 --json long.json"),
             0);
   const fs::path page = page_from("long.json", work, "long-trip.html");

@@ -9,6 +9,7 @@
 #include <map>
 #include <nlohmann/json.hpp>
 
+#include "support/paths.hpp"
 #include "test_files.hpp"
 
 namespace vorta::graf {
@@ -104,7 +105,7 @@ Json measured(const fs::path& page, const fs::path& work) {
 }
 
 void screenshot(const fs::path& page, const fs::path& work, const std::string& name, const std::string& size) {
-  const fs::path shot = fs::path(VORTA_GRAF_ARTIFACTS) / name;
+  const fs::path shot = test::graf_artifacts() / name;
   fs::remove(shot);
   EXPECT_EQ(run_command(chromium(work / "profile-shot", "--screenshot=" + shell_quoted(shot.string()) +
                                                             " --window-size=" + size,
@@ -131,9 +132,9 @@ class GrafGroupsInBrowser : public ::testing::Test {
   static void SetUpTestSuite() {
     if (!fs::exists(kChromium)) return;
     work_ = new fs::path(with_samples("groups-browser"));
-    fs::create_directories(VORTA_GRAF_ARTIFACTS);
+    fs::create_directories(test::graf_artifacts());
     const std::string in = "cd " + shell_quoted(work_->string()) + " && ";
-    ASSERT_EQ(run_command(in + shell_quoted(VORTA_CALC_BINARY) +
+    ASSERT_EQ(run_command(in + shell_quoted(test::calc_binary()) +
                           " *.dat -c all --path-shares 0.7,0.3 --vary UIK=3.7,4.11,4.56 --vary LC=100,1000 "
                           "--json study.json 2> /dev/null"),
               0);
@@ -150,8 +151,8 @@ class GrafGroupsInBrowser : public ::testing::Test {
     if (!fs::exists(kChromium)) GTEST_SKIP() << "chromium is not installed (scripts/setup.sh installs it)";
   }
   static fs::path page(const std::string& arguments, const std::string& name) {
-    const fs::path p = fs::path(VORTA_GRAF_ARTIFACTS) / name;
-    EXPECT_EQ(run_command("cd " + shell_quoted(work_->string()) + " && " + shell_quoted(VORTA_GRAF_BINARY) +
+    const fs::path p = test::graf_artifacts() / name;
+    EXPECT_EQ(run_command("cd " + shell_quoted(work_->string()) + " && " + shell_quoted(test::graf_binary()) +
                           " study.json " + arguments + " -o " + shell_quoted(p.string()) + " > /dev/null"),
               0);
     return p;

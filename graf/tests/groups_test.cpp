@@ -10,6 +10,7 @@
 #include "groups.hpp"
 #include "study_reader.hpp"
 #include "summary.hpp"
+#include "support/paths.hpp"
 #include "test_files.hpp"
 
 namespace vorta::graf {
@@ -260,8 +261,8 @@ TEST(GrafGroups, ComponentLivesByUseMarkTheUseThatWearsEachMost) {
 
   // On the page of the sample job: the heavy use (14) wears each of the four components most.
   const fs::path folder = with_samples("groups-uses");
-  ASSERT_EQ(run_command("cd " + shell_quoted(folder.string()) + " && " + shell_quoted(VORTA_CALC_BINARY) +
-                        " --job tahac-16s-zivotnost.toml > /dev/null 2>&1 && " + shell_quoted(VORTA_GRAF_BINARY) +
+  ASSERT_EQ(run_command("cd " + shell_quoted(folder.string()) + " && " + shell_quoted(test::calc_binary()) +
+                        " --job tahac-16s-zivotnost.toml > /dev/null 2>&1 && " + shell_quoted(test::graf_binary()) +
                         " tahac-16s-zivotnost.json > /dev/null"),
             0);
   const std::string table =
@@ -284,7 +285,7 @@ struct Outcome {
 
 Outcome graf(const fs::path& folder, const std::string& arguments) {
   Outcome r;
-  r.status = run_command("cd " + shell_quoted(folder.string()) + " && " + shell_quoted(VORTA_GRAF_BINARY) + " " +
+  r.status = run_command("cd " + shell_quoted(folder.string()) + " && " + shell_quoted(test::graf_binary()) + " " +
                          arguments + " > .out 2> .err");
   r.out = read_text(folder / ".out");
   r.err = read_text(folder / ".err");
@@ -295,7 +296,7 @@ Outcome graf(const fs::path& folder, const std::string& arguments) {
 
 TEST(GrafGroupsProgram, GroupsAndSelectionsAsAsked) {
   const fs::path folder = with_samples("groups-program");
-  ASSERT_EQ(run_command("cd " + shell_quoted(folder.string()) + " && " + shell_quoted(VORTA_CALC_BINARY) +
+  ASSERT_EQ(run_command("cd " + shell_quoted(folder.string()) + " && " + shell_quoted(test::calc_binary()) +
                         " tahac-16s.dat autobus.dat -c 11 --vary UIK=3.7,4.11 --json s.json 2> /dev/null"),
             0);
   const struct {

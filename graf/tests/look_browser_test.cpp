@@ -12,6 +12,7 @@
 
 #include "charts.hpp"
 #include "page_skeleton.hpp"
+#include "support/paths.hpp"
 #include "test_files.hpp"
 
 namespace vorta::graf {
@@ -91,7 +92,7 @@ json probe(const fs::path& page, const fs::path& work, int width) {
 }
 
 void screenshot(const fs::path& page, const fs::path& work, const std::string& size) {
-  const fs::path png = fs::path(VORTA_GRAF_ARTIFACTS) / (page.stem().string() + ".png");
+  const fs::path png = test::graf_artifacts() / (page.stem().string() + ".png");
   fs::remove(png);
   EXPECT_EQ(run_command(chromium(work / "profile-shot",
                                  "--screenshot=" + shell_quoted(png.string()) + " --window-size=" + size, page) +
@@ -136,13 +137,13 @@ void expect_legible(const json& chart) {
 TEST(GrafLookInBrowser, TheLongHaulTractorsEighteenStagesAreLegibleInGearOrderAndLivesStayOnALine) {
   if (!fs::exists(kChromium)) GTEST_SKIP() << "chromium is not installed (scripts/setup.sh installs it)";
   const fs::path work = testing::with_samples("browser-look");
-  ASSERT_EQ(run_command("cd " + shell_quoted(work.string()) + " && " + shell_quoted(VORTA_CALC_BINARY) +
+  ASSERT_EQ(run_command("cd " + shell_quoted(work.string()) + " && " + shell_quoted(test::calc_binary()) +
                         " --job tahac-16s-zivotnost.toml > /dev/null 2>&1"),
             0);
-  fs::create_directories(VORTA_GRAF_ARTIFACTS);
-  const fs::path page = fs::path(VORTA_GRAF_ARTIFACTS) / "tahac-16s.html";
+  fs::create_directories(test::graf_artifacts());
+  const fs::path page = test::graf_artifacts() / "tahac-16s.html";
   ASSERT_EQ(
-      run_command(shell_quoted(VORTA_GRAF_BINARY) + " " + shell_quoted((work / "tahac-16s-zivotnost.json").string()) +
+      run_command(shell_quoted(test::graf_binary()) + " " + shell_quoted((work / "tahac-16s-zivotnost.json").string()) +
                   " -o " + shell_quoted(page.string()) + " > /dev/null 2>&1"),
       0);
   // A narrow window, where a table of many columns would squeeze its numbers.
@@ -242,8 +243,8 @@ TEST(GrafLookInBrowser, LegendsOfAnySizeOverprintNothing) {
   };
   for (const auto& c : charts) chart_of(h, c.count, c.name, c.variants);
   close_page(h);
-  fs::create_directories(VORTA_GRAF_ARTIFACTS);
-  const fs::path page = fs::path(VORTA_GRAF_ARTIFACTS) / "legends.html";
+  fs::create_directories(test::graf_artifacts());
+  const fs::path page = test::graf_artifacts() / "legends.html";
   write_text(page, h);
 
   const json seen = probe(page, work, 1400);

@@ -9,6 +9,7 @@
 #include "page.hpp"
 #include "palette.hpp"
 #include "study_reader.hpp"
+#include "support/paths.hpp"
 #include "test_files.hpp"
 
 namespace vorta::graf {
@@ -22,8 +23,8 @@ using testing::run_command;
 using testing::shell_quoted;
 using testing::write_text;
 
-std::string calc() { return shell_quoted(VORTA_CALC_BINARY); }
-std::string graf() { return shell_quoted(VORTA_GRAF_BINARY); }
+std::string calc() { return shell_quoted(test::calc_binary()); }
+std::string graf() { return shell_quoted(test::graf_binary()); }
 
 int in_folder(const fs::path& folder, const std::string& command) {
   return run_command("cd " + shell_quoted(folder.string()) + " && " + command + " > out.txt 2> err.txt");
@@ -259,7 +260,7 @@ TEST(GrafRecording, TheComparisonPageOfTheExampleRecordingInTheBrowser) {
                                        "tahac-16s-zaznam-synteticky.csv --json example.json"),
             0)
       << read_text(folder / "err.txt");
-  const fs::path artifacts = VORTA_GRAF_ARTIFACTS;
+  const fs::path artifacts = test::graf_artifacts();
   fs::create_directories(artifacts);
   const fs::path page = artifacts / "recording.html", screenshot = artifacts / "recording.png";
   ASSERT_EQ(in_folder(folder, graf() + " example.json -o " + shell_quoted(page.string())), 0);

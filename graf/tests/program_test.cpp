@@ -1,6 +1,7 @@
 // The vorta-graf program as the engineer runs it: names, exit statuses, messages, files.
 #include <gtest/gtest.h>
 
+#include "support/paths.hpp"
 #include "test_files.hpp"
 
 namespace vorta::graf {
@@ -22,7 +23,7 @@ struct Outcome {
 // Runs vorta-graf with `arguments` in `folder`.
 Outcome graf(const fs::path& folder, const std::string& arguments) {
   Outcome o;
-  o.status = run_command("cd " + shell_quoted(folder.string()) + " && " + shell_quoted(VORTA_GRAF_BINARY) + " " +
+  o.status = run_command("cd " + shell_quoted(folder.string()) + " && " + shell_quoted(test::graf_binary()) + " " +
                          arguments + " > .out 2> .err");
   o.out = read_text(folder / ".out");
   o.err = read_text(folder / ".err");
@@ -136,7 +137,7 @@ TEST(GrafProgram, ReadsRegularFilesOnlyAndNeverWaitsOnAnInput) {
   fs::copy_file(data_file("typical"), folder / "typical.txt");
   ASSERT_EQ(graf(folder, "typical.txt -o file.html").status, 0);
   const std::string page = read_text(folder / "file.html");
-  const std::string program = shell_quoted(VORTA_GRAF_BINARY);
+  const std::string program = shell_quoted(test::graf_binary());
   EXPECT_EQ(run_command("cd " + shell_quoted(folder.string()) + " && " + program +
                         " /dev/stdin -o stdin.html < typical.txt > .out 2> .err"),
             0)

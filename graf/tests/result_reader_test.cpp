@@ -1,4 +1,4 @@
-#include "result_reader.hpp"
+#include "report/result_reader.hpp"
 
 #include <gtest/gtest.h>
 

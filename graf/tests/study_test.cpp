@@ -10,6 +10,7 @@
 #include "csv.hpp"
 #include "page.hpp"
 #include "study_reader.hpp"
+#include "support/paths.hpp"
 #include "test_files.hpp"
 
 namespace vorta::graf {
@@ -29,8 +30,8 @@ int in_folder(const fs::path& folder, const std::string& command) {
   return run_command("cd " + shell_quoted(folder.string()) + " && " + command + " > out.txt 2> err.txt");
 }
 
-std::string calc() { return shell_quoted(VORTA_CALC_BINARY); }
-std::string graf() { return shell_quoted(VORTA_GRAF_BINARY); }
+std::string calc() { return shell_quoted(test::calc_binary()); }
+std::string graf() { return shell_quoted(test::graf_binary()); }
 
 TEST(GrafStudy, JsonGivesTheResultFilesValuesInFull) {
   const fs::path folder = samples("study-json");

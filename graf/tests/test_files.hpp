@@ -3,21 +3,24 @@
 // was written, whose values the tests name, and a hand-made one with asterisk fields.
 #pragma once
 
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <algorithm>
-#include <cstdlib>
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 #include <string>
 #include <vector>
 
+#include "support/files.hpp"
+#include "support/paths.hpp"
+#include "support/run.hpp"
+
 namespace vorta::graf::testing {
 
-inline const std::filesystem::path kSessions = VORTA_GRAF_SESSIONS;
-inline const std::filesystem::path kData = VORTA_GRAF_TEST_DATA;
+inline const std::filesystem::path kSessions = test::scenario_sessions();
+inline const std::filesystem::path kData = test::graf_test_data();
+
+using test::read_text;
+using test::run_command;
+using test::shell_quoted;
+using test::write_text;
 
 /// Every result file that a scenario session leaves.
 inline std::vector<std::filesystem::path> scenario_results() {
@@ -40,38 +43,14 @@ inline std::size_t occurrences(const std::string& text, const std::string& piece
 
 inline std::filesystem::path data_file(const std::string& name) { return kData / (name + ".txt"); }
 
-inline std::string read_text(const std::filesystem::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream out;
-  out << in.rdbuf();
-  return out.str();
-}
-
-inline void write_text(const std::filesystem::path& path, const std::string& text) {
-  std::ofstream(path, std::ios::binary) << text;
-}
-
 /// An empty folder of the test's own under the system's temporary folder.
-inline std::filesystem::path fresh_folder(const std::string& name) {
-  const auto folder =
-      std::filesystem::temp_directory_path() / ("vorta-graf-" + name + "-" + std::to_string(::getpid()));
-  std::filesystem::remove_all(folder);
-  std::filesystem::create_directories(folder);
-  return folder;
-}
+inline std::filesystem::path fresh_folder(const std::string& name) { return test::fresh_folder("vorta-graf-" + name); }
 
 /// A fresh folder holding copies of the sample vehicles and job files of examples/.
 inline std::filesystem::path with_samples(const std::string& name) {
   const std::filesystem::path folder = fresh_folder(name);
-  for (const auto& entry : std::filesystem::directory_iterator(VORTA_EXAMPLES))
-    std::filesystem::copy_file(entry.path(), folder / entry.path().filename());
+  test::copy_files(test::examples(), folder);
   return folder;
-}
-
-inline std::string shell_quoted(const std::string& s) {
-  std::string out = "'";
-  for (char c : s) out += c == '\'' ? std::string("'\\''") : std::string(1, c);
-  return out + "'";
 }
 
 /// Headless Chromium of the machine's packages.
@@ -86,12 +65,6 @@ inline std::string chromium(const std::filesystem::path& profile, const std::str
          " --headless --no-sandbox --disable-gpu --disable-quic --no-first-run --disable-background-networking"
          " --disable-component-update --disable-sync --user-data-dir=" +
          shell_quoted(profile.string()) + " " + action + " " + shell_quoted("file://" + page.string());
-}
-
-/// The exit status of a shell command.
-inline int run_command(const std::string& command) {
-  const int status = std::system(command.c_str());
-  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
 }  // namespace vorta::graf::testing

@@ -16,8 +16,8 @@
 #include <string>
 #include <vector>
 
-#include "input/basic_data.hpp"
-#include "status_codes.hpp"
+#include "record/basic_data.hpp"
+#include "record/status_codes.hpp"
 
 namespace vorta {
 

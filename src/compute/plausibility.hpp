@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "input/basic_data.hpp"
+#include "record/basic_data.hpp"
 
 namespace vorta {
 

@@ -19,7 +19,7 @@
 #include "files/output_file.hpp"
 #include "format/layout.hpp"
 #include "format/record_sink.hpp"
-#include "status_codes.hpp"
+#include "record/status_codes.hpp"
 
 namespace vorta {
 

@@ -7,7 +7,7 @@
 #include "console/answers.hpp"
 #include "input/basic_data_fields.hpp"
 #include "input/basic_data_file.hpp"
-#include "status_codes.hpp"
+#include "record/status_codes.hpp"
 
 namespace vorta {
 

@@ -6,7 +6,7 @@
 #include <string>
 
 #include "console/console.hpp"
-#include "input/basic_data.hpp"
+#include "record/basic_data.hpp"
 
 namespace vorta {
 

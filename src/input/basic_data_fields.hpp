@@ -10,7 +10,7 @@
 
 #include "format/free_form.hpp"
 #include "format/layout.hpp"
-#include "input/basic_data.hpp"
+#include "record/basic_data.hpp"
 
 namespace vorta {
 

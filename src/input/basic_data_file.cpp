@@ -7,7 +7,7 @@
 
 #include "format/free_form.hpp"
 #include "input/basic_data_fields.hpp"
-#include "status_codes.hpp"
+#include "record/status_codes.hpp"
 
 namespace vorta {
 

@@ -9,7 +9,7 @@
 
 #include "format/free_form.hpp"
 #include "format/record_sink.hpp"
-#include "input/basic_data.hpp"
+#include "record/basic_data.hpp"
 
 namespace vorta {
 

@@ -4,7 +4,7 @@
 #include <cstdint>
 
 #include "console/console.hpp"
-#include "input/basic_data.hpp"
+#include "record/basic_data.hpp"
 
 namespace vorta {
 

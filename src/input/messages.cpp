@@ -3,7 +3,7 @@
 #include <optional>
 
 #include "console/program_stop.hpp"
-#include "status_codes.hpp"
+#include "record/status_codes.hpp"
 
 namespace vorta {
 

@@ -7,7 +7,7 @@
 
 #include "compute/computation.hpp"
 #include "console/console.hpp"
-#include "status_codes.hpp"
+#include "record/status_codes.hpp"
 
 namespace vorta {
 

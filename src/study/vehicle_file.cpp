@@ -11,7 +11,7 @@
 #include "format/free_form.hpp"
 #include "input/basic_data_fields.hpp"
 #include "input/basic_data_file.hpp"
-#include "status_codes.hpp"
+#include "record/status_codes.hpp"
 #include "study/input_files.hpp"
 
 namespace vorta::study {

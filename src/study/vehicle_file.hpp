@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "input/basic_data.hpp"
+#include "record/basic_data.hpp"
 
 namespace vorta::study {
 

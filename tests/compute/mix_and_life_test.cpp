@@ -13,6 +13,7 @@
 #include "compute/use_mix.hpp"
 #include "compute/vehicle_rules.hpp"
 #include "input/basic_data_file.hpp"
+#include "support/paths.hpp"
 #include "support/session_driver.hpp"
 
 namespace vorta {
@@ -23,8 +24,7 @@ namespace fs = std::filesystem;
 // The long-haul tractor of the examples in one condition code, results at `aggregate`
 // (0 gearbox .. 2 axle), the special requirements at their defaults.
 Request tractor(std::int16_t code, std::size_t aggregate, float LC = 100.0f) {
-  const std::string text =
-      testing::read_file(fs::path(VORTA_TEST_DATA).parent_path().parent_path() / "examples" / "tahac-16s.dat");
+  const std::string text = testing::read_file(test::examples() / "tahac-16s.dat");
   std::istringstream file(text);
   Request request;
   EXPECT_EQ(

@@ -12,6 +12,7 @@
 #include "compute/computation.hpp"
 #include "compute/vehicle_rules.hpp"
 #include "input/basic_data_file.hpp"
+#include "support/paths.hpp"
 #include "support/session_driver.hpp"
 
 namespace vorta {
@@ -20,8 +21,7 @@ namespace {
 namespace fs = std::filesystem;
 
 Request city_bus_on_hilly_road() {
-  const std::string text =
-      testing::read_file(fs::path(VORTA_TEST_DATA).parent_path().parent_path() / "examples" / "autobus.dat");
+  const std::string text = testing::read_file(test::examples() / "autobus.dat");
   std::istringstream file(text);
   Request request;
   EXPECT_EQ(

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "session/program_flow.hpp"
+#include "support/paths.hpp"
 #include "support/session_driver.hpp"
 
 namespace vorta {
@@ -142,7 +143,7 @@ TEST(Console, AScreenThatCannotBeWrittenStopsTheProgram) {
 TEST(Console, TheProgramsStandardOutputOnAFullDisk) {
   testing::WorkFolder folder;
   std::ofstream("keyboard") << "0\n";
-  const std::string command = std::string("'") + VORTA_BINARY + "' < keyboard > /dev/full 2> errors";
+  const std::string command = std::string("'") + test::vorta_binary() + "' < keyboard > /dev/full 2> errors";
   const int raw = std::system(command.c_str());
   EXPECT_TRUE(WIFEXITED(raw) && WEXITSTATUS(raw) == 2) << raw;
   EXPECT_EQ(testing::read_file("errors"), "VORTA? CHYBA VYSTUPU NA TERMINAL: No space left on device\n");

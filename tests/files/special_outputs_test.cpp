@@ -30,6 +30,7 @@
 #include <string>
 #include <vector>
 
+#include "support/paths.hpp"
 #include "support/session_driver.hpp"
 
 namespace vorta {
@@ -142,7 +143,7 @@ struct Program {
 };
 
 const Program kPrograms[] = {
-    {"vorta", [](const std::string&) { return std::vector<std::string>{VORTA_BINARY}; },
+    {"vorta", [](const std::string&) { return std::vector<std::string>{test::vorta_binary()}; },
      [](const std::string& output) {
        // Activity 3 with the tractor; the print file, confirmed when it exists; no terminal
        // copy, the default result file, the end.
@@ -153,17 +154,17 @@ const Program kPrograms[] = {
      "VYUZITI PREVODOVYCH STUPNU", "STOP 7777", 2},
     {"vorta-calc --json",
      [](const std::string& output) {
-       return std::vector<std::string>{VORTA_CALC_BINARY, "tractor.dat", "-c", "11", "--json", output};
+       return std::vector<std::string>{test::calc_binary(), "tractor.dat", "-c", "11", "--json", output};
      },
      [](const std::string&) { return std::string(); }, "\"program\": \"vorta-calc\"", "", 2},
     {"vorta-calc --print",
      [](const std::string& output) {
-       return std::vector<std::string>{VORTA_CALC_BINARY, "tractor.dat", "-c", "11", "--print", output};
+       return std::vector<std::string>{test::calc_binary(), "tractor.dat", "-c", "11", "--print", output};
      },
      [](const std::string&) { return std::string(); }, "VYUZITI PREVODOVYCH STUPNU", "", 2},
     {"vorta-graf",
      [](const std::string& output) {
-       return std::vector<std::string>{VORTA_GRAF_BINARY, "typical.txt", "-o", output};
+       return std::vector<std::string>{test::graf_binary(), "typical.txt", "-o", output};
      },
      [](const std::string&) { return std::string(); }, "<!DOCTYPE html>", "vorta-graf: stranka stdout", 1},
 };
@@ -339,7 +340,7 @@ const Case kCases[] = {
 };
 
 TEST(SpecialOutputs, EveryProgramTakesThemAlike) {
-  const std::string graf_input = read_file(VORTA_GRAF_INPUT);
+  const std::string graf_input = read_file(test::graf_test_data() / "typical.txt");
   for (const Program& program : kPrograms)
     for (const Case& c : kCases) {
       SCOPED_TRACE(std::string(program.name) + ": " + c.what);

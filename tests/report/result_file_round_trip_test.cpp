@@ -3,8 +3,8 @@
 #include <gtest/gtest.h>
 
 #include "report/result_file.hpp"
+#include "report/result_reader.hpp"
 #include "report_fixture.hpp"
-#include "result_reader.hpp"
 
 namespace vorta::report_test {
 namespace {

@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "support/paths.hpp"
 #include "support/session_driver.hpp"
 
 namespace vorta {
@@ -22,7 +23,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-const fs::path kExamples = fs::path(VORTA_TEST_DATA).parent_path().parent_path() / "examples";
+const fs::path kExamples = test::examples();
 
 std::vector<std::string> lines_of(const std::string& text) {
   std::vector<std::string> lines;

@@ -8,6 +8,7 @@
 #include <sstream>
 
 #include "format/layout.hpp"
+#include "support/paths.hpp"
 #include "support/session_driver.hpp"
 
 namespace vorta {
@@ -20,7 +21,7 @@ bool ends_with(const std::string& text, const std::string& tail) {
 }
 
 TEST(SessionPrefixes, EveryCutEndsWithItsStopText) {
-  const fs::path sessions = fs::path(VORTA_TEST_DATA).parent_path() / "scenarios" / "sessions";
+  const fs::path sessions = test::scenario_sessions();
   size_t runs = 0;
   const long long nonfinite_before = nonfinite_values_formatted();
   for (const auto& dir : fs::directory_iterator(sessions)) {

@@ -17,6 +17,7 @@
 #include <set>
 #include <sstream>
 
+#include "support/paths.hpp"
 #include "support/session_driver.hpp"
 
 namespace vorta {
@@ -24,7 +25,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-const fs::path kSessions = fs::path(VORTA_TEST_DATA).parent_path() / "scenarios" / "sessions";
+const fs::path kSessions = test::scenario_sessions();
 
 // The page header's date ' d- m-yyyy' is the only thing that changes from day to day.
 std::string mask_dates(const std::string& text) {

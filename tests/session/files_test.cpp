@@ -22,6 +22,9 @@
 #include <string>
 
 #include "session/program_flow.hpp"
+#include "support/files.hpp"
+#include "support/paths.hpp"
+#include "support/run.hpp"
 #include "support/session_driver.hpp"
 
 namespace vorta {
@@ -65,15 +68,11 @@ bool root() { return ::geteuid() == 0; }
 
 // Runs the program binary, ended if it waits longer than a few seconds (status 124 then).
 testing::SessionResult run_binary_within(const std::string& keyboard) {
-  std::ofstream("keyboard", std::ios::binary) << keyboard;
-  const std::string command = std::string("timeout 10 '") + VORTA_BINARY + "' < keyboard > screen 2> errors";
-  const int raw = std::system(command.c_str());
+  const test::Outcome outcome =
+      test::run_in(fs::current_path(), "timeout 10 " + test::shell_quoted(test::vorta_binary()), keyboard);
   testing::SessionResult result;
-  result.exit_status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
-  result.screen = read_file("screen") + read_file("errors");
-  fs::remove("keyboard");
-  fs::remove("screen");
-  fs::remove("errors");
+  result.exit_status = outcome.exit_code;
+  result.screen = outcome.out + outcome.err;
   return result;
 }
 
@@ -380,7 +379,7 @@ TEST(Durability, ASaveOnAFullDisk) {
   const std::string script =
       "mount -t tmpfs -o size=32k tmpfs disk || exit 77; cd disk && cp ../tractor.dat . && echo old > vorta.dat && "
       "{ cat /dev/zero > filler 2> /dev/null; true; } && '" +
-      std::string(VORTA_BINARY) +
+      test::vorta_binary() +
       "' < ../keyboard > ../screen 2>&1; echo $? > ../status; cp vorta.dat ../kept; ls > ../names";
   const int raw = std::system(("unshare -rm sh -c \"" + script + "\" 2> /dev/null").c_str());
   if (!WIFEXITED(raw) || WEXITSTATUS(raw) != 0 || !folder.has("status"))

@@ -5,6 +5,7 @@
 
 #include <cstdlib>
 
+#include "support/paths.hpp"
 #include "support/session_driver.hpp"
 
 namespace vorta {
@@ -91,7 +92,7 @@ TEST(ProgramBinary, ArgumentsGiveTheUsageOrTheVersion) {
   };
   for (const Case& c : cases) {
     const std::string command =
-        std::string("'") + VORTA_BINARY + "' " + c.arguments + " > out.txt 2> err.txt < /dev/null";
+        std::string("'") + test::vorta_binary() + "' " + c.arguments + " > out.txt 2> err.txt < /dev/null";
     const int raw = std::system(command.c_str());
     ASSERT_TRUE(WIFEXITED(raw)) << c.arguments;
     EXPECT_EQ(WEXITSTATUS(raw), c.exit_status) << c.arguments;

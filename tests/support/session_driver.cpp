@@ -1,13 +1,13 @@
 #include "support/session_driver.hpp"
 
-#include <sys/wait.h>
 #include <unistd.h>
 
-#include <cstdlib>
-#include <fstream>
 #include <sstream>
 
 #include "session/program_flow.hpp"
+#include "support/files.hpp"
+#include "support/paths.hpp"
+#include "support/run.hpp"
 
 namespace vorta::testing {
 
@@ -26,7 +26,7 @@ WorkFolder::~WorkFolder() {
 }
 
 void WorkFolder::put(const std::string& name, const std::string& content) const {
-  std::ofstream(path_ / name, std::ios::binary) << content;
+  test::write_text(path_ / name, content);
 }
 
 std::string WorkFolder::get(const std::string& name) const { return read_file(path_ / name); }
@@ -48,29 +48,15 @@ SessionResult run_session(const std::string& keyboard, Date date) {
 }
 
 SessionResult run_binary(const std::string& keyboard) {
-  fs::path input = fs::current_path() / ".keyboard";
-  fs::path output = fs::current_path() / ".screen";
-  std::ofstream(input, std::ios::binary) << keyboard;
-  std::string command = std::string("'") + VORTA_BINARY + "' < '" + input.string() + "' > '" + output.string() + "'";
-  int raw = std::system(command.c_str());
+  const test::Outcome outcome = test::run_in(fs::current_path(), test::shell_quoted(test::vorta_binary()), keyboard);
   SessionResult result;
-  result.exit_status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
-  std::ifstream in(output, std::ios::binary);
-  std::ostringstream text;
-  text << in.rdbuf();
-  result.screen = text.str();
-  fs::remove(input);
-  fs::remove(output);
+  result.exit_status = outcome.exit_code;
+  result.screen = outcome.out;
   return result;
 }
 
-std::string read_file(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream out;
-  out << in.rdbuf();
-  return out.str();
-}
+std::string read_file(const fs::path& path) { return test::read_text(path); }
 
-std::string test_data(const std::string& name) { return read_file(fs::path(VORTA_TEST_DATA) / name); }
+std::string test_data(const std::string& name) { return test::read_text(test::test_data() / name); }
 
 }  // namespace vorta::testing

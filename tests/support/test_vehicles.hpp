@@ -7,7 +7,7 @@
 #include <array>
 #include <vector>
 
-#include "input/basic_data.hpp"
+#include "record/basic_data.hpp"
 
 namespace vorta::testing {
 

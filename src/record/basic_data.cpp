@@ -1,4 +1,4 @@
-#include "input/basic_data.hpp"
+#include "record/basic_data.hpp"
 
 #include <algorithm>
 
