@@ -382,7 +382,7 @@ TEST(CalcJob, ManyUnknownItemsAreSaidOnceEachInLinearTime) {
   for (int k = 0; k < kItems; ++k) job += (k == 0 ? "" : ",") + item(k) + "=1";
   const fs::path dir = work_folder("job-many");
   write_text(dir / "many.toml", job + "}\n");
-  const Outcome c = run_in(dir, std::string("timeout 20 '") + VORTA_CALC_BINARY + "' --job many.toml");
+  const Outcome c = run_in(dir, "timeout 20 '" + vorta::test::calc_binary() + "' --job many.toml");
   ASSERT_EQ(c.exit_code, 2) << "124: the time ran out";
   EXPECT_EQ(std::ranges::count(c.err, '\n'), kItems);
   EXPECT_TRUE(

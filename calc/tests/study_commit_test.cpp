@@ -29,7 +29,7 @@ namespace {
 using namespace vorta::calc::cli_test;
 using vorta::calc::LockedOutput;
 
-const std::string kCalc = std::string("'") + VORTA_CALC_BINARY + "'";
+const std::string kCalc = "'" + vorta::test::calc_binary() + "'";
 
 LockedOutput file_output(const fs::path& path) { return {vorta::calc::canonical_file(path.string()), false, path.string()}; }
 
