@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "page_text.hpp"
 #include "records.hpp"
 
 namespace vorta::graf {
@@ -33,9 +34,9 @@ struct Load {
 
 /// An exceedance curve and its legend.
 struct Curve {
-  std::string name;    ///< legend text, HTML
-  std::string key;     ///< the data-stage (or data-variant) attribute
-  std::string colour;  ///< empty for a total, drawn black
+  PageText name;       ///< legend text
+  PageText key;        ///< the data-stage (or data-variant) attribute
+  std::string colour;  ///< #rrggbb; empty for a total, drawn black
   std::string dash;    ///< stroke-dasharray (curve_dash); empty: solid, or "9 4" where `dashed`
   bool dashed = false, total = false, reverse = false;
   bool variant = false;  ///< a variant's total on a comparison chart
@@ -64,7 +65,7 @@ struct Axes {
   double top = 1.2;   ///< the torque axis runs from 0 to top
   double step = 0.1;  ///< torque grid step; every second is labelled
   Reference reference = Reference::ClutchShaft;
-  std::string torque_caption, cycles_caption;
+  PageText torque_caption, cycles_caption;
 };
 
 /// Where the plot of a spectrum chart lies on its drawing and how cycles (by decades, from
@@ -72,24 +73,32 @@ struct Axes {
 struct PlotArea {
   double left = 90, right = 960, top = 24, bottom = 548;
   const Axes* axes = nullptr;
-  double x(double cycles) const {
+  /// The x of a count of cycles: none or fewer than 10^lowest at the left edge.
+  double x_of_cycles(double cycles) const {
     const double span = axes->highest - axes->lowest;
     const double decade = cycles <= 0 ? axes->lowest : std::max<double>(axes->lowest, std::log10(cycles));
     return left + (right - left) * (decade - axes->lowest) / span;
   }
-  double y(double torque) const { return bottom - (bottom - top) * torque / axes->top; }
+  /// The y of a torque.
+  double y_of_torque(double torque) const { return bottom - (bottom - top) * torque / axes->top; }
 };
 
 /// Axes that hold every curve: the cycle axis reaches a decade below the smallest total of a
 /// curve, so that a stage with under one cycle still shows.
 Axes axes_for(const std::vector<std::vector<Curve>>& groups, Reference reference);
 
+/// An attribute data-NAME="value" of a chart, for the page's script and its tests.
+struct DataAttribute {
+  const char* name;
+  PageText value;
+};
+
 struct ChartFrame {
-  std::string css = "spectrum";  ///< the svg's class
-  std::string attributes;        ///< further attributes of the svg (data-run, ...)
+  std::string css = "spectrum";     ///< the svg's class
+  std::vector<DataAttribute> data;  ///< the svg's data attributes, in order
   double width = 1240, height = 610;
   bool legend = true;
-  std::string label;  ///< aria-label
+  PageText label;  ///< aria-label
 };
 
 /// The exceedance curves on logarithmic cycle axes with their legend; a curve cut by missing
@@ -129,6 +138,6 @@ const std::string& colour(std::size_t k);
 
 /// The width a text of the legend takes at most at `font_px`, from its count of characters
 /// (tags left out, an entity or a UTF-8 sequence one character), for laying out the legend.
-double legend_text_width(const std::string& html, double font_px, bool mono = false);
+double legend_text_width(const PageText& text, double font_px, bool mono = false);
 
 }  // namespace vorta::graf
