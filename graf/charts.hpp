@@ -83,6 +83,17 @@ struct PlotArea {
   double y_of_torque(double torque) const { return bottom - (bottom - top) * torque / axes->top; }
 };
 
+/// The path of a stepped exceedance curve on the plot: from the highest loaded torque down,
+/// along each torque to the cycles that reach it, then down to the next torque; at the lowest
+/// down to the axis, or to the cut where missing values begin.
+PageText step_path(const PlotArea& plot, const Steps& exceedance);
+
+/// A torque as the axis labels it: M/MM with one decimal, or N.m grouped.
+PageText torque_label(const Axes& axes, double torque);
+
+/// The exponent of a power of ten on the cycle axis, with a true minus sign: 10^-2 ... 10^9.
+PageText decade_exponent(int k);
+
 /// Axes that hold every curve: the cycle axis reaches a decade below the smallest total of a
 /// curve, so that a stage with under one cycle still shows.
 Axes axes_for(const std::vector<std::vector<Curve>>& groups, Reference reference);
@@ -107,7 +118,7 @@ struct ChartFrame {
 /// that its colour has not. The legend stands beside the plot while its rows fit there at a
 /// legible height and width; otherwise it goes under the plot, in as many columns as the width
 /// holds, and the chart grows by its height.
-void spectrum_chart(std::string& h, const ChartFrame& frame, const Axes& axes, const std::vector<Curve>& curves);
+void spectrum_chart(std::string& page, const ChartFrame& frame, const Axes& axes, const std::vector<Curve>& curves);
 
 /// Bars of TAU, LAM, NY and NRAZ per stage, with the sums of the summary row.
 struct BarScales {
@@ -115,7 +126,7 @@ struct BarScales {
   double max_nraz = 1;
 };
 BarScales bar_scales(const std::vector<const ReductionRun*>& runs);
-void utilization_chart(std::string& h, const ReductionRun& run, const BarScales& scale);
+void utilization_chart(std::string& page, const ReductionRun& run, const BarScales& scale);
 
 /// One variant on a chart of several: its letter and the run that stands for it at the chart's
 /// place (null when it has none there).
@@ -128,7 +139,7 @@ struct VariantBars {
 /// order of the variants' stage lists, a stage that only a later variant has after the stage it
 /// follows there), in each group a bar of every variant in its colour (a variant
 /// without the stage shows a dash). `run_number` is the reduction stage the chart is of.
-void grouped_utilization_chart(std::string& h, int run_number, const std::vector<VariantBars>& variants);
+void grouped_utilization_chart(std::string& page, int run_number, const std::vector<VariantBars>& variants);
 
 /// A number of cycles as the legend shows it: grouped thousands, decimals below 10.
 std::string cycles_text(double cycles);
