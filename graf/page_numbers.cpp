@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <charconv>
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <string_view>
@@ -9,7 +10,40 @@
 
 namespace vorta::graf {
 
+namespace {
+
+// A value below a million with one decimal, the way of most numbers of a chart: its digits are
+// those of v x 10 rounded to a whole number, which the exact product decides (ties to even, as
+// the digits of to_chars are rounded), written here several times faster than to_chars writes
+// them.
+char* write_tenths(char* out, double v) {
+  const double product = v * 10;
+  const double error = std::fma(v, 10.0, -product);  // product + error is v x 10 exactly
+  const double below = std::floor(product);
+  double whole = std::nearbyint(product);
+  // A product halfway between two whole numbers is a tie only where v x 10 is too; else the
+  // error tells the side. (below + 0.5 is exact, where product - below might not be.)
+  if (product == below + 0.5 && error != 0) whole = error > 0 ? below + 1 : below;
+  auto tenths = static_cast<long long>(whole);
+  const bool negative = tenths < 0;  // no minus sign on a value that rounds to zero
+  if (negative) tenths = -tenths;
+  char text[24];
+  char* first = text + sizeof text;
+  *--first = static_cast<char>('0' + tenths % 10);
+  *--first = '.';
+  tenths /= 10;
+  do {
+    *--first = static_cast<char>('0' + tenths % 10);
+    tenths /= 10;
+  } while (tenths != 0);
+  if (negative) *--first = '-';
+  return std::copy(static_cast<const char*>(first), static_cast<const char*>(text + sizeof text), out);
+}
+
+}  // namespace
+
 char* write_fixed(char* out, double v, int decimals) {
+  if (decimals == 1 && std::fabs(v) < 1e6) return write_tenths(out, v);
   // The digits as printf's "%.*f" gives them (the same correctly rounded digits, several times
   // faster, which counts on a page of many variants), cut at 63 characters as before.
   char buffer[400];

@@ -520,33 +520,37 @@ void read_mix(const JsonPlace& place, const JsonValue& mix, ResultFile& file) {
   if (mix.contains("components")) append_component_lives(file.components, place, mix["components"], "mix");
 }
 
-ResultFile computation(const JsonPlace& place, const JsonValue& j) {
+// The computation as the model of a result file.
+ResultFile computation_file(const JsonPlace& place, const JsonValue& computation) {
   ResultFile file;
   file.from_study = true;
-  file.computation = j.contains("n") && j["n"].is_number_integer() ? j["n"].get<int>() : 0;
-  const JsonValue request = place.at(j, "request");
+  file.computation =
+      computation.contains("n") && computation["n"].is_number_integer() ? computation["n"].get<int>() : 0;
+  const JsonValue request = place.at(computation, "request");
   const JsonPlace request_place = place.inside("request");
   file.source = request_place.text(request, "vehicle_file");
   file.conditions = request_place.text(request, "conditions");
   file.settings = settings_text(request);
-  read_vehicle(place.inside("vehicle"), place.at(j, "vehicle"), file.input);
+  read_vehicle(place.inside("vehicle"), place.at(computation, "vehicle"), file.input);
   request_place.numbers(request, "path_shares", file.input.LAMD, 2);
   read_special(request_place.inside("special"), request_place.at(request, "special"), file.input);
   read_aggregate(request_place, request, file.input);
   read_conditions(request_place, request, file);
 
-  if (j.contains("warnings")) file.warnings = texts(place, j, "warnings");
+  if (computation.contains("warnings")) file.warnings = texts(place, computation, "warnings");
   // A recording counted beside the computation; documents without one have neither member.
   for (const char* key : {"measured", "comparison"})
-    if (j.contains(key) && !j[key].is_object()) throw place.fault(key, "neni objekt");
-  if (j.contains("measured")) file.recording = recording(place.inside("measured"), j["measured"]);
-  if (j.contains("comparison")) file.comparison = comparison(place.inside("comparison"), j["comparison"]);
+    if (computation.contains(key) && !computation[key].is_object()) throw place.fault(key, "neni objekt");
+  if (computation.contains("measured")) file.recording = recording(place.inside("measured"), computation["measured"]);
+  if (computation.contains("comparison"))
+    file.comparison = comparison(place.inside("comparison"), computation["comparison"]);
 
-  const JsonValue runs = place.at(j, "runs");
+  const JsonValue runs = place.at(computation, "runs");
   if (!runs.is_array()) throw Fault{"runs: neni seznam"};
   append_runs(file.runs, place, runs);
-  if (j.contains("components")) append_component_lives(file.components, place, j["components"], file.conditions);
-  if (j.contains("mix")) read_mix(place.inside("mix"), j["mix"], file);
+  if (computation.contains("components"))
+    append_component_lives(file.components, place, computation["components"], file.conditions);
+  if (computation.contains("mix")) read_mix(place.inside("mix"), computation["mix"], file);
   return file;
 }
 
@@ -555,7 +559,7 @@ ResultFile computation(const JsonPlace& place, const JsonValue& j) {
 ComputationOutcome read_computation(const JsonValue& value, std::size_t index) {
   ComputationOutcome outcome;
   try {
-    outcome.file = computation(JsonPlace("computations[" + std::to_string(index) + "]"), value);
+    outcome.file = computation_file(JsonPlace("computations[" + std::to_string(index) + "]"), value);
   } catch (const Fault& fault) {
     outcome.fault = fault.message;
   } catch (const WrongKind&) {

@@ -10,7 +10,6 @@
 
 #include <fmt/format.h>
 
-#include <iterator>
 #include <string>
 #include <string_view>
 #include <type_traits>
@@ -36,7 +35,11 @@ template <class... Args>
 void write_svg(std::string& page, fmt::format_string<Args...> format, Args&&... args) {
   static_assert((kWritableInSvg<std::remove_cvref_t<Args>> && ...),
                 "a chart writes coordinates, whole numbers and page texts only");
-  fmt::format_to(std::back_inserter(page), format, std::forward<Args>(args)...);
+  // Formatted into a buffer on the stack and appended at once, which is faster than {fmt}
+  // growing the page a piece at a time.
+  fmt::memory_buffer element;
+  fmt::format_to(fmt::appender(element), format, std::forward<Args>(args)...);
+  page.append(element.data(), element.size());
 }
 
 }  // namespace vorta::graf
