@@ -6,13 +6,11 @@
 #include "page_numbers.hpp"
 #include "page_text.hpp"
 #include "palette.hpp"
+#include "svg_writer.hpp"
 
 namespace vorta::graf {
 
 namespace {
-
-// A number for an SVG attribute.
-std::string at(double v) { return fixed(v, 1); }
 
 double level_torque(const ReductionRun& run, std::size_t l) {
   const Real& m = run.level_torques[l];
@@ -36,10 +34,10 @@ constexpr std::array<int, 95> kAdvance{
 
 }  // namespace
 
-double legend_text_width(const std::string& html, double font_px, bool mono) {
+double legend_text_width(const PageText& text, double font_px, bool mono) {
   double ems = 0;
   bool tag = false, entity = false;
-  for (const char ch : html) {
+  for (const char ch : text.html()) {
     const auto b = static_cast<unsigned char>(ch);
     if (tag) {
       tag = ch != '>';
@@ -233,34 +231,26 @@ Axes axes_for(const std::vector<std::vector<Curve>>& groups, Reference reference
   return axes;
 }
 
-namespace {
+// ---- Spectrum chart ------------------------------------------------------------------------
 
-using Plot = PlotArea;
+PageText torque_label(const Axes& axes, double torque) {
+  return PageText::markup(axes.reference == Reference::ClutchShaft ? fixed(torque, 1) : grouped(torque));
+}
 
-// A stepped exceedance curve: from the highest loaded torque down, along each torque to the
-// cycles that reach it, then down to the next torque; at the lowest down to the axis, or to the
-// cut where missing values begin.
-std::string step_path(const Plot& plot, const Steps& s) {
-  if (s.steps.empty()) return "";
-  std::string d = "M" + at(plot.x(0)) + " " + at(plot.y(s.steps.front().first));
-  for (std::size_t k = 0; k < s.steps.size(); ++k) {
-    const double next = k + 1 < s.steps.size() ? s.steps[k + 1].first : s.cut ? *s.cut : 0.0;
-    d += " H" + at(plot.x(s.steps[k].second)) + " V" + at(plot.y(next));
+PageText decade_exponent(int k) { return PageText::markup(k < 0 ? "\u2212" + std::to_string(-k) : std::to_string(k)); }
+
+PageText step_path(const PlotArea& plot, const Steps& exceedance) {
+  if (exceedance.steps.empty()) return {};
+  std::string d;
+  write_svg(d, "M{} {}", Coord{plot.x_of_cycles(0)}, Coord{plot.y_of_torque(exceedance.steps.front().first)});
+  for (std::size_t k = 0; k < exceedance.steps.size(); ++k) {
+    const double next = k + 1 < exceedance.steps.size() ? exceedance.steps[k + 1].first
+                        : exceedance.cut                ? *exceedance.cut
+                                                        : 0.0;
+    write_svg(d, " H{} V{}", Coord{plot.x_of_cycles(exceedance.steps[k].second)}, Coord{plot.y_of_torque(next)});
   }
-  return d;
+  return PageText::markup(std::move(d));
 }
-
-// Powers of ten throughout: 10^-2 ... 10^0 ... 10^9.
-std::string decade_label(int k) {
-  return "10<tspan baseline-shift=\"super\" font-size=\"10\">" +
-         (k < 0 ? "\u2212" + std::to_string(-k) : std::to_string(k)) + "</tspan>";
-}
-
-std::string torque_label(const Axes& axes, double m) {
-  return axes.reference == Reference::ClutchShaft ? fixed(m, 1) : grouped(m);
-}
-
-}  // namespace
 
 namespace {
 
@@ -290,6 +280,21 @@ std::vector<Look> curve_looks(const std::vector<Curve>& curves) {
   return looks;
 }
 
+// The attributes that give a curve and its legend line their look: a colour (a variant's total
+// keeps its colour against the black of totals by a style) and a dash.
+struct Stroke {
+  PageText colour, dash;
+};
+Stroke stroke_of(const Curve& curve, const Look& look) {
+  Stroke stroke;
+  if (!look.colour.empty())
+    stroke.colour = PageText::markup(curve.variant ? " style=\"stroke:" : " stroke=\"") + PageText::text(look.colour) +
+                    PageText::markup("\"");
+  if (!look.dash.empty())
+    stroke.dash = PageText::markup(" stroke-dasharray=\"") + PageText::text(look.dash) + PageText::markup("\"");
+  return stroke;
+}
+
 constexpr double kLegendFont = 13, kNoteFont = 11, kCutFont = 12;
 constexpr double kLineRow = 18;   // the least height of a legend row of one line
 constexpr double kBelowRow = 22;  // a row of the legend under the plot
@@ -304,49 +309,70 @@ struct LegendLayout {
   double height = 0;  // below: what the legend adds to the chart's height
 };
 
-double name_width(const Curve& c, bool cut) {
-  return legend_text_width(c.name, kLegendFont) + (c.reverse ? 4 + legend_text_width("(vzad)", kNoteFont) : 0) +
-         (cut ? 4 + legend_text_width("(preruseno)", kCutFont) : 0);
+double name_width(const Curve& curve, bool cut) {
+  return legend_text_width(curve.name, kLegendFont) +
+         (curve.reverse ? 4 + legend_text_width(PageText::text("(vzad)"), kNoteFont) : 0) +
+         (cut ? 4 + legend_text_width(PageText::text("(preruseno)"), kCutFont) : 0);
 }
 
-LegendLayout legend_layout(const ChartFrame& frame, double plot_right, double plot_top, double plot_bottom,
-                           const std::vector<Curve>& curves, const std::vector<Steps>& steps, bool variants) {
-  LegendLayout l;
+// The total a curve's legend row shows: at least so many where the curve is cut.
+PageText total_text(const Steps& exceedance) {
+  return PageText::markup((exceedance.cut ? "&#8805; " : "") + cycles_text(exceedance.total()));
+}
+
+PageText legend_head_text(bool variants) { return PageText::text(variants ? "Varianta" : "Stupen"); }
+
+LegendLayout legend_layout(const ChartFrame& frame, const PlotArea& plot, const std::vector<Curve>& curves,
+                           const std::vector<Steps>& exceedance, bool variants) {
+  LegendLayout layout;
   const double n = static_cast<double>(std::max<std::size_t>(curves.size(), 1));
-  const double head = legend_text_width(variants ? "Varianta" : "Stupen", kLegendFont);
-  const double totals_head = legend_text_width("cykly celkem", kLegendFont);
+  const double head = legend_text_width(legend_head_text(variants), kLegendFont);
+  const double totals_head = legend_text_width(PageText::text("cykly celkem"), kLegendFont);
   double names = 0, totals = 0;
   for (std::size_t k = 0; k < curves.size(); ++k) {
-    names = std::max(names, name_width(curves[k], steps[k].cut.has_value()));
-    totals = std::max(
-        totals, legend_text_width((steps[k].cut ? "&#8805; " : "") + cycles_text(steps[k].total()), kLegendFont, true));
+    names = std::max(names, name_width(curves[k], exceedance[k].cut.has_value()));
+    totals = std::max(totals, legend_text_width(total_text(exceedance[k]), kLegendFont, true));
   }
-  // Beside the plot: the line from plot_right + 34, the name 40 further, the total against the
+  // Beside the plot: the line from plot.right + 34, the name 40 further, the total against the
   // right edge; the heads over the line and the totals.
-  const double lx = plot_right + 34, text_room = frame.width - 8 - (lx + 40);
-  const double room = (plot_bottom - (plot_top + 6) - 62) / n;
+  const double lx = plot.right + 34, text_room = frame.width - 8 - (lx + 40);
+  const double room = (plot.bottom - (plot.top + 6) - 62) / n;
   const bool heads_fit = head + 12 + totals_head <= frame.width - 8 - lx;
-  l.totals_below = variants && heads_fit && room >= 34.0 && names <= text_room;
-  l.row = std::min(l.totals_below ? 40.0 : 24.0, room);
-  if (l.totals_below || (heads_fit && room >= kLineRow && names + 12 + totals <= text_room)) return l;
+  layout.totals_below = variants && heads_fit && room >= 34.0 && names <= text_room;
+  layout.row = std::min(layout.totals_below ? 40.0 : 24.0, room);
+  if (layout.totals_below || (heads_fit && room >= kLineRow && names + 12 + totals <= text_room)) return layout;
 
-  l.below = true;
-  l.column = std::max(40 + names, head) + 12 + std::max(totals, totals_head) + 28;
+  layout.below = true;
+  layout.column = std::max(40 + names, head) + 12 + std::max(totals, totals_head) + 28;
   const std::size_t count = curves.size();
-  l.columns = std::clamp<std::size_t>(static_cast<std::size_t>((frame.width - 16) / l.column), 1, count);
-  l.rows = (count + l.columns - 1) / l.columns;
-  l.columns = (count + l.rows - 1) / l.rows;  // as many columns as the rows need, no empty one
+  layout.columns = std::clamp<std::size_t>(static_cast<std::size_t>((frame.width - 16) / layout.column), 1, count);
+  layout.rows = (count + layout.columns - 1) / layout.columns;
+  layout.columns = (count + layout.rows - 1) / layout.rows;  // as many columns as the rows need, no empty one
   // The heads 70 under the plot, the rows under them, and a margin.
-  l.height = plot_bottom + 70 + 22 + kBelowRow * static_cast<double>(l.rows) + 4 - frame.height;
-  return l;
+  layout.height = plot.bottom + 70 + 22 + kBelowRow * static_cast<double>(layout.rows) + 4 - frame.height;
+  return layout;
 }
 
-}  // namespace
+// A spectrum chart laid out: the plot on the drawing, each curve's steps and look, the order the
+// curves are drawn in (the totals on top) and where the legend goes.
+struct SpectrumLayout {
+  PlotArea plot;
+  bool small = false;     // a chart without a legend, of one stage
+  bool variants = false;  // the curves are variants, named at length
+  std::vector<Steps> steps;
+  std::vector<Look> looks;
+  std::vector<std::size_t> order;
+  bool any_cut = false;
+  LegendLayout legend;
+  double height = 0;  // of the whole drawing
+};
 
-void spectrum_chart(std::string& h, const ChartFrame& frame, const Axes& axes, const std::vector<Curve>& curves) {
-  Plot plot;
+SpectrumLayout spectrum_layout(const ChartFrame& frame, const Axes& axes, const std::vector<Curve>& curves) {
+  SpectrumLayout chart;
+  PlotArea& plot = chart.plot;
   plot.axes = &axes;
-  if (!frame.legend) {
+  chart.small = !frame.legend;
+  if (chart.small) {
     plot.left = 58;
     plot.right = frame.width - 12;
     plot.top = 30;
@@ -354,152 +380,205 @@ void spectrum_chart(std::string& h, const ChartFrame& frame, const Axes& axes, c
   } else {
     plot.bottom = frame.height - 62;
   }
-  const bool small = !frame.legend;
-  // Curves, the totals on top.
-  std::vector<std::size_t> order;
   for (std::size_t k = 0; k < curves.size(); ++k)
-    if (!curves[k].total) order.push_back(k);
+    if (!curves[k].total) chart.order.push_back(k);
   for (std::size_t k = 0; k < curves.size(); ++k)
-    if (curves[k].total) order.push_back(k);
-  std::vector<Steps> steps;
-  bool any_cut = false;
+    if (curves[k].total) chart.order.push_back(k);
   for (const Curve& c : curves) {
-    steps.push_back(exceedance_steps(c));
-    any_cut = any_cut || steps.back().cut.has_value();
+    chart.steps.push_back(exceedance_steps(c));
+    chart.any_cut = chart.any_cut || chart.steps.back().cut.has_value();
   }
-  const std::vector<Look> looks = curve_looks(curves);
+  chart.looks = curve_looks(curves);
   // Variants are named at length (vehicle and conditions, or what was set): their cycle totals
   // go on a line of their own under the name, where there is room for it.
-  const bool variants = !curves.empty() && curves.front().variant;
-  LegendLayout legend;
+  chart.variants = !curves.empty() && curves.front().variant;
   if (frame.legend) {
-    legend = legend_layout(frame, plot.right, plot.top, plot.bottom, curves, steps, variants);
-    if (legend.below) {
+    chart.legend = legend_layout(frame, plot, curves, chart.steps, chart.variants);
+    if (chart.legend.below) {
       plot.right = frame.width - 24;
-      if (any_cut) legend.height += 24;
+      if (chart.any_cut) chart.legend.height += 24;
     }
   }
-  const double height = frame.height + legend.height;
-  h += "<svg class=\"" + frame.css + "\"" + frame.attributes + " viewBox=\"0 0 " + at(frame.width) + " " + at(height) +
-       "\" width=\"" + at(frame.width) + "\" height=\"" + at(height) + "\" role=\"img\" aria-label=\"" + frame.label +
-       "\">\n";
-  // Grid: torque every step, labelled every second; cycles by decades with 2..9 between.
+  chart.height = frame.height + chart.legend.height;
+  return chart;
+}
+
+// The torque lines of the grid, every step, labelled every second.
+void write_torque_grid(std::string& page, const PlotArea& plot, const Axes& axes) {
   const double ratio = axes.top / axes.step;
   const int lines = std::isfinite(ratio) ? static_cast<int>(std::clamp(std::lround(ratio), 1L, 200L)) : 1;
   for (int k = 0; k <= lines; ++k) {
     const double m = k * axes.step;
-    const double y = plot.y(m);
+    const Coord y{plot.y_of_torque(m)};
     const bool labelled = k % 2 == 0;
-    h += "<line class=\"grid" + std::string(labelled ? " major" : "") + "\" x1=\"" + at(plot.left) + "\" x2=\"" +
-         at(plot.right) + "\" y1=\"" + at(y) + "\" y2=\"" + at(y) + "\"/>\n";
+    write_svg(page, "<line class=\"grid{}\" x1=\"{}\" x2=\"{}\" y1=\"{}\" y2=\"{}\"/>\n",
+              PageText::text(labelled ? " major" : ""), Coord{plot.left}, Coord{plot.right}, y, y);
     if (labelled)
-      h += "<text class=\"tick\" x=\"" + at(plot.left - 8) + "\" y=\"" + at(y + 4) + "\" text-anchor=\"end\">" +
-           torque_label(axes, m) + "</text>\n";
+      write_svg(page, "<text class=\"tick\" x=\"{}\" y=\"{}\" text-anchor=\"end\">{}</text>\n", Coord{plot.left - 8},
+                Coord{y.v + 4}, torque_label(axes, m));
   }
+}
+
+// The cycle lines of the grid: every decade, labelled as often as there is room, with 2..9
+// between on a large chart.
+void write_cycle_grid(std::string& page, const PlotArea& plot, const Axes& axes, bool small) {
   const int decades = axes.highest - axes.lowest;
   const int label_every = small ? (decades > 8 ? 3 : decades > 4 ? 2 : 1) : (decades > 12 ? 2 : 1);
   for (int k = axes.lowest; k <= axes.highest; ++k) {
-    const double x = plot.x(std::pow(10.0, k));
-    h += "<line class=\"grid major\" x1=\"" + at(x) + "\" x2=\"" + at(x) + "\" y1=\"" + at(plot.top) + "\" y2=\"" +
-         at(plot.bottom) + "\"/>\n";
+    const Coord x{plot.x_of_cycles(std::pow(10.0, k))};
+    write_svg(page, "<line class=\"grid major\" x1=\"{}\" x2=\"{}\" y1=\"{}\" y2=\"{}\"/>\n", x, x, Coord{plot.top},
+              Coord{plot.bottom});
     if ((k - axes.lowest) % label_every == 0)
-      h += "<text class=\"tick\" x=\"" + at(x) + "\" y=\"" + at(plot.bottom + 20) + "\" text-anchor=\"middle\">" +
-           decade_label(k) + "</text>\n";
+      write_svg(page,
+                "<text class=\"tick\" x=\"{}\" y=\"{}\" text-anchor=\"middle\">10<tspan baseline-shift=\"super\" "
+                "font-size=\"10\">{}</tspan></text>\n",
+                x, Coord{plot.bottom + 20}, decade_exponent(k));
     if (k == axes.highest || small) continue;
     for (int m = 2; m <= 9; ++m) {
-      const double xm = plot.x(m * std::pow(10.0, k));
-      h += "<line class=\"grid\" x1=\"" + at(xm) + "\" x2=\"" + at(xm) + "\" y1=\"" + at(plot.top) + "\" y2=\"" +
-           at(plot.bottom) + "\"/>\n";
+      const Coord xm{plot.x_of_cycles(m * std::pow(10.0, k))};
+      write_svg(page, "<line class=\"grid\" x1=\"{}\" x2=\"{}\" y1=\"{}\" y2=\"{}\"/>\n", xm, xm, Coord{plot.top},
+                Coord{plot.bottom});
     }
   }
+}
+
+// The grid of torque and cycles, the engine's maximum torque, the frame and the axes' captions.
+void write_grid(std::string& page, const PlotArea& plot, const Axes& axes, bool small) {
+  write_torque_grid(page, plot, axes);
+  write_cycle_grid(page, plot, axes, small);
   if (axes.reference == Reference::ClutchShaft) {
     // The engine's maximum torque: above it the shocks of shifting.
-    h += "<line class=\"mm\" x1=\"" + at(plot.left) + "\" x2=\"" + at(plot.right) + "\" y1=\"" + at(plot.y(1)) +
-         "\" y2=\"" + at(plot.y(1)) + "\"/>\n";
+    const Coord y{plot.y_of_torque(1)};
+    write_svg(page, "<line class=\"mm\" x1=\"{}\" x2=\"{}\" y1=\"{}\" y2=\"{}\"/>\n", Coord{plot.left},
+              Coord{plot.right}, y, y);
     if (!small)
-      h += "<text class=\"mm-label\" x=\"" + at(plot.right - 6) + "\" y=\"" + at(plot.y(1) - 6) +
-           "\" text-anchor=\"end\">M = MM</text>\n";
+      write_svg(page, "<text class=\"mm-label\" x=\"{}\" y=\"{}\" text-anchor=\"end\">M = MM</text>\n",
+                Coord{plot.right - 6}, Coord{y.v - 6});
   }
-  h += "<rect class=\"frame\" x=\"" + at(plot.left) + "\" y=\"" + at(plot.top) + "\" width=\"" +
-       at(plot.right - plot.left) + "\" height=\"" + at(plot.bottom - plot.top) + "\"/>\n";
-  if (!small) {
-    h += "<text class=\"axis\" transform=\"translate(22 " + at((plot.top + plot.bottom) / 2) +
-         ") rotate(-90)\" text-anchor=\"middle\">" + axes.torque_caption + "</text>\n";
-    h += "<text class=\"axis\" x=\"" + at((plot.left + plot.right) / 2) + "\" y=\"" + at(plot.bottom + 46) +
-         "\" text-anchor=\"middle\">" + axes.cycles_caption + "</text>\n";
-  }
+  write_svg(page, "<rect class=\"frame\" x=\"{}\" y=\"{}\" width=\"{}\" height=\"{}\"/>\n", Coord{plot.left},
+            Coord{plot.top}, Coord{plot.right - plot.left}, Coord{plot.bottom - plot.top});
+  if (small) return;
+  write_svg(page, "<text class=\"axis\" transform=\"translate(22 {}) rotate(-90)\" text-anchor=\"middle\">{}</text>\n",
+            Coord{(plot.top + plot.bottom) / 2}, axes.torque_caption);
+  write_svg(page, "<text class=\"axis\" x=\"{}\" y=\"{}\" text-anchor=\"middle\">{}</text>\n",
+            Coord{(plot.left + plot.right) / 2}, Coord{plot.bottom + 46}, axes.cycles_caption);
+}
 
-  // The legend beside the plot, or under it in columns filled downwards.
-  double lx = plot.right + 34;
-  double ly = plot.top + 6;
-  double right = frame.width - 8;  // where the totals end
-  const std::string head = variants ? "Varianta" : "Stupen";
-  auto legend_head = [&](double x, double y, double end) {
-    h += "<text class=\"legend-head\" x=\"" + at(x) + "\" y=\"" + at(y + 4) + "\">" + head + "</text>";
-    h += "<text class=\"legend-head\" x=\"" + at(end) + "\" y=\"" + at(y + 4) +
-         "\" text-anchor=\"end\">cykly celkem</text>\n";
-  };
-  const double below_top = plot.bottom + 70;
-  if (frame.legend && !legend.below) {
-    legend_head(lx, ly, right);
-    ly += 22;
-  } else if (frame.legend) {
-    for (std::size_t col = 0; col < legend.columns; ++col)
-      legend_head(16 + legend.column * static_cast<double>(col), below_top,
-                  16 + legend.column * static_cast<double>(col + 1) - 28);
+// A curve, with its title; where it breaks off, a cross and a word on the curve itself.
+void write_curve(std::string& page, const PlotArea& plot, const Axes& axes, const Curve& curve, const Steps& exceedance,
+                 const Stroke& stroke) {
+  const char* const css = curve.variant ? "curve total variant" : curve.total ? "curve total" : "curve";
+  const PageText key =
+      PageText::markup(curve.variant ? " data-variant=\"" : " data-stage=\"") + curve.key + PageText::markup("\"");
+  PageText cut, at_least, known;
+  if (exceedance.cut) {
+    cut = PageText::markup(" data-cut=\"" + fixed(*exceedance.cut, 3) + "\"");
+    at_least = PageText::text("nejmene ");
+    known =
+        PageText::text(" (preruseno: chybi hodnoty pod ") + torque_label(axes, *exceedance.cut) + PageText::text(")");
   }
-  const double row = legend.row;
-  for (std::size_t place = 0; place < order.size(); ++place) {
-    const Curve* c = &curves[order[place]];
-    const Steps& s = steps[order[place]];
-    const Look& look = looks[order[place]];
-    // A variant's total keeps its colour against the black of totals.
-    const std::string stroke = look.colour.empty() ? ""
-                               : c->variant        ? " style=\"stroke:" + look.colour + "\""
-                                                   : " stroke=\"" + look.colour + "\"";
-    const std::string dash = look.dash.empty() ? "" : " stroke-dasharray=\"" + look.dash + "\"";
-    const std::string css = std::string("curve") + (c->total && !c->variant ? " total" : "") +
-                            (c->variant ? " total variant" : "") + (s.cut ? " cut" : "");
-    const std::string key = c->variant ? " data-variant=\"" + c->key + "\"" : " data-stage=\"" + c->key + "\"";
-    const std::string known = s.cut ? " (preruseno: chybi hodnoty pod " + torque_label(axes, *s.cut) + ")" : "";
-    h += "<path class=\"" + css + "\"" + key + (s.cut ? " data-cut=\"" + fixed(*s.cut, 3) + "\"" : "") + " d=\"" +
-         step_path(plot, s) + "\"" + stroke + dash + "><title>" + c->name + ": " + (s.cut ? "nejmene " : "") +
-         cycles_text(s.total()) + " cyklu" + known + "</title></path>\n";
-    if (s.cut && !s.steps.empty()) {
-      // The mark where the curve breaks off: a cross and a word, on the curve itself.
-      const double x = plot.x(s.total()), y = plot.y(*s.cut);
-      h += "<path class=\"cut-mark\"" + key + " d=\"M" + at(x - 6) + " " + at(y - 6) + " L" + at(x + 6) + " " +
-           at(y + 6) + " M" + at(x - 6) + " " + at(y + 6) + " L" + at(x + 6) + " " + at(y - 6) + "\"/>";
-      h += "<text class=\"cut-label\" x=\"" + at(x + 9) + "\" y=\"" + at(y + 4) + "\">preruseno</text>\n";
-    }
-    if (!frame.legend) continue;
-    if (legend.below) {
-      const std::size_t col = place / legend.rows, line = place % legend.rows;
-      lx = 16 + legend.column * static_cast<double>(col);
-      right = lx + legend.column - 28;
-      ly = below_top + 22 + kBelowRow * static_cast<double>(line);
-    } else if (c->total && !c->variant) {
-      ly += 4;
-    }
-    h += "<line class=\"legend-line" + std::string(c->total && !c->variant ? " total" : "") + "\" x1=\"" + at(lx) +
-         "\" x2=\"" + at(lx + 30) + "\" y1=\"" + at(ly) + "\" y2=\"" + at(ly) + "\"" + stroke + dash + "/>";
-    h += "<text class=\"legend" + std::string(c->total ? " strong" : "") + "\" x=\"" + at(lx + 40) + "\" y=\"" +
-         at(ly + 5) + "\">" + c->name + (c->reverse ? " <tspan class=\"note\">(vzad)</tspan>" : "") +
-         (s.cut ? " <tspan class=\"cut-note\">(preruseno)</tspan>" : "") + "</text>";
-    h += "<text class=\"legend num" + std::string(c->total ? " strong" : "") + "\" x=\"" + at(right) + "\" y=\"" +
-         at(legend.totals_below ? ly + 21 : ly + 5) + "\" text-anchor=\"end\">" + (s.cut ? "&#8805; " : "") +
-         cycles_text(s.total()) + "</text>\n";
-    if (!legend.below) ly += row;
+  write_svg(page, "<path class=\"{}{}\"{}{} d=\"{}\"{}{}><title>{}: {}{} cyklu{}</title></path>\n", PageText::text(css),
+            PageText::text(exceedance.cut ? " cut" : ""), key, cut, step_path(plot, exceedance), stroke.colour,
+            stroke.dash, curve.name, at_least, PageText::markup(cycles_text(exceedance.total())), known);
+  if (!exceedance.cut || exceedance.steps.empty()) return;
+  const double x = plot.x_of_cycles(exceedance.total()), y = plot.y_of_torque(*exceedance.cut);
+  write_svg(page, "<path class=\"cut-mark\"{} d=\"M{} {} L{} {} M{} {} L{} {}\"/>", key, Coord{x - 6}, Coord{y - 6},
+            Coord{x + 6}, Coord{y + 6}, Coord{x - 6}, Coord{y + 6}, Coord{x + 6}, Coord{y - 6});
+  write_svg(page, "<text class=\"cut-label\" x=\"{}\" y=\"{}\">preruseno</text>\n", Coord{x + 9}, Coord{y + 4});
+}
+
+// Where the next row of the legend stands: its line from x, its total ending at `right`.
+struct LegendPen {
+  double x = 0, y = 0, right = 0;
+};
+
+// The heads of the legend: over the lines and names, and over the totals.
+void write_legend_head(std::string& page, bool variants, double x, double y, double right) {
+  write_svg(page, "<text class=\"legend-head\" x=\"{}\" y=\"{}\">{}</text>", Coord{x}, Coord{y + 4},
+            legend_head_text(variants));
+  write_svg(page, "<text class=\"legend-head\" x=\"{}\" y=\"{}\" text-anchor=\"end\">cykly celkem</text>\n",
+            Coord{right}, Coord{y + 4});
+}
+
+// The legend's heads beside the plot, or over each of its columns under the plot; the pen at the
+// first row beside the plot.
+LegendPen write_legend_heads(std::string& page, const ChartFrame& frame, const SpectrumLayout& chart) {
+  LegendPen pen{chart.plot.right + 34, chart.plot.top + 6, frame.width - 8};
+  const LegendLayout& legend = chart.legend;
+  if (!legend.below) {
+    write_legend_head(page, chart.variants, pen.x, pen.y, pen.right);
+    pen.y += 22;
+    return pen;
   }
-  if (frame.legend && any_cut) {
-    const double x = legend.below ? 16 : lx;
-    const double y = legend.below ? below_top + 22 + kBelowRow * static_cast<double>(legend.rows) + 4 : ly + 20;
-    h += "<text class=\"cut-note\" x=\"" + at(x) + "\" y=\"" + at(y) +
-         "\">preruseno: pod znackou chybi hodnoty (hvezdicky)</text>\n";
+  for (std::size_t col = 0; col < legend.columns; ++col)
+    write_legend_head(page, chart.variants, 16 + legend.column * static_cast<double>(col), chart.plot.bottom + 70,
+                      16 + legend.column * static_cast<double>(col + 1) - 28);
+  return pen;
+}
+
+// The legend's row of the curve drawn `place`-th: its line, its name and its total. Beside the
+// plot the rows follow one another, a run's total a little apart; under it they fill the
+// columns downwards.
+void write_legend_row(std::string& page, const SpectrumLayout& chart, std::size_t place, const Curve& curve,
+                      const Steps& exceedance, const Stroke& stroke, LegendPen& pen) {
+  const LegendLayout& legend = chart.legend;
+  if (legend.below) {
+    const std::size_t col = place / legend.rows, line = place % legend.rows;
+    pen.x = 16 + legend.column * static_cast<double>(col);
+    pen.right = pen.x + legend.column - 28;
+    pen.y = chart.plot.bottom + 70 + 22 + kBelowRow * static_cast<double>(line);
+  } else if (curve.total && !curve.variant) {
+    pen.y += 4;
   }
-  if (small && !curves.empty())
-    h += "<text class=\"legend strong\" x=\"" + at(plot.left + 6) + "\" y=\"20\">" + curves.front().name + "</text>\n";
-  h += "</svg>\n";
+  const PageText strong = PageText::text(curve.total ? " strong" : "");
+  write_svg(page, "<line class=\"legend-line{}\" x1=\"{}\" x2=\"{}\" y1=\"{}\" y2=\"{}\"{}{}/>",
+            PageText::text(curve.total && !curve.variant ? " total" : ""), Coord{pen.x}, Coord{pen.x + 30},
+            Coord{pen.y}, Coord{pen.y}, stroke.colour, stroke.dash);
+  write_svg(page, "<text class=\"legend{}\" x=\"{}\" y=\"{}\">{}{}{}</text>", strong, Coord{pen.x + 40},
+            Coord{pen.y + 5}, curve.name,
+            PageText::markup(curve.reverse ? " <tspan class=\"note\">(vzad)</tspan>" : ""),
+            PageText::markup(exceedance.cut ? " <tspan class=\"cut-note\">(preruseno)</tspan>" : ""));
+  write_svg(page, "<text class=\"legend num{}\" x=\"{}\" y=\"{}\" text-anchor=\"end\">{}</text>\n", strong,
+            Coord{pen.right}, Coord{legend.totals_below ? pen.y + 21 : pen.y + 5}, total_text(exceedance));
+  if (!legend.below) pen.y += legend.row;
+}
+
+// Under the legend, what the mark on a cut curve means.
+void write_cut_note(std::string& page, const SpectrumLayout& chart, const LegendPen& pen) {
+  const LegendLayout& legend = chart.legend;
+  const double x = legend.below ? 16 : pen.x;
+  const double y =
+      legend.below ? chart.plot.bottom + 70 + 22 + kBelowRow * static_cast<double>(legend.rows) + 4 : pen.y + 20;
+  write_svg(page,
+            "<text class=\"cut-note\" x=\"{}\" y=\"{}\">preruseno: pod znackou chybi hodnoty (hvezdicky)</text>\n",
+            Coord{x}, Coord{y});
+}
+
+}  // namespace
+
+void spectrum_chart(std::string& page, const ChartFrame& frame, const Axes& axes, const std::vector<Curve>& curves) {
+  const SpectrumLayout chart = spectrum_layout(frame, axes, curves);
+  PageText data;
+  for (const DataAttribute& attribute : frame.data)
+    data += PageText::markup(std::string(" data-") + attribute.name + "=\"") + attribute.value + PageText::markup("\"");
+  write_svg(page,
+            "<svg class=\"{}\"{} viewBox=\"0 0 {} {}\" width=\"{}\" height=\"{}\" role=\"img\" aria-label=\"{}\">\n",
+            PageText::text(frame.css), data, Coord{frame.width}, Coord{chart.height}, Coord{frame.width},
+            Coord{chart.height}, frame.label);
+  write_grid(page, chart.plot, axes, chart.small);
+  LegendPen pen;
+  if (frame.legend) pen = write_legend_heads(page, frame, chart);
+  for (std::size_t place = 0; place < chart.order.size(); ++place) {
+    const std::size_t k = chart.order[place];
+    const Stroke stroke = stroke_of(curves[k], chart.looks[k]);
+    write_curve(page, chart.plot, axes, curves[k], chart.steps[k], stroke);
+    if (frame.legend) write_legend_row(page, chart, place, curves[k], chart.steps[k], stroke, pen);
+  }
+  if (frame.legend && chart.any_cut) write_cut_note(page, chart, pen);
+  if (chart.small && !curves.empty())
+    write_svg(page, "<text class=\"legend strong\" x=\"{}\" y=\"20\">{}</text>\n", Coord{chart.plot.left + 6},
+              curves.front().name);
+  page += "</svg>\n";
 }
 
 // ---- Utilization chart --------------------------------------------------------------------
@@ -525,20 +604,32 @@ struct BarColumn {
   double scale;  // the value that fills the column
 };
 
-void bar(std::string& h, const BarColumn& c, double y, double height, const Real& value, const std::string& shown) {
-  const double room = c.width - 62;
+// A bar of a column, its length the value's share of the column's scale, and the value shown.
+void bar(std::string& page, const BarColumn& column, double y, double height, const Real& value,
+         const PageText& shown) {
+  const double room = column.width - 62;
   if (value && *value > 0) {
-    const double w = std::max(1.5, room * std::min(1.0, *value / c.scale));
-    h += "<rect class=\"" + std::string(c.css) + "\" x=\"" + at(c.left) + "\" y=\"" + at(y) + "\" width=\"" + at(w) +
-         "\" height=\"" + at(height) + "\"/>";
+    const double w = std::max(1.5, room * std::min(1.0, *value / column.scale));
+    write_svg(page, "<rect class=\"{}\" x=\"{}\" y=\"{}\" width=\"{}\" height=\"{}\"/>", PageText::text(column.css),
+              Coord{column.left}, Coord{y}, Coord{w}, Coord{height});
   }
-  h += "<text class=\"num\" x=\"" + at(c.left + c.width - 6) + "\" y=\"" + at(y + height - 3) +
-       "\" text-anchor=\"end\">" + shown + "</text>\n";
+  write_svg(page, "<text class=\"num\" x=\"{}\" y=\"{}\" text-anchor=\"end\">{}</text>\n",
+            Coord{column.left + column.width - 6}, Coord{y + height - 3}, shown);
+}
+
+// The figures of the run's summary row under the columns: "TAUC = 0.712".
+void utilization_totals(std::string& page, const std::array<BarColumn, 4>& columns, double y, const RunSummary& t) {
+  const std::array<std::pair<const char*, std::string>, 4> totals{
+      {{"TAUC =", num(t.TAUC, 3)}, {"LAMC =", num(t.LAMC, 3)}, {"NYC =", num(t.NYC, 3)}, {"NRAZC =", num(t.NRAZC)}}};
+  for (std::size_t k = 0; k < columns.size(); ++k)
+    write_svg(page, "<text class=\"num strong\" x=\"{}\" y=\"{}\" text-anchor=\"end\">{} {}</text>\n",
+              Coord{columns[k].left + columns[k].width - 6}, Coord{y + 16}, PageText::text(totals[k].first),
+              PageText::markup(totals[k].second));
 }
 
 }  // namespace
 
-void utilization_chart(std::string& h, const ReductionRun& run, const BarScales& scale) {
+void utilization_chart(std::string& page, const ReductionRun& run, const BarScales& scale) {
   double ny_scale = 1;
   for (const StageRow& s : run.stages)
     if (s.NY) ny_scale = std::max(ny_scale, *s.NY);
@@ -550,105 +641,132 @@ void utilization_chart(std::string& h, const ReductionRun& run, const BarScales&
   }};
   const double row = 24, head = 40;
   const double height = head + row * static_cast<double>(run.stages.size() + 1) + 16;
-  h += "<svg class=\"utilization\" data-run=\"" + std::to_string(run.reduction_stage) + "\" viewBox=\"0 0 1240 " +
-       at(height) + "\" width=\"1240\" height=\"" + at(height) +
-       "\" role=\"img\" aria-label=\"Vyuziti prevodovych stupnu\">\n";
-  h += "<text class=\"legend-head\" x=\"10\" y=\"24\">Stupen</text>\n";
+  write_svg(page,
+            "<svg class=\"utilization\" data-run=\"{}\" viewBox=\"0 0 1240 {}\" width=\"1240\" height=\"{}\" "
+            "role=\"img\" aria-label=\"Vyuziti prevodovych stupnu\">\n",
+            run.reduction_stage, Coord{height}, Coord{height});
+  page += "<text class=\"legend-head\" x=\"10\" y=\"24\">Stupen</text>\n";
   for (const BarColumn& c : columns) {
-    h += "<text class=\"legend-head\" x=\"" + at(c.left) + "\" y=\"24\">" + c.title + "</text>\n";
-    h += "<line class=\"grid major\" x1=\"" + at(c.left) + "\" x2=\"" + at(c.left) + "\" y1=\"" + at(head - 8) +
-         "\" y2=\"" + at(height - 8) + "\"/>\n";
+    write_svg(page, "<text class=\"legend-head\" x=\"{}\" y=\"24\">{}</text>\n", Coord{c.left},
+              PageText::text(c.title));
+    write_svg(page, "<line class=\"grid major\" x1=\"{}\" x2=\"{}\" y1=\"{}\" y2=\"{}\"/>\n", Coord{c.left},
+              Coord{c.left}, Coord{head - 8}, Coord{height - 8});
   }
   double y = head;
   for (size_t i = 0; i < run.stages.size(); ++i) {
     const StageRow& s = run.stages[i];
     if (i % 2 == 1)
-      h += "<rect class=\"stripe\" x=\"0\" y=\"" + at(y - 3) + "\" width=\"1240\" height=\"" + at(row) + "\"/>\n";
-    h += "<text class=\"legend strong\" x=\"10\" y=\"" + at(y + 14) + "\">" + html_text(stage_name(s)) + "</text>\n";
-    bar(h, columns[0], y, row - 6, s.TAU, num(s.TAU, 3));
-    bar(h, columns[1], y, row - 6, s.LAM, num(s.LAM, 3));
-    bar(h, columns[2], y, row - 6, s.NY, num(s.NY, 3));
-    bar(h, columns[3], y, row - 6, s.NRAZ ? Real(*s.NRAZ) : Real(), num(s.NRAZ));
+      write_svg(page, "<rect class=\"stripe\" x=\"0\" y=\"{}\" width=\"1240\" height=\"{}\"/>\n", Coord{y - 3},
+                Coord{row});
+    write_svg(page, "<text class=\"legend strong\" x=\"10\" y=\"{}\">{}</text>\n", Coord{y + 14},
+              PageText::text(stage_name(s)));
+    bar(page, columns[0], y, row - 6, s.TAU, PageText::markup(num(s.TAU, 3)));
+    bar(page, columns[1], y, row - 6, s.LAM, PageText::markup(num(s.LAM, 3)));
+    bar(page, columns[2], y, row - 6, s.NY, PageText::markup(num(s.NY, 3)));
+    bar(page, columns[3], y, row - 6, s.NRAZ ? Real(*s.NRAZ) : Real(), PageText::markup(num(s.NRAZ)));
     y += row;
   }
-  const RunSummary& t = run.summary;
-  h += "<line class=\"rule\" x1=\"0\" x2=\"1240\" y1=\"" + at(y - 2) + "\" y2=\"" + at(y - 2) + "\"/>\n";
-  h += "<text class=\"legend strong\" x=\"10\" y=\"" + at(y + 16) + "\">CELKEM</text>\n";
-  auto total = [&](const BarColumn& c, const std::string& name, const std::string& shown) {
-    h += "<text class=\"num strong\" x=\"" + at(c.left + c.width - 6) + "\" y=\"" + at(y + 16) +
-         "\" text-anchor=\"end\">" + name + " " + shown + "</text>\n";
-  };
-  total(columns[0], "TAUC =", num(t.TAUC, 3));
-  total(columns[1], "LAMC =", num(t.LAMC, 3));
-  total(columns[2], "NYC =", num(t.NYC, 3));
-  total(columns[3], "NRAZC =", num(t.NRAZC));
-  h += "</svg>\n";
+  write_svg(page, "<line class=\"rule\" x1=\"0\" x2=\"1240\" y1=\"{}\" y2=\"{}\"/>\n", Coord{y - 2}, Coord{y - 2});
+  write_svg(page, "<text class=\"legend strong\" x=\"10\" y=\"{}\">CELKEM</text>\n", Coord{y + 16});
+  utilization_totals(page, columns, y, run.summary);
+  page += "</svg>\n";
 }
 
-void grouped_utilization_chart(std::string& h, int run_number, const std::vector<VariantBars>& variants) {
+namespace {
+
+// The stage labels of the variants' runs in gear order: a stage the earlier variants lack goes
+// after the stage it follows in the list of the variant that has it.
+std::vector<std::string> stages_in_gear_order(const std::vector<VariantBars>& variants) {
   std::vector<std::string> labels;
-  double most = 0.1;
   for (const VariantBars& v : variants)
     if (v.run) {
-      // A stage the earlier variants lack goes after the stage it follows in this variant's list.
       auto after = labels.begin();
       for (const StageRow& s : v.run->stages) {
         const std::string l = stage_name(s);
         const auto at_label = std::find(labels.begin(), labels.end(), l);
         after = at_label != labels.end() ? at_label + 1 : labels.insert(after, l) + 1;
-        for (const Real& x : {s.TAU, s.LAM})
-          if (x) most = std::max(most, *x);
       }
     }
-  const double group = 11.0 * static_cast<double>(variants.size()) + 10.0;
-  const double height = 40 + group * static_cast<double>(labels.size()) + 10;
-  h += "<svg class=\"grouped-utilization\" data-run=\"" + std::to_string(run_number) + "\" viewBox=\"0 0 1240 " +
-       at(height) + "\" width=\"1240\" height=\"" + at(height) +
-       "\" role=\"img\" aria-label=\"Vyuziti stupnu po variantach\">\n";
-  h += "<text class=\"legend-head\" x=\"10\" y=\"24\">Stupen</text><text class=\"legend-head\" x=\"90\" "
-       "y=\"24\">Casove vyuziti TAU [1]</text><text class=\"legend-head\" x=\"660\" y=\"24\">Drahove vyuziti LAM "
-       "[1]</text>\n";
-  // Bars have no dash: from the thirteenth variant on, a variant's colour is striped in white,
-  // at an angle of its own for each round of the palette, so that no two variants' bars look alike.
-  std::vector<std::string> fills;
-  for (std::size_t k = 0; k < variants.size(); ++k) {
+  return labels;
+}
+
+// The fill of each variant's bars. Bars have no dash: from the thirteenth variant on, a
+// variant's colour is striped in white, at an angle of its own for each round of the palette,
+// so that no two variants' bars look alike; the stripes are a pattern of the chart.
+std::vector<PageText> bar_fills(std::string& page, int run_number, std::size_t variants) {
+  std::vector<PageText> fills;
+  for (std::size_t k = 0; k < variants; ++k) {
     const std::size_t round = k / kPalette.size();
     if (round == 0) {
-      fills.push_back(colour(k));
+      fills.push_back(PageText::text(colour(k)));
       continue;
     }
-    const std::string id = "bars-" + std::to_string(run_number) + "-" + std::to_string(k);
+    const PageText id = PageText::text("bars-" + std::to_string(run_number) + "-" + std::to_string(k));
     static constexpr std::array<int, 3> kAngles{45, -45, 90};
-    h += "<defs><pattern id=\"" + id + "\" width=\"5\" height=\"5\" patternUnits=\"userSpaceOnUse\" " +
-         "patternTransform=\"rotate(" + std::to_string(kAngles[(round - 1) % kAngles.size()]) +
-         ")\"><rect width=\"5\" height=\"5\" fill=\"" + colour(k) +
-         "\"/><rect width=\"1.6\" height=\"5\" fill=\"#fff\"/></pattern></defs>\n";
-    fills.push_back("url(#" + id + ")");
+    write_svg(page,
+              "<defs><pattern id=\"{}\" width=\"5\" height=\"5\" patternUnits=\"userSpaceOnUse\" "
+              "patternTransform=\"rotate({})\"><rect width=\"5\" height=\"5\" fill=\"{}\"/><rect width=\"1.6\" "
+              "height=\"5\" fill=\"#fff\"/></pattern></defs>\n",
+              id, kAngles[(round - 1) % kAngles.size()], PageText::text(colour(k)));
+    fills.push_back(PageText::markup("url(#") + id + PageText::markup(")"));
   }
+  return fills;
+}
+
+// The bars of TAU and LAM of every variant at one stage label, a variant without it a dash.
+void stage_group_bars(std::string& page, const std::string& label, double y, double most,
+                      const std::vector<VariantBars>& variants, const std::vector<PageText>& fills) {
+  for (std::size_t k = 0; k < variants.size(); ++k) {
+    // The variant's stage of this label (the last, should a list name one twice).
+    const StageRow* stage = nullptr;
+    if (variants[k].run)
+      for (const StageRow& s : variants[k].run->stages)
+        if (stage_name(s) == label) stage = &s;
+    const double by = y + 11.0 * static_cast<double>(k);
+    for (const auto& [left, value] :
+         {std::pair{90.0, stage ? stage->TAU : Real()}, {660.0, stage ? stage->LAM : Real()}}) {
+      if (value && *value > 0)
+        write_svg(page,
+                  "<rect class=\"variant-bar\" data-variant=\"{}\" x=\"{}\" y=\"{}\" width=\"{}\" height=\"8\" "
+                  "fill=\"{}\"/>",
+                  PageText::text(variants[k].letter), Coord{left}, Coord{by}, Coord{std::max(1.0, 440 * *value / most)},
+                  fills[k]);
+      write_svg(page, "<text class=\"note\" x=\"{}\" y=\"{}\">{}</text>", Coord{left + 450}, Coord{by + 8},
+                PageText::markup(stage ? num(value, 3) : std::string("&ndash;")));
+    }
+    page += "\n";
+  }
+}
+
+}  // namespace
+
+void grouped_utilization_chart(std::string& page, int run_number, const std::vector<VariantBars>& variants) {
+  const std::vector<std::string> labels = stages_in_gear_order(variants);
+  double most = 0.1;
+  for (const VariantBars& v : variants)
+    if (v.run)
+      for (const StageRow& s : v.run->stages)
+        for (const Real& x : {s.TAU, s.LAM})
+          if (x) most = std::max(most, *x);
+  const double group = 11.0 * static_cast<double>(variants.size()) + 10.0;
+  const double height = 40 + group * static_cast<double>(labels.size()) + 10;
+  write_svg(page,
+            "<svg class=\"grouped-utilization\" data-run=\"{}\" viewBox=\"0 0 1240 {}\" width=\"1240\" height=\"{}\" "
+            "role=\"img\" aria-label=\"Vyuziti stupnu po variantach\">\n",
+            run_number, Coord{height}, Coord{height});
+  page +=
+      "<text class=\"legend-head\" x=\"10\" y=\"24\">Stupen</text><text class=\"legend-head\" x=\"90\" "
+      "y=\"24\">Casove vyuziti TAU [1]</text><text class=\"legend-head\" x=\"660\" y=\"24\">Drahove vyuziti LAM "
+      "[1]</text>\n";
+  const std::vector<PageText> fills = bar_fills(page, run_number, variants.size());
   double y = 40;
   for (const std::string& label : labels) {
-    h += "<text class=\"legend strong\" x=\"10\" y=\"" + at(y + group / 2) + "\">" + html_text(label) + "</text>\n";
-    for (std::size_t k = 0; k < variants.size(); ++k) {
-      // The variant's stage of this label (the last, should a list name one twice).
-      const StageRow* stage = nullptr;
-      if (variants[k].run)
-        for (const StageRow& s : variants[k].run->stages)
-          if (stage_name(s) == label) stage = &s;
-      const double by = y + 11.0 * static_cast<double>(k);
-      for (const auto& [left, value] :
-           {std::pair{90.0, stage ? stage->TAU : Real()}, {660.0, stage ? stage->LAM : Real()}}) {
-        if (value && *value > 0)
-          h += "<rect class=\"variant-bar\" data-variant=\"" + variants[k].letter + "\" x=\"" + at(left) + "\" y=\"" +
-               at(by) + "\" width=\"" + at(std::max(1.0, 440 * *value / most)) + "\" height=\"8\" fill=\"" + fills[k] +
-               "\"/>";
-        h += "<text class=\"note\" x=\"" + at(left + 450) + "\" y=\"" + at(by + 8) + "\">" +
-             (stage ? num(value, 3) : std::string("&ndash;")) + "</text>";
-      }
-      h += "\n";
-    }
+    write_svg(page, "<text class=\"legend strong\" x=\"10\" y=\"{}\">{}</text>\n", Coord{y + group / 2},
+              PageText::text(label));
+    stage_group_bars(page, label, y, most, variants, fills);
     y += group;
   }
-  h += "</svg>\n";
+  page += "</svg>\n";
 }
 
 }  // namespace vorta::graf

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "page_text.hpp"
 #include "report/records.hpp"
 
 namespace vorta::graf {
@@ -33,9 +34,9 @@ struct Load {
 
 /// An exceedance curve and its legend.
 struct Curve {
-  std::string name;    ///< legend text, HTML
-  std::string key;     ///< the data-stage (or data-variant) attribute
-  std::string colour;  ///< empty for a total, drawn black
+  PageText name;       ///< legend text
+  PageText key;        ///< the data-stage (or data-variant) attribute
+  std::string colour;  ///< #rrggbb; empty for a total, drawn black
   std::string dash;    ///< stroke-dasharray (curve_dash); empty: solid, or "9 4" where `dashed`
   bool dashed = false, total = false, reverse = false;
   bool variant = false;  ///< a variant's total on a comparison chart
@@ -64,7 +65,7 @@ struct Axes {
   double top = 1.2;   ///< the torque axis runs from 0 to top
   double step = 0.1;  ///< torque grid step; every second is labelled
   Reference reference = Reference::ClutchShaft;
-  std::string torque_caption, cycles_caption;
+  PageText torque_caption, cycles_caption;
 };
 
 /// Where the plot of a spectrum chart lies on its drawing and how cycles (by decades, from
@@ -72,24 +73,43 @@ struct Axes {
 struct PlotArea {
   double left = 90, right = 960, top = 24, bottom = 548;
   const Axes* axes = nullptr;
-  double x(double cycles) const {
+  /// The x of a count of cycles: none or fewer than 10^lowest at the left edge.
+  double x_of_cycles(double cycles) const {
     const double span = axes->highest - axes->lowest;
     const double decade = cycles <= 0 ? axes->lowest : std::max<double>(axes->lowest, std::log10(cycles));
     return left + (right - left) * (decade - axes->lowest) / span;
   }
-  double y(double torque) const { return bottom - (bottom - top) * torque / axes->top; }
+  /// The y of a torque.
+  double y_of_torque(double torque) const { return bottom - (bottom - top) * torque / axes->top; }
 };
+
+/// The path of a stepped exceedance curve on the plot: from the highest loaded torque down,
+/// along each torque to the cycles that reach it, then down to the next torque; at the lowest
+/// down to the axis, or to the cut where missing values begin.
+PageText step_path(const PlotArea& plot, const Steps& exceedance);
+
+/// A torque as the axis labels it: M/MM with one decimal, or N.m grouped.
+PageText torque_label(const Axes& axes, double torque);
+
+/// The exponent of a power of ten on the cycle axis, with a true minus sign: 10^-2 ... 10^9.
+PageText decade_exponent(int k);
 
 /// Axes that hold every curve: the cycle axis reaches a decade below the smallest total of a
 /// curve, so that a stage with under one cycle still shows.
 Axes axes_for(const std::vector<std::vector<Curve>>& groups, Reference reference);
 
+/// An attribute data-NAME="value" of a chart, for the page's script and its tests.
+struct DataAttribute {
+  const char* name;
+  PageText value;
+};
+
 struct ChartFrame {
-  std::string css = "spectrum";  ///< the svg's class
-  std::string attributes;        ///< further attributes of the svg (data-run, ...)
+  std::string css = "spectrum";     ///< the svg's class
+  std::vector<DataAttribute> data;  ///< the svg's data attributes, in order
   double width = 1240, height = 610;
   bool legend = true;
-  std::string label;  ///< aria-label
+  PageText label;  ///< aria-label
 };
 
 /// The exceedance curves on logarithmic cycle axes with their legend; a curve cut by missing
@@ -98,7 +118,7 @@ struct ChartFrame {
 /// that its colour has not. The legend stands beside the plot while its rows fit there at a
 /// legible height and width; otherwise it goes under the plot, in as many columns as the width
 /// holds, and the chart grows by its height.
-void spectrum_chart(std::string& h, const ChartFrame& frame, const Axes& axes, const std::vector<Curve>& curves);
+void spectrum_chart(std::string& page, const ChartFrame& frame, const Axes& axes, const std::vector<Curve>& curves);
 
 /// Bars of TAU, LAM, NY and NRAZ per stage, with the sums of the summary row.
 struct BarScales {
@@ -106,7 +126,7 @@ struct BarScales {
   double max_nraz = 1;
 };
 BarScales bar_scales(const std::vector<const ReductionRun*>& runs);
-void utilization_chart(std::string& h, const ReductionRun& run, const BarScales& scale);
+void utilization_chart(std::string& page, const ReductionRun& run, const BarScales& scale);
 
 /// One variant on a chart of several: its letter and the run that stands for it at the chart's
 /// place (null when it has none there).
@@ -119,7 +139,7 @@ struct VariantBars {
 /// order of the variants' stage lists, a stage that only a later variant has after the stage it
 /// follows there), in each group a bar of every variant in its colour (a variant
 /// without the stage shows a dash). `run_number` is the reduction stage the chart is of.
-void grouped_utilization_chart(std::string& h, int run_number, const std::vector<VariantBars>& variants);
+void grouped_utilization_chart(std::string& page, int run_number, const std::vector<VariantBars>& variants);
 
 /// A number of cycles as the legend shows it: grouped thousands, decimals below 10.
 std::string cycles_text(double cycles);
@@ -129,6 +149,6 @@ const std::string& colour(std::size_t k);
 
 /// The width a text of the legend takes at most at `font_px`, from its count of characters
 /// (tags left out, an entity or a UTF-8 sequence one character), for laying out the legend.
-double legend_text_width(const std::string& html, double font_px, bool mono = false);
+double legend_text_width(const PageText& text, double font_px, bool mono = false);
 
 }  // namespace vorta::graf

@@ -82,9 +82,8 @@ class Labels {
         for (const auto& [name, value] : settings_of(v.file.settings))
           if (differing.count(name)) add(html_text(name + "=" + value));
         if (parts.empty())
-          parts = v.file.settings.empty()
-                      ? field_text(v.file.input.vehicle) + ", " + html_text(conditions_of(v.file))
-                      : html_text(v.file.settings);
+          parts = v.file.settings.empty() ? field_text(v.file.input.vehicle) + ", " + html_text(conditions_of(v.file))
+                                          : html_text(v.file.settings);
         texts_[m] = v.letter + ": " + parts + " (" + speed_text(v.file) + ")";
       }
     }
@@ -180,7 +179,6 @@ std::vector<ChangedItem> changed_inputs(const std::vector<const Variant*>& varia
   return items;
 }
 
-
 namespace {
 
 using Members = std::vector<const Variant*>;
@@ -259,9 +257,9 @@ void incomparable_note(std::string& h, const Members& variants) {
       unlike.push_back(v->letter + " ma " + std::to_string(runs.size()) + " redukcni stupne, " + first.letter + " " +
                        std::to_string(first_runs.size()));
     else if (!runs.empty() && labels_of(runs.front()) != first_labels)
-      unlike.push_back(v->letter + " ma jiny seznam prevodovych stupnu (" +
-                       std::to_string(runs.front().stages.size()) + " stupnu) nez " + first.letter + " (" +
-                       std::to_string(first_runs.front().stages.size()) + " stupnu)");
+      unlike.push_back(v->letter + " ma jiny seznam prevodovych stupnu (" + std::to_string(runs.front().stages.size()) +
+                       " stupnu) nez " + first.letter + " (" + std::to_string(first_runs.front().stages.size()) +
+                       " stupnu)");
   }
   if (unlike.empty()) return;
   h += "<p class=\"incomparable\"><b>Nelze srovnat po stupnich:</b> ";
@@ -297,8 +295,8 @@ void spectra_part(std::string& h, const Part& part, const Members& variants, con
     curves.reserve(variants.size());
     for (std::size_t k = 0; k < variants.size(); ++k) {
       Curve c = variant_curve(*variants[k], reference);
-      c.name = label(*variants[k]);
-      c.key = variants[k]->letter;
+      c.name = PageText::markup(label(*variants[k]));
+      c.key = PageText::text(variants[k]->letter);
       c.colour = colour(k);
       curves.push_back(std::move(c));
     }
@@ -306,8 +304,8 @@ void spectra_part(std::string& h, const Part& part, const Members& variants, con
     if (!multiples)
       for (std::size_t k = 0; k < variants.size(); ++k)
         if (std::optional<Curve> c = recording_variant_curve(*variants[k], reference)) {
-          c->name = label(*variants[k]) + " zaznam";
-          c->key = variants[k]->letter + " zaznam";
+          c->name = PageText::markup(label(*variants[k])) + PageText::text(" zaznam");
+          c->key = PageText::text(variants[k]->letter + " zaznam");
           c->colour = colour(k);
           curves.push_back(std::move(*c));
         }
@@ -317,15 +315,16 @@ void spectra_part(std::string& h, const Part& part, const Members& variants, con
       return;
     }
     const bool clutch = reference == Reference::ClutchShaft;
-    axes.torque_caption = clutch ? "Relativni moment M/MM [1]" : "Moment na vstupu agregatu varianty [N.m]";
-    axes.cycles_caption = std::string("Kumulativni pocet cyklu ") +
-                          (clutch ? "hridele spojky" : "na vstupu agregatu varianty") + " za " + lcs +
-                          " (moment dosazen nebo prekrocen) [1]";
+    axes.torque_caption =
+        PageText::text(clutch ? "Relativni moment M/MM [1]" : "Moment na vstupu agregatu varianty [N.m]");
+    axes.cycles_caption = PageText::markup(std::string("Kumulativni pocet cyklu ") +
+                                           (clutch ? "hridele spojky" : "na vstupu agregatu varianty") + " za " + lcs +
+                                           " (moment dosazen nebo prekrocen) [1]");
     ChartFrame frame;
     frame.css = "spectrum comparison";
-    frame.attributes = std::string(" data-reference=\"") + reference_key(reference) + "\" data-variants=\"" +
-                       std::to_string(variants.size()) + "\"";
-    frame.label = "Celkova spektra variant";
+    frame.data = {{"reference", PageText::text(reference_key(reference))},
+                  {"variants", PageText::text(std::to_string(variants.size()))}};
+    frame.label = PageText::text("Celkova spektra variant");
     spectrum_chart(h, frame, axes, curves);
   });
   close_part(h, part);
@@ -455,8 +454,8 @@ void components_part(std::string& h, const Part& part, const Members& variants, 
        "<th>Zivotnost [h]</th>" +
        requirement_head() + "</tr></thead>\n<tbody>\n";
   auto row_head = [&label](const std::string& name, const Variant& v) {
-    return "<tr data-component=\"" + html_text(name) + "\" data-variant=\"" + v.letter + "\"><th>" +
-           html_text(name) + "</th><th>" + label(v) + "</th>";
+    return "<tr data-component=\"" + html_text(name) + "\" data-variant=\"" + v.letter + "\"><th>" + html_text(name) +
+           "</th><th>" + label(v) + "</th>";
   };
   for (const std::string& name : names)
     for (const Variant* v : variants) {
@@ -516,7 +515,10 @@ std::string render_comparison(const std::vector<Variant>& variants, const std::v
   std::vector<SectionLink> links;
   std::string lines;
   if (!grouped) {
-    links = {{"varianty", "Varianty"}, {"spektra", "Spektra"}, {"vyuziti", "Vyuziti stupnu"}, {"rozdily", "Rozdily"},
+    links = {{"varianty", "Varianty"},
+             {"spektra", "Spektra"},
+             {"vyuziti", "Vyuziti stupnu"},
+             {"rozdily", "Rozdily"},
              {"souhrn", "Souhrn"}};
     if (reviewed) links.push_back({"soucasti", "Soucasti"});
     if (recorded) links.insert(links.end() - (reviewed ? 2 : 1), SectionLink{kRecordingSectionId, "Zaznam"});
@@ -542,8 +544,7 @@ std::string render_comparison(const std::vector<Variant>& variants, const std::v
   const Labels label(variants, groups);
   std::vector<WarningGroup> warnings;
   for (const Variant& v : variants)
-    warnings.push_back(
-        {label(v) + " <span class=\"sub\">" + html_text(v.source) + "</span>", &v.file.warnings});
+    warnings.push_back({label(v) + " <span class=\"sub\">" + html_text(v.source) + "</span>", &v.file.warnings});
   warnings_box(h, warnings);
 
   std::vector<Members> members(groups.size());

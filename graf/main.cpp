@@ -2,9 +2,9 @@
 // computations as one comparison page (and CSV files on request).
 #include <algorithm>
 #include <cstdlib>
-#include <optional>
 #include <filesystem>
 #include <iostream>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -159,8 +159,9 @@ bool same_file(const fs::path& a, const fs::path& b) {
 
 // After a selection, one vehicle may be all that is left: its page needs no groups.
 bool several_vehicles_left(const std::vector<Variant>& variants) {
-  return std::any_of(variants.begin(), variants.end(),
-                     [&variants](const Variant& v) { return v.file.input.vehicle != variants.front().file.input.vehicle; });
+  return std::any_of(variants.begin(), variants.end(), [&variants](const Variant& v) {
+    return v.file.input.vehicle != variants.front().file.input.vehicle;
+  });
 }
 
 constexpr const char* kItems =
@@ -170,6 +171,161 @@ std::string letter(std::size_t k) {
   std::string text;
   for (std::size_t n = k + 1; n > 0; n = (n - 1) / 26) text.insert(text.begin(), static_cast<char>('A' + (n - 1) % 26));
   return text;
+}
+
+// What the command line asks for beyond the options as typed: the CSV style, the selections
+// and the items to group by (none: the default grouping).
+struct Request {
+  CsvStyle style;
+  std::vector<Selection> selections;
+  std::optional<std::vector<std::string>> group_by;
+};
+
+// The request of the options; an empty string when it is sound, else what is wrong with it.
+std::string read_request(const Options& options, Request& request) {
+  if (const std::string problem = csv_style(options.csv_separator, options.decimal_comma, request.style);
+      !problem.empty())
+    return "--csv-sep " + problem;
+  for (const std::string& text : options.select) {
+    Selection selection;
+    if (const std::string problem = parse_selection(text, selection); !problem.empty()) return problem;
+    request.selections.push_back(std::move(selection));
+  }
+  // "none" alone asks for no groups, also where the default would group by vehicle.
+  if (!options.group_by.empty()) {
+    request.group_by.emplace();
+    for (const std::string& item : options.group_by)
+      if (item_name(item) != "NONE" && item_name(item) != "NIC") request.group_by->push_back(item_name(item));
+  }
+  return {};
+}
+
+// A page must never replace an input: true, and said so, where it would.
+bool replaces_an_input(const Options& options, const fs::path& page) {
+  for (const fs::path& input : options.inputs)
+    if (same_file(input, page)) {
+      std::cerr << "vorta-graf: stranka " << page.string() << " by prepsala vstupni soubor " << input.string() << "\n";
+      return true;
+    }
+  return false;
+}
+
+// Every computation of every input is a variant; beside each the prefix of its CSV files.
+struct Variants {
+  std::vector<Variant> variants;
+  std::vector<std::string> csv_prefixes;
+  bool by_vehicle = false;  // a study of several vehicles is grouped by vehicle unless asked otherwise
+};
+
+// The variants of every input; false, and said why, where an input cannot be read.
+bool read_variants(const Options& options, Variants& read) {
+  for (const fs::path& input : options.inputs) {
+    InputOutcome outcome = read_input(input);
+    if (!outcome.ok) {
+      std::cerr << "vorta-graf: " << input.string();
+      if (outcome.error.line > 0) std::cerr << ", radek " << outcome.error.line;
+      std::cerr << ": " << outcome.error.message << "\n";
+      return false;
+    }
+    const bool several = outcome.computations.size() > 1;
+    read.by_vehicle = read.by_vehicle || several_vehicles(outcome.computations);
+    for (ResultFile& file : outcome.computations) {
+      Variant v;
+      v.source = input.filename().string() + (several ? " #" + std::to_string(file.computation) : std::string());
+      read.csv_prefixes.push_back(input.stem().string() + "_" +
+                                  (several ? std::to_string(file.computation) + "_" : std::string()));
+      v.file = std::move(file);
+      read.variants.push_back(std::move(v));
+    }
+  }
+  return true;
+}
+
+// The variants asked for, in the order of the study; false, and said why, where a selection
+// names an item no variant has or keeps none.
+bool keep_selected(const std::vector<Selection>& selections, Variants& read) {
+  std::vector<Variant>& variants = read.variants;
+  for (const Selection& selection : selections) {
+    if (const std::string unknown = unknown_item(variants, {selection.item}); !unknown.empty()) {
+      std::cerr << "vorta-graf: --select " << item_label(unknown) << ": polozku nema zadna varianta; " << kItems;
+      return false;
+    }
+    std::size_t kept = 0;
+    for (std::size_t k = 0; k < variants.size(); ++k) {
+      const std::optional<std::string> value = item_value(variants[k].file, selection.item);
+      const bool match =
+          value && std::any_of(selection.values.begin(), selection.values.end(), [&](const std::string& v) {
+            return value_matches(variants[k].file, selection.item, *value, v);
+          });
+      if (!match) continue;
+      if (kept != k) {
+        variants[kept] = std::move(variants[k]);
+        read.csv_prefixes[kept] = std::move(read.csv_prefixes[k]);
+      }
+      ++kept;
+    }
+    variants.resize(kept);
+    read.csv_prefixes.resize(kept);
+    if (variants.empty()) {
+      std::cerr << "vorta-graf: --select " << item_label(selection.item) << ": zadna varianta nema nekterou z hodnot\n";
+      return false;
+    }
+  }
+  return true;
+}
+
+// A browser opens a page of some thousand variants slowly and barely scrolls it: such a page
+// is not written at all rather than written half usable. True, and said so, for such a page.
+bool too_many_for_a_page(const std::vector<Variant>& variants) {
+  if (variants.size() <= kMostVariants) return false;
+  const std::string vehicle =
+      variants.front().file.source.empty() ? "..." : fs::path(variants.front().file.source).stem().string();
+  std::cerr << "vorta-graf: " << variants.size() << " variant je na jednu stranku prilis mnoho (nejvyse "
+            << kMostVariants << ": " << kWhyMostVariants
+            << "); vyberte varianty (--select POLOZKA=H1,H2,...), nebo kreslete kazdou skupinu na vlastni "
+               "stranku (--select vehicle="
+            << vehicle << ")\n";
+  return true;
+}
+
+// The values the page shows as missing, and the checks of a run's sums that fail.
+void warn_of_doubtful_values(const std::vector<Variant>& variants) {
+  for (const Variant& v : variants) {
+    const std::string where = v.source;
+    for (const MissingValue& m : v.file.missing)
+      std::cerr << "vorta-graf: POZOR: " << where << ", " << describe(m) << ": hodnota chybi (hvezdicky)\n";
+    for (const auto* runs : {&v.file.runs, &v.file.mix_runs})
+      for (const ReductionRun& run : *runs)
+        for (const Check& check : check_run(run))
+          if (check.verdict == Verdict::Differs)
+            std::cerr << "vorta-graf: POZOR: " << where << ", redukcni stupen " << run.reduction_stage << ": "
+                      << check.title << " NESOUHLASI (" << check.detail << ")\n";
+  }
+}
+
+// The page of the variants (one variant's own page, or the comparison page of several) and,
+// where asked for, their CSV files; the program's exit status.
+int write_outputs(const Options& options, const Variants& read, const std::vector<std::string>& grouping,
+                  const CsvStyle& style) {
+  const std::vector<Variant>& variants = read.variants;
+  std::string error;
+  const std::string page = variants.size() > 1
+                               ? render_comparison(variants, group_variants(variants, grouping), grouping)
+                               : render_page(variants.front().file, options.inputs.front().filename().string());
+  if (!write_file_replacing(options.page, page, error, options.inputs)) {
+    std::cerr << "vorta-graf: " << error << "\n";
+    return 1;
+  }
+  std::cout << "vorta-graf: stranka " << options.page.string() << "\n";
+  if (options.csv_folder.empty()) return 0;
+  std::vector<fs::path> written;
+  for (std::size_t k = 0; k < variants.size(); ++k)
+    if (!write_csv_files(variants[k].file, read.csv_prefixes[k], options.csv_folder, style, written, error)) {
+      std::cerr << "vorta-graf: " << error << "\n";
+      return 1;
+    }
+  for (const fs::path& p : written) std::cout << "vorta-graf: CSV " << p.string() << "\n";
+  return 0;
 }
 
 }  // namespace
@@ -184,150 +340,38 @@ int main(int argc, char** argv) {
     std::cout << kUsage << kHelp;
     return 0;
   }
-  CsvStyle style;
-  if (const std::string problem = csv_style(options.csv_separator, options.decimal_comma, style); !problem.empty()) {
-    std::cerr << "vorta-graf: --csv-sep " << problem << "\n" << kUsage;
+  Request request;
+  if (const std::string problem = read_request(options, request); !problem.empty()) {
+    std::cerr << "vorta-graf: " << problem << "\n" << kUsage;
     return 2;
   }
-
-  std::vector<Selection> selections;
-  for (const std::string& text : options.select) {
-    Selection selection;
-    if (const std::string problem = parse_selection(text, selection); !problem.empty()) {
-      std::cerr << "vorta-graf: " << problem << "\n" << kUsage;
-      return 2;
-    }
-    selections.push_back(std::move(selection));
-  }
-  // "none" alone asks for no groups, also where the default would group by vehicle.
-  std::optional<std::vector<std::string>> group_by;
-  if (!options.group_by.empty()) {
-    group_by.emplace();
-    for (const std::string& item : options.group_by)
-      if (item_name(item) != "NONE" && item_name(item) != "NIC") group_by->push_back(item_name(item));
-  }
-
-  // A page must never replace an input; with one input the page is named after it.
-  auto replaces_an_input = [&options](const fs::path& page) {
-    for (const fs::path& input : options.inputs)
-      if (same_file(input, page)) {
-        std::cerr << "vorta-graf: stranka " << page.string() << " by prepsala vstupni soubor " << input.string()
-                  << "\n";
-        return true;
-      }
-    return false;
-  };
+  // With one input the page is named after it.
   fs::path page_name = options.page;
   if (page_name.empty()) page_name = fs::path(options.inputs.front()).replace_extension(".html");
-  if (replaces_an_input(page_name)) return 2;
+  if (replaces_an_input(options, page_name)) return 2;
 
-  // Every computation of every input is a variant.
-  std::vector<Variant> variants;
-  std::vector<std::string> csv_prefixes;
-  bool by_vehicle = false;  // a study of several vehicles is grouped by vehicle unless asked otherwise
-  for (const fs::path& input : options.inputs) {
-    InputOutcome read = read_input(input);
-    if (!read.ok) {
-      std::cerr << "vorta-graf: " << input.string();
-      if (read.error.line > 0) std::cerr << ", radek " << read.error.line;
-      std::cerr << ": " << read.error.message << "\n";
-      return 1;
-    }
-    const bool several = read.computations.size() > 1;
-    by_vehicle = by_vehicle || several_vehicles(read.computations);
-    for (ResultFile& file : read.computations) {
-      Variant v;
-      v.source = input.filename().string() + (several ? " #" + std::to_string(file.computation) : std::string());
-      csv_prefixes.push_back(input.stem().string() + "_" +
-                             (several ? std::to_string(file.computation) + "_" : std::string()));
-      v.file = std::move(file);
-      variants.push_back(std::move(v));
-    }
-  }
-
-  // The variants asked for, lettered in the order of the study.
-  for (const Selection& selection : selections) {
-    if (const std::string unknown = unknown_item(variants, {selection.item}); !unknown.empty()) {
-      std::cerr << "vorta-graf: --select " << item_label(unknown) << ": polozku nema zadna varianta; " << kItems;
-      return 2;
-    }
-    std::size_t kept = 0;
-    for (std::size_t k = 0; k < variants.size(); ++k) {
-      const std::optional<std::string> value = item_value(variants[k].file, selection.item);
-      const bool match = value && std::any_of(selection.values.begin(), selection.values.end(), [&](const std::string& v) {
-                           return value_matches(variants[k].file, selection.item, *value, v);
-                         });
-      if (!match) continue;
-      if (kept != k) {
-        variants[kept] = std::move(variants[k]);
-        csv_prefixes[kept] = std::move(csv_prefixes[k]);
-      }
-      ++kept;
-    }
-    variants.resize(kept);
-    csv_prefixes.resize(kept);
-    if (variants.empty()) {
-      std::cerr << "vorta-graf: --select " << item_label(selection.item) << ": zadna varianta nema nekterou z hodnot\n";
-      return 2;
-    }
-  }
+  Variants read;
+  if (!read_variants(options, read)) return 1;
+  if (!keep_selected(request.selections, read)) return 2;
+  std::vector<Variant>& variants = read.variants;
   for (std::size_t k = 0; k < variants.size(); ++k) variants[k].letter = letter(k);
 
   const bool comparison = variants.size() > 1;
-  std::vector<std::string> grouping = group_by                     ? *group_by
-                                         : by_vehicle && several_vehicles_left(variants) ? std::vector<std::string>{"vehicle"}
-                                                                                        : std::vector<std::string>{};
+  const std::vector<std::string> grouping = request.group_by ? *request.group_by
+                                            : read.by_vehicle && several_vehicles_left(variants)
+                                                ? std::vector<std::string>{"vehicle"}
+                                                : std::vector<std::string>{};
   if (const std::string unknown = unknown_item(variants, grouping); !unknown.empty()) {
     std::cerr << "vorta-graf: --group-by " << item_label(unknown) << ": polozku nema zadna varianta; " << kItems;
     return 2;
   }
-  // A browser opens a page of some thousand variants slowly and barely scrolls it: such a page
-  // is not written at all rather than written half usable.
-  if (variants.size() > kMostVariants) {
-    const std::string vehicle =
-        variants.front().file.source.empty() ? "..." : fs::path(variants.front().file.source).stem().string();
-    std::cerr << "vorta-graf: " << variants.size() << " variant je na jednu stranku prilis mnoho (nejvyse "
-              << kMostVariants << ": " << kWhyMostVariants
-              << "); vyberte varianty (--select POLOZKA=H1,H2,...), nebo kreslete kazdou skupinu na vlastni "
-                 "stranku (--select vehicle="
-              << vehicle << ")\n";
-    return 1;
-  }
+  if (too_many_for_a_page(variants)) return 1;
   if (options.page.empty()) {
     fs::path page = options.inputs.front();
     options.page =
         comparison ? page.replace_filename(page.stem().string() + "-srovnani.html") : page.replace_extension(".html");
-    if (replaces_an_input(options.page)) return 2;
+    if (replaces_an_input(options, options.page)) return 2;
   }
-
-  for (const Variant& v : variants) {
-    const std::string where = v.source;
-    for (const MissingValue& m : v.file.missing)
-      std::cerr << "vorta-graf: POZOR: " << where << ", " << describe(m) << ": hodnota chybi (hvezdicky)\n";
-    for (const auto* runs : {&v.file.runs, &v.file.mix_runs})
-      for (const ReductionRun& run : *runs)
-        for (const Check& check : check_run(run))
-          if (check.verdict == Verdict::Differs)
-            std::cerr << "vorta-graf: POZOR: " << where << ", redukcni stupen " << run.reduction_stage << ": "
-                      << check.title << " NESOUHLASI (" << check.detail << ")\n";
-  }
-
-  std::string error;
-  const std::string page = comparison ? render_comparison(variants, group_variants(variants, grouping), grouping)
-                                      : render_page(variants.front().file, options.inputs.front().filename().string());
-  if (!write_file_replacing(options.page, page, error, options.inputs)) {
-    std::cerr << "vorta-graf: " << error << "\n";
-    return 1;
-  }
-  std::cout << "vorta-graf: stranka " << options.page.string() << "\n";
-  if (!options.csv_folder.empty()) {
-    std::vector<fs::path> written;
-    for (std::size_t k = 0; k < variants.size(); ++k)
-      if (!write_csv_files(variants[k].file, csv_prefixes[k], options.csv_folder, style, written, error)) {
-        std::cerr << "vorta-graf: " << error << "\n";
-        return 1;
-      }
-    for (const fs::path& p : written) std::cout << "vorta-graf: CSV " << p.string() << "\n";
-  }
-  return 0;
+  warn_of_doubtful_values(variants);
+  return write_outputs(options, read, grouping, request.style);
 }

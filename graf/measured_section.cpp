@@ -115,7 +115,8 @@ std::vector<Curve> recording_curves(const ResultFile& file, const ReductionRun& 
   for (const Curve& c : synthesised) taken.emplace_back(c.colour, c.dash);
   std::size_t first = 0;
   while (first + 1 < kRecordingDashes.size() &&
-         std::any_of(synthesised.begin(), synthesised.end(), [&](const Curve& c) { return c.dash == kRecordingDashes[first]; }))
+         std::any_of(synthesised.begin(), synthesised.end(),
+                     [&](const Curve& c) { return c.dash == kRecordingDashes[first]; }))
     ++first;
   Curve total;
   total.total = true;
@@ -125,16 +126,17 @@ std::vector<Curve> recording_curves(const ResultFile& file, const ReductionRun& 
     Curve c = recorded_stage(file, run, *stage, s.cycles, reference);
     total.loads.insert(total.loads.end(), c.loads.begin(), c.loads.end());
     if (!any_cycles(s.cycles)) continue;  // a stage the recording never drove in
-    const std::string key = html_text(s.label);
-    const auto own = std::find_if(synthesised.begin(), synthesised.end(),
-                                  [&](const Curve& x) { return !x.total && x.key == key; });
+    const PageText key = PageText::text(s.label);
+    const auto own =
+        std::find_if(synthesised.begin(), synthesised.end(), [&](const Curve& x) { return !x.total && x.key == key; });
     if (own == synthesised.end()) continue;
-    c.name = key + " zaznam";
-    c.key = key + " zaznam";
+    c.name = key + PageText::text(" zaznam");
+    c.key = c.name;
     c.colour = own->colour;
     for (std::size_t k = 0; k < kRecordingDashes.size() && c.dash.empty(); ++k) {
       const char* dash = kRecordingDashes[(first + k) % kRecordingDashes.size()];
-      if (std::none_of(taken.begin(), taken.end(), [&](const auto& t) { return t.first == c.colour && t.second == dash; }))
+      if (std::none_of(taken.begin(), taken.end(),
+                       [&](const auto& t) { return t.first == c.colour && t.second == dash; }))
         c.dash = dash;
     }
     if (c.dash.empty()) c.dash = kRecordingDashes[first];
@@ -145,20 +147,20 @@ std::vector<Curve> recording_curves(const ResultFile& file, const ReductionRun& 
     total.loads.clear();
     for (std::size_t l = 0; l < kLevels; ++l) total.loads.push_back({level_torque(run, l), recorded->total_cycles[l]});
   }
-  total.name = "CELKEM zaznam";
-  total.key = "CEL. zaznam";
+  total.name = PageText::text("CELKEM zaznam");
+  total.key = PageText::text("CEL. zaznam");
   total.dash = kRecordingDashes[first];
   // Without a known stage nothing is counted on the stages; the total would be an empty curve.
   if (any_cycles(recorded->total_cycles)) curves.push_back(std::move(total));
   // At the clutch shaft the revolutions without a known stage are clutch revolutions too: drawn
   // apart, with the first run.
   const Recording& r = *file.recording;
-  if (reference == Reference::ClutchShaft && r.shaft == "clutch" && any_cycles(r.no_stage_cycles) &&
-      !r.runs.empty() && &r.runs.front() == recorded) {
+  if (reference == Reference::ClutchShaft && r.shaft == "clutch" && any_cycles(r.no_stage_cycles) && !r.runs.empty() &&
+      &r.runs.front() == recorded) {
     Curve c;
     for (std::size_t l = 0; l < kLevels; ++l) c.loads.push_back({level_torque(run, l), r.no_stage_cycles[l]});
-    c.name = "bez stupne zaznam";
-    c.key = "bez stupne zaznam";
+    c.name = PageText::text("bez stupne zaznam");
+    c.key = c.name;
     c.colour = "#6b7280";
     c.dash = kRecordingDashes[first];
     curves.push_back(std::move(c));
@@ -168,7 +170,7 @@ std::vector<Curve> recording_curves(const ResultFile& file, const ReductionRun& 
 
 const Curve* recording_curve_of(const std::vector<Curve>& recorded, const Curve& synthesised) {
   for (const Curve& c : recorded)
-    if (c.key == synthesised.key + " zaznam") return &c;
+    if (c.key == synthesised.key + PageText::text(" zaznam")) return &c;
   return nullptr;
 }
 
@@ -200,9 +202,8 @@ void recording_run_part(std::string& h, const ResultFile& file, const ReductionR
       h += ratio_cell(compared ? compared->MI.ratio[k] : ratio_of(s.MI[k], stage ? stage->MI[k] : Real()));
     h += "</tr>\n";
   }
-  h += "</tbody>\n<tfoot><tr><th>CELKEM</th><td></td><td></td>" + value_cell(run.summary.TAUC, 3) +
-       "<td></td>" + cycles_cell(recorded->CC) + cycles_cell(run.summary.CC) +
-       ratio_cell(ratio_of(recorded->CC, run.summary.CC));
+  h += "</tbody>\n<tfoot><tr><th>CELKEM</th><td></td><td></td>" + value_cell(run.summary.TAUC, 3) + "<td></td>" +
+       cycles_cell(recorded->CC) + cycles_cell(run.summary.CC) + ratio_cell(ratio_of(recorded->CC, run.summary.CC));
   for (std::size_t k = 0; k < 6; ++k) h += ratio_cell(ratio_of(recorded->MIS[k], run.summary.MIS[k]));
   h += "</tr></tfoot>\n</table>\n";
 
@@ -210,16 +211,17 @@ void recording_run_part(std::string& h, const ResultFile& file, const ReductionR
   std::vector<Curve> coast;
   Curve total;
   total.total = true;
-  total.name = "CELKEM brzdeni";
-  total.key = "CEL. brzdeni";
-  for (std::size_t l = 0; l < kLevels; ++l) total.loads.push_back({level_torque(run, l), recorded->total_coast_cycles[l]});
+  total.name = PageText::text("CELKEM brzdeni");
+  total.key = PageText::text("CEL. brzdeni");
+  for (std::size_t l = 0; l < kLevels; ++l)
+    total.loads.push_back({level_torque(run, l), recorded->total_coast_cycles[l]});
   for (std::size_t i = 0; i < recorded->stages.size(); ++i) {
     const RecordingStage& s = recorded->stages[i];
     if (!any_cycles(s.coast_cycles)) continue;
     Curve c;
     for (std::size_t l = 0; l < kLevels; ++l) c.loads.push_back({level_torque(run, l), s.coast_cycles[l]});
-    c.name = html_text(s.label) + " brzdeni";
-    c.key = html_text(s.label) + " brzdeni";
+    c.name = PageText::text(s.label + " brzdeni");
+    c.key = c.name;
     // The colour of the stage, as the spectra give it: its place in the run's stage list; the
     // stages that share a colour (from the thirteenth on) each a dash of their own.
     for (std::size_t k = 0; k < run.stages.size(); ++k)
@@ -241,13 +243,14 @@ void recording_run_part(std::string& h, const ResultFile& file, const ReductionR
   for (const Real& mis : recorded->coast_MIS) h += " " + num(mis, 3);
   h += ".</p>\n";
   Axes axes = axes_for({coast}, Reference::ClutchShaft);
-  axes.torque_caption = "Relativni moment brzdeni |M|/MM [1]";
-  axes.cycles_caption = "Kumulativni pocet cyklu hridele spojky pri brzdeni motorem za " + lc_text(file) + " [1]";
+  axes.torque_caption = PageText::text("Relativni moment brzdeni |M|/MM [1]");
+  axes.cycles_caption =
+      PageText::markup("Kumulativni pocet cyklu hridele spojky pri brzdeni motorem za " + lc_text(file) + " [1]");
   ChartFrame frame;
   frame.css = "spectrum coast";
-  frame.attributes = " data-run=\"" + std::to_string(run.reduction_stage) + "\" data-reference=\"clutch\"";
+  frame.data = {{"run", PageText::text(std::to_string(run.reduction_stage))}, {"reference", PageText::text("clutch")}};
   frame.height = 480;
-  frame.label = "Kumulativni spektrum brzdeni motorem ze zaznamu";
+  frame.label = PageText::text("Kumulativni spektrum brzdeni motorem ze zaznamu");
   spectrum_chart(h, frame, axes, coast);
 }
 
@@ -272,7 +275,7 @@ void recording_section(std::string& h, const ResultFile& file) {
   h += item("otacky pri nulovem momentu", num(r.zero_torque_revolutions, 1));
   h += item("otacky nad nejvyssi hladinou", num(r.above_top_revolutions, 1));
   h += item("mezery v zaznamu", num(r.gap_count, 0) + " (celkem " + num(r.gap_s, 1) + " s, delsi nez " +
-                                   num(r.gap_limit_s, 1) + " s, nezapocteny)");
+                                    num(r.gap_limit_s, 1) + " s, nezapocteny)");
   h += "</table>\n";
   if (!r.gaps.empty()) {
     h += "<table class=\"data small gaps\"><thead><tr><th>radek</th><th>od [s]</th><th>do [s]</th></tr></thead>"
@@ -291,11 +294,11 @@ void recording_section(std::string& h, const ResultFile& file) {
     return;
   }
   const Comparison& c = *file.comparison;
-  const ReductionRun* first = file.mix_runs.empty() ? (file.runs.empty() ? nullptr : &file.runs.front())
-                                                    : &file.mix_runs.front();
+  const ReductionRun* first =
+      file.mix_runs.empty() ? (file.runs.empty() ? nullptr : &file.runs.front()) : &file.mix_runs.front();
   if (c.levels) {
-    const bool compared = std::any_of(c.levels->measured.begin(), c.levels->measured.end(),
-                                      [](const Real& v) { return v.has_value(); });
+    const bool compared =
+        std::any_of(c.levels->measured.begin(), c.levels->measured.end(), [](const Real& v) { return v.has_value(); });
     h += "<h4>Cykly po hladinach (hridel spojky, vsechny redukcni stupne)</h4>\n";
     if (!compared)
       h += "<p class=\"hint\">Zaznam nelze vztahnout k hrideli spojky: neni znam stupen a zaznam neni z hridele "

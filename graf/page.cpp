@@ -284,15 +284,15 @@ std::vector<Curve> run_curves(const ResultFile& file, const ReductionRun& run, R
   std::vector<Curve> curves;
   for (size_t i = 0; i < run.stages.size(); ++i) {
     Curve c = stage_curve(run.stages[i], run, reference, file.input.MM);
-    c.name = html_text(stage_name(run.stages[i]));
+    c.name = PageText::text(stage_name(run.stages[i]));
     c.key = c.name;
     c.colour = curve_colour(i);
     c.dash = curve_dash(i);
     curves.push_back(c);
   }
   Curve total = total_curve(run, reference, file.input.MM);
-  total.name = "CELKEM";
-  total.key = "CEL.";
+  total.name = PageText::text("CELKEM");
+  total.key = PageText::text("CEL.");
   curves.push_back(total);
   return curves;
 }
@@ -325,30 +325,33 @@ void spectra(std::string& h, const ResultFile& file, const RunView& view, const 
   reference_switch(h, "ref-" + view.id, choices, [&](Reference reference) {
     const bool clutch = reference == Reference::ClutchShaft;
     Axes axes = clutch ? page.clutch : page.aggregate;
-    axes.torque_caption = clutch ? "Relativni moment M/MM [1]" : "Moment na vstupu do " + aggregate + " [N.m]";
-    axes.cycles_caption = (clutch ? std::string("Kumulativni pocet cyklu hridele spojky ")
-                                  : "Kumulativni pocet cyklu na vstupu do " + aggregate + " ") +
-                          view.trip + " (moment dosazen nebo prekrocen) [1]";
+    axes.torque_caption =
+        PageText::markup(clutch ? "Relativni moment M/MM [1]" : "Moment na vstupu do " + aggregate + " [N.m]");
+    axes.cycles_caption = PageText::markup((clutch ? std::string("Kumulativni pocet cyklu hridele spojky ")
+                                                   : "Kumulativni pocet cyklu na vstupu do " + aggregate + " ") +
+                                           view.trip + " (moment dosazen nebo prekrocen) [1]");
     const std::string key = reference_key(reference);
     const std::vector<Curve> curves = run_curves(file, run, reference);
     const std::vector<Curve> recorded = recording_curves(file, run, reference, curves);
     std::vector<Curve> drawn = curves;
     drawn.insert(drawn.end(), recorded.begin(), recorded.end());
     ChartFrame frame;
-    frame.attributes = " data-run=\"" + r + "\" data-view=\"" + view.id + "\" data-reference=\"" + key +
-                       "\" data-stages=\"" + std::to_string(run.stages.size()) + "\"";
-    frame.label = "Kumulativni spektrum zatizeni";
+    frame.data = {{"run", PageText::text(r)},
+                  {"view", PageText::text(view.id)},
+                  {"reference", PageText::text(key)},
+                  {"stages", PageText::text(std::to_string(run.stages.size()))}};
+    frame.label = PageText::text("Kumulativni spektrum zatizeni");
     spectrum_chart(h, frame, axes, drawn);
     // Small multiples: every stage on its own, on the same axes, so that low gears stay visible.
     h += "<p class=\"hint\">Kazdy stupen zvlast, ve stejnem meritku:</p>\n<div class=\"multiples\">\n";
     for (size_t i = 0; i + 1 < curves.size(); ++i) {
       ChartFrame small;
       small.css = "stage-chart";
-      small.attributes = " data-stage=\"" + curves[i].key + "\" data-reference=\"" + key + "\"";
+      small.data = {{"stage", curves[i].key}, {"reference", PageText::text(key)}};
       small.width = 300;
       small.height = 210;
       small.legend = false;
-      small.label = "Spektrum stupne " + curves[i].name;
+      small.label = PageText::text("Spektrum stupne ") + curves[i].name;
       std::vector<Curve> stage{curves[i]};
       if (const Curve* own = recording_curve_of(recorded, curves[i])) stage.push_back(*own);
       spectrum_chart(h, small, axes, stage);

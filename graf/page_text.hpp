@@ -3,6 +3,7 @@
 
 #include <string>
 #include <string_view>
+#include <utility>
 
 #include "report/records.hpp"
 
@@ -11,6 +12,32 @@ namespace vorta::graf {
 /// Text of the result file (code page 1250) as UTF-8 for the page, with the characters that
 /// HTML reserves written as entities.
 std::string html_text(std::string_view cp1250);
+
+/// Text that may stand on the page as it is. The charts take every text they write in this type,
+/// so that a text of an input cannot reach them unescaped by accident: a text of the program or
+/// of an input becomes one by text(), which escapes it; only markup that the page's code wrote
+/// itself, its own texts escaped already, by markup().
+class PageText {
+ public:
+  PageText() = default;
+  /// A text in the program's code page, escaped as html_text() does.
+  static PageText text(std::string_view cp1250) { return PageText(html_text(cp1250)); }
+  /// Markup the page's code wrote, whatever text it holds escaped already.
+  static PageText markup(std::string html) { return PageText(std::move(html)); }
+
+  const std::string& html() const { return html_; }
+  bool empty() const { return html_.empty(); }
+  PageText& operator+=(const PageText& more) {
+    html_ += more.html_;
+    return *this;
+  }
+  friend PageText operator+(PageText a, const PageText& b) { return a += b; }
+  friend bool operator==(const PageText&, const PageText&) = default;
+
+ private:
+  explicit PageText(std::string html) : html_(std::move(html)) {}
+  std::string html_;
+};
 
 /// A fixed-width text of the file without its padding, as HTML text.
 std::string field_text(std::string_view padded);

@@ -25,9 +25,8 @@ using testing::run_command;
 using testing::shell_quoted;
 using testing::write_text;
 
-using testing::kChromium;
 using testing::chromium;
-
+using testing::kChromium;
 
 // Boxes are [left, top, right, bottom] in CSS pixels of the laid-out page.
 const char* const kProbe = R"js(<script>
@@ -202,23 +201,23 @@ void chart_of(std::string& h, std::size_t count, const std::string& name, bool v
     if (k % 9 == 4) c.loads[6].cycles.reset();  // cut short by a missing value
     c.reverse = !variants && k + 1 == count;
     c.variant = variants;
-    c.name = c.key = name + std::to_string(k + 1);
+    c.name = c.key = PageText::text(name + std::to_string(k + 1));
     c.colour = colour(k);
     curves.push_back(c);
   }
   if (!variants) {
     Curve total;
     total.total = true;
-    total.name = "CELKEM";
-    total.key = "CEL.";
+    total.name = PageText::text("CELKEM");
+    total.key = PageText::text("CEL.");
     for (const Curve& c : curves) total.loads.insert(total.loads.end(), c.loads.begin(), c.loads.end());
     curves.push_back(total);
   }
   Axes axes = axes_for({curves}, Reference::ClutchShaft);
-  axes.torque_caption = "Relativni moment M/MM [1]";
-  axes.cycles_caption = "Kumulativni pocet cyklu [1]";
+  axes.torque_caption = PageText::text("Relativni moment M/MM [1]");
+  axes.cycles_caption = PageText::text("Kumulativni pocet cyklu [1]");
   ChartFrame frame;
-  frame.label = std::to_string(count) + " x " + name;
+  frame.label = PageText::text(std::to_string(count) + " x " + name);
   spectrum_chart(h, frame, axes, curves);
 }
 

@@ -71,7 +71,7 @@ TEST(GrafLook, NoTwoCurvesOfAChartAreDrawnAlike) {
   for (std::size_t k = 0; k < 30; ++k) {
     Curve c = total_curve(run_of({"S 1"}), Reference::ClutchShaft, Real());
     c.variant = true;
-    c.name = c.key = "V" + std::to_string(k);
+    c.name = c.key = PageText::text("V" + std::to_string(k));
     c.colour = colour(k);
     variants.push_back(c);
   }

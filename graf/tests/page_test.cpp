@@ -3,7 +3,11 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
 #include <regex>
+#include <vector>
+
+#include "page_numbers.hpp"
 
 #include "test_files.hpp"
 
@@ -60,7 +64,9 @@ TEST(GrafPage, ExceedanceStepsGatherTheLoadsOfEachTorqueFromTheHighestDown) {
   const std::vector<Case> cases{
       {"two stages of one ratio, rising", {{1, 2.0}, {2, 3.0}, {1, 4.0}, {2, 5.0}}, {{2, 8}, {1, 14}}, {}},
       {"falling, reverse cycles by magnitude", {{3, 1.0}, {2, -1.0}, {1, 1.0}}, {{3, 1}, {2, 2}, {1, 3}}, {}},
-      {"stages of different ratios", {{0.5, 1.0}, {1.5, 1.0}, {1, 1.0}, {3, 2.0}}, {{3, 2}, {1.5, 3}, {1, 4}, {0.5, 5}},
+      {"stages of different ratios",
+       {{0.5, 1.0}, {1.5, 1.0}, {1, 1.0}, {3, 2.0}},
+       {{3, 2}, {1.5, 3}, {1, 4}, {0.5, 5}},
        {}},
       {"no step before the first cycles", {{2, 0.0}, {1, 1.0}, {3, 0.0}}, {{1, 1}}, {}},
       {"a missing value cuts the curve", {{1, 1.0}, {3, 1.0}, {2, Real()}, {2, 1.0}}, {{3, 1}}, 2.0},
@@ -80,6 +86,29 @@ TEST(GrafPage, ExceedanceStepsGatherTheLoadsOfEachTorqueFromTheHighestDown) {
     }
     EXPECT_EQ(s.cut, c.cut) << c.what;
   }
+}
+
+// The numbers of the pages and charts are printf's digits, however they are found: a value with
+// one decimal below a million by its own way, the rest by to_chars.
+TEST(GrafPage, NumbersHaveTheDigitsPrintfGivesThem) {
+  auto printf_digits = [](double v, int decimals) {
+    char text[512];
+    std::snprintf(text, sizeof text, "%.*f", decimals, v);
+    std::string digits(text);
+    if (digits[0] == '-' && digits.find_first_not_of("-0.") == std::string::npos) digits.erase(0, 1);
+    return digits.substr(0, 63);
+  };
+  std::vector<double> values{0.0, -0.0, 0.05, -0.05, 0.25, -0.25, 0.35, 2.45, 1e6, -1e6, 999999.95, 1e300, -1e-300,
+                             // Ties of v x 10 only after rounding the product, on either side.
+                             std::nextafter(0.05, 0.0), std::nextafter(-0.05, 0.0), std::nextafter(2.45, 3.0),
+                             std::nextafter(-2.45, -3.0), std::nextafter(0.15, 0.0), -0.049999999999999996};
+  for (long k = -2000; k <= 2000; ++k)
+    values.push_back(static_cast<double>(k) / 20.0 + 1000.0 * static_cast<double>(k));
+  for (long k = 1; k <= 20000; ++k) values.push_back(std::sin(static_cast<double>(k)) * std::pow(10.0, k % 9 - 2));
+  for (const double v : values)
+    for (const int decimals : {0, 1, 3}) EXPECT_EQ(fixed(v, decimals), printf_digits(v, decimals)) << v;
+  EXPECT_EQ(fixed(std::nan(""), 1), "nan");
+  EXPECT_EQ(fixed(-INFINITY, 1), "-inf");
 }
 
 TEST(GrafPage, TextOfTheFileIsShownAsWritten) {
