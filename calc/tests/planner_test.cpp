@@ -101,6 +101,73 @@ TEST(CalcPlanner, TheKthComputationIsTheKthOfTheProduct) {
   EXPECT_EQ(last.request.aggregate[3], 1);
 }
 
+// The values of one sweep's items (NP, NZ) each pass alone, but the counts of stages they give
+// together are too many: the combination is refused as the dialogue refuses it.
+TEST(CalcPlanner, ACombinationOfValuesFineAloneIsRefused) {
+  Options options;
+  options.vehicles = {(kExamples / "dodavka.dat").string()};
+  options.conditions = {"11"};
+  for (const auto& sweeps : std::vector<std::vector<std::string>>{{"NP=6,15", "NZ=1"}, {"NP=6", "NZ=1,6"}}) {
+    options.sweeps = sweeps;
+    EXPECT_EQ(plan_study(options).errors, std::vector<std::string>{});
+  }
+  options.sweeps = {"NP=6,15", "NZ=1,6"};
+  EXPECT_EQ(plan_study(options).errors,
+            std::vector<std::string>{"vorta-calc: " + options.vehicles[0] +
+                                     ": NP, NZ, NC: chybny pocet stupnu ((NP + NC + NZ) x NS <= 20, NP >= 1)"});
+}
+
+// A study of ten million computations is planned by checking the values of its self-contained
+// items once each: only the combinations of the axle ratios with one trip length and one
+// reverse share are checked. Values out of range are still said, once, in the product's order.
+TEST(CalcPlanner, SelfContainedValuesAreCheckedOnceEach) {
+  auto values = [](int count, double first, double step) {
+    std::string text;
+    for (int k = 0; k < count; ++k) text += (k ? "," : "") + std::to_string(first + k * step);
+    return text;
+  };
+  Options options;
+  options.vehicles = {(kExamples / "tahac-16s.dat").string()};
+  options.conditions = {"11"};
+  options.sweeps = {"LC=" + values(1000, 1000, 1), "UIK=" + values(100, 3, 0.01), "ZPAT=" + values(100, 0, 0.01)};
+  std::size_t asked = 0;
+  Plan plan = plan_study(options, [&] { return ++asked, false; });
+  EXPECT_EQ(plan.errors, std::vector<std::string>{});
+  EXPECT_EQ(plan.part.size(), 10'000'000u);
+  EXPECT_EQ(asked, 100u);
+  EXPECT_EQ(plan.part.computation(9'999'999, 1).request.special.LC, 1999.0f);
+
+  options.sweeps = {"LC=" + values(1000, 1000, 1) + ",-1,-2", "UIK=3.5,x,-1,y", "ZPAT=" + values(100, 0, 0.01) + ",q"};
+  asked = 0;
+  plan = plan_study(options, [&] { return ++asked, false; });
+  const std::string at = "vorta-calc: " + options.vehicles[0] + ": ";
+  EXPECT_EQ(plan.errors, (std::vector<std::string>{
+                             at + "--vary ZPAT: hodnota 'q' neni cislo", at + "--vary UIK: hodnota 'x' neni cislo",
+                             at + "--vary UIK mimo povoleny rozsah (>= 0)", at + "--vary UIK: hodnota 'y' neni cislo",
+                             at + "LC mimo povoleny rozsah (>= 0)"}));
+  // Trip lengths within and out of range, four axle ratios, reverse shares and a fault.
+  EXPECT_EQ(asked, 2u * 4u * 2u);
+}
+
+// A planning that must walk a long product (three coupled ratios, a million combinations) ends
+// as soon as it is asked to stop, and leaves nothing to compute.
+TEST(CalcPlanner, AStoppedPlanningEndsAtOnce) {
+  auto values = [](int count) {
+    std::string text;
+    for (int k = 0; k < count; ++k) text += (k ? "," : "") + std::to_string(3.0 + k * 0.01);
+    return text;
+  };
+  Options options;
+  options.vehicles = {(kExamples / "tahac-16s.dat").string()};
+  options.conditions = {"11"};
+  options.sweeps = {"UIK=" + values(100), "UIR=" + values(100), "GK=" + values(100)};
+  std::size_t asked = 0;
+  const Plan plan = plan_study(options, [&] { return ++asked == 5; });
+  EXPECT_TRUE(plan.stopped);
+  EXPECT_EQ(asked, 5u);
+  EXPECT_EQ(plan.part.size(), 0u);
+}
+
 // Items made in threads at uneven speeds are consumed in their order, never more than a
 // window of them ahead; once stopped, nothing further is consumed.
 TEST(CalcOrderedPool, ResultsComeInTheirOrderWithFewAhead) {
