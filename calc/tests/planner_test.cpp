@@ -8,6 +8,8 @@
 #include <chrono>
 #include <cmath>
 #include <filesystem>
+#include <random>
+#include <stdexcept>
 #include <string>
 #include <thread>
 #include <vector>
@@ -196,6 +198,73 @@ TEST(CalcOrderedPool, ResultsComeInTheirOrderWithFewAhead) {
     consumed = 0;
     run_in_order(count, threads, make, consume, {}, [&] { return consumed.load() >= 50; });
     EXPECT_EQ(order.size(), 50u);
+  }
+}
+
+// An item whose making throws ends the pool as one loop would: the items before it are consumed
+// in their order, all of them, none after it, and the exception reaches the caller after the
+// threads ended. A later item throwing too (at once, so often earlier in time) does not take
+// its place. Random delays per item let the threads finish out of order.
+TEST(CalcOrderedPool, AnItemThatThrowsEndsThePoolAndReachesTheCaller) {
+  const std::size_t count = 300;
+  for (unsigned threads : {1u, 2u, 4u, 8u})
+    for (std::size_t throwing : {std::size_t{0}, std::size_t{1}, std::size_t{37}, count - 1}) {
+      SCOPED_TRACE(std::to_string(threads) + " threads, item " + std::to_string(throwing) + " throws");
+      std::mt19937 random(static_cast<unsigned>(threads * 1000 + throwing));
+      std::vector<int> delay_us(count);
+      for (int& d : delay_us) d = std::uniform_int_distribution<int>(0, 300)(random);
+      std::atomic<int> running{0};
+      std::atomic<std::size_t> begun{0};
+      std::vector<std::size_t> order;
+      const std::function<std::size_t(std::size_t)> make = [&](std::size_t k) {
+        ++running;
+        ++begun;
+        struct Leaving {
+          std::atomic<int>& running;
+          ~Leaving() { --running; }
+        } leaving{running};
+        if (k == throwing + 2) throw std::runtime_error("item " + std::to_string(k));
+        std::this_thread::sleep_for(std::chrono::microseconds(delay_us[k]));
+        if (k == throwing) throw std::runtime_error("item " + std::to_string(k));
+        return k * k;
+      };
+      const std::function<void(std::size_t&)> consume = [&](std::size_t& result) { order.push_back(result); };
+      try {
+        run_in_order(count, threads, make, consume);
+        ADD_FAILURE() << "no exception";
+      } catch (const std::runtime_error& e) {
+        EXPECT_EQ(std::string(e.what()), "item " + std::to_string(throwing));
+      }
+      EXPECT_EQ(running.load(), 0);
+      ASSERT_EQ(order.size(), throwing);
+      for (std::size_t k = 0; k < throwing; ++k) ASSERT_EQ(order[k], k * k) << k;
+      EXPECT_LE(begun.load(), std::min(count, throwing + kResultsAheadPerThread * threads + 1));
+    }
+}
+
+// An exception of the consumer ends the pool alike: nothing is consumed after it, the threads
+// end and the caller gets it.
+TEST(CalcOrderedPool, AConsumerThatThrowsEndsThePool) {
+  const std::size_t count = 200, throwing = 23;
+  for (unsigned threads : {1u, 3u, 8u}) {
+    SCOPED_TRACE(threads);
+    std::mt19937 random(threads);
+    std::atomic<int> running{0};
+    std::vector<std::size_t> order;
+    const std::function<std::size_t(std::size_t)> make = [&](std::size_t k) {
+      ++running;
+      std::this_thread::sleep_for(std::chrono::microseconds(k % 5 * 40));
+      --running;
+      return k;
+    };
+    const std::function<void(std::size_t&)> consume = [&](std::size_t& k) {
+      if (k == throwing) throw std::invalid_argument("consumer");
+      order.push_back(k);
+    };
+    EXPECT_THROW(run_in_order(count, threads, make, consume), std::invalid_argument);
+    EXPECT_EQ(running.load(), 0);
+    ASSERT_EQ(order.size(), throwing);
+    for (std::size_t k = 0; k < throwing; ++k) EXPECT_EQ(order[k], k);
   }
 }
 

@@ -1,13 +1,16 @@
 // A small pool of threads for numbered items: the threads make the results of items 0, 1, 2, ...
 // in whatever order they finish, and the calling thread consumes them in the order of their
 // numbers. Only a window of a few results per thread waits for its turn, so the memory does not
-// grow with the number of items.
+// grow with the number of items. An item whose making throws ends the pool as a single loop
+// would end: the items before it are consumed, none after it, and its exception reaches the
+// caller.
 #pragma once
 
 #include <algorithm>
 #include <chrono>
 #include <condition_variable>
 #include <cstddef>
+#include <exception>
 #include <functional>
 #include <mutex>
 #include <thread>
@@ -26,6 +29,10 @@ using Progress = std::function<void(std::size_t, std::size_t, std::chrono::stead
 /// thread) and gives each to `consume` on the calling thread in the order of the items.
 /// `stopped`, when given, is asked between items: once it says yes no further item is begun or
 /// consumed, and the function returns when the running ones end.
+/// An exception of `make` or `consume` stops the pool: no further item is begun, the running
+/// ones end and the threads are joined, and it is thrown again on the calling thread. Of the
+/// items whose making threw, the first in the items' order is the one: every item before it is
+/// consumed first, just as a loop over the items in one thread would consume them.
 template <class Result>
 void run_in_order(std::size_t count, unsigned threads, const std::function<Result(std::size_t)>& make,
                   const std::function<void(Result&)>& consume, const Progress& progress = {},
@@ -52,6 +59,7 @@ void run_in_order(std::size_t count, unsigned threads, const std::function<Resul
   // one to consume, and puts its result in its place of the window.
   const std::size_t window = kResultsAheadPerThread * static_cast<std::size_t>(threads);
   std::vector<Result> slots(window);
+  std::vector<std::exception_ptr> faults(window);  // an item whose making threw
   std::vector<char> ready(window, 0);
   std::size_t next = 0, consumed = 0;
   bool ended = false;  // stopped: the workers take no further item
@@ -66,11 +74,23 @@ void run_in_order(std::size_t count, unsigned threads, const std::function<Resul
         if (ended || next >= count) return;
         k = next++;
       }
-      Result result = make(k);
-      const std::lock_guard lock(mutex);
-      slots[k % window] = std::move(result);
-      ready[k % window] = 1;
+      Result result{};
+      std::exception_ptr fault;
+      try {
+        result = make(k);
+      } catch (...) {
+        fault = std::current_exception();
+      }
+      {
+        const std::lock_guard lock(mutex);
+        slots[k % window] = std::move(result);
+        faults[k % window] = fault;
+        ready[k % window] = 1;
+        // No item after a fault is begun: the ones before it are all begun already.
+        if (fault) ended = true;
+      }
       arrived.notify_one();
+      if (fault) room.notify_all();
     }
   };
   std::vector<std::jthread> workers;
@@ -100,6 +120,12 @@ void run_in_order(std::size_t count, unsigned threads, const std::function<Resul
           progress(k, count, now - start);
           shown = now;
         }
+      }
+      if (std::exception_ptr fault = faults[k % window]) {
+        // The workers end their items and are joined as `workers` goes, before the throw leaves.
+        lock.unlock();
+        end_early();
+        std::rethrow_exception(fault);
       }
       result = std::move(slots[k % window]);
       ready[k % window] = 0;

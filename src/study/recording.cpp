@@ -10,7 +10,6 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
-#include <exception>
 #include <functional>
 #include <limits>
 #include <mutex>
@@ -396,7 +395,6 @@ struct Recording::Stretch {
   std::int64_t lines = 0;  ///< lines read, notes and blank ones included
   std::vector<RecordingGap> gaps;
   std::string error;
-  std::exception_ptr fault;  ///< what the thread that counted it could not
 };
 
 namespace {
@@ -563,17 +561,12 @@ std::string Recording::count(MeasuredCounter& counter, const GearNames& gears, s
   std::int64_t last_line = 0;
   bool any = false;
   std::string error;
-  std::exception_ptr fault;
   // Joins the next stretch to the count, or ends the count with its refusal. A refusal within a
   // later stretch has its lines counted from the stretch: that stretch is read again, now that
   // the lines before it are known, for the message to name its line in the file.
   const auto join = [&](Stretch& stretch) {
     const std::int64_t k = next++;
     const std::int64_t shift = k == 0 ? 0 : line_base;
-    if (stretch.fault) {
-      fault = stretch.fault;
-      return;
-    }
     if (stretch.any && any) {
       const SampleStep step = counter.append(stretch.counter, stretch.first);
       const std::int64_t first_line = stretch.first_line + shift;
@@ -610,17 +603,12 @@ std::string Recording::count(MeasuredCounter& counter, const GearNames& gears, s
   using Counted = std::optional<Stretch>;
   const std::function<Counted(std::size_t)> count_stretch_k = [&](std::size_t k) {
     Counted stretch(std::in_place, shaft);
-    try {
-      count_one(static_cast<std::int64_t>(k), k == 0 ? layout_.header_line : 0, *stretch);
-    } catch (...) {
-      stretch->fault = std::current_exception();
-    }
+    count_one(static_cast<std::int64_t>(k), k == 0 ? layout_.header_line : 0, *stretch);
     return stretch;
   };
   const std::function<void(Counted&)> join_next = [&](Counted& stretch) { join(*stretch); };
   run_in_order(static_cast<std::size_t>(stretches), std::max(threads, 1u), count_stretch_k, join_next, {},
-               [&] { return !error.empty() || fault; });
-  if (fault) std::rethrow_exception(fault);
+               [&] { return !error.empty(); });
   if (!error.empty()) return error;
   if (!any)
     return file_prefix(file_) + "zaznam nema pod zahlavim (radek " + std::to_string(layout_.header_line) +
