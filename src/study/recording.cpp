@@ -409,7 +409,8 @@ namespace {
 
 // The range of each recorded quantity: a row outside it is refused, so that no sum of a count can
 // overflow and every figure a count gives is a finite number. The signs of the speeds are not
-// used: a shaft turning backwards counts its revolutions alike.
+// used: a shaft turning backwards counts its revolutions alike. Each range but the distance's is
+// symmetric about 0.
 struct ColumnRange {
   double least, most;
   const char* text;
@@ -459,7 +460,9 @@ class Recording::Rows {
   Read read_fields(MeasuredSample& sample, std::string_view& raw_gear);
   std::string read_number(int column, double& value, bool required) const;
   bool in_range(const MeasuredSample& sample);
+  bool refuse_out_of_range(const MeasuredSample& sample);
   bool take_gear(std::string_view raw, MeasuredSample& sample);
+  bool new_gear(std::string_view raw);
 
   const Recording& recording_;
   const RecordingLayout& layout_;
@@ -473,7 +476,7 @@ class Recording::Rows {
   std::string refusal_;
 };
 
-bool Recording::Rows::next(MeasuredSample& sample) {
+inline bool Recording::Rows::next(MeasuredSample& sample) {
   while (cursor_.before_limit()) {
     sample = MeasuredSample{};
     std::string_view raw_gear;
@@ -531,8 +534,17 @@ std::string Recording::Rows::read_number(int column, double& value, bool require
 }
 
 // Every value of the row within the range of its quantity; an empty cell of a column that may
-// have one is no value.
-bool Recording::Rows::in_range(const MeasuredSample& sample) {
+// have one (NaN) is no value. Every row of a sound recording passes these few comparisons.
+inline bool Recording::Rows::in_range(const MeasuredSample& sample) {
+  return (std::fabs(sample.time_s) <= kTimeRange.most && std::fabs(sample.torque_Nm) <= kTorqueRange.most &&
+          std::fabs(sample.speed_rpm) <= kSpeedRange.most &&
+          !(std::fabs(sample.vehicle_speed_kmh) > kVehicleSpeedRange.most) &&
+          !(sample.distance_km < kDistanceRange.least || sample.distance_km > kDistanceRange.most)) ||
+         refuse_out_of_range(sample);
+}
+
+// The refusal of the first value of the row out of its range; false.
+bool Recording::Rows::refuse_out_of_range(const MeasuredSample& sample) {
   const std::tuple<int, double, const ColumnRange&> checked[] = {
       {layout_.time, sample.time_s, kTimeRange},
       {layout_.torque, sample.torque_Nm, kTorqueRange},
@@ -543,14 +555,20 @@ bool Recording::Rows::in_range(const MeasuredSample& sample) {
     if (column >= 0 && !(value >= range.least && value <= range.most) && !std::isnan(value)) {
       refusal_ = recording_.at(cursor_.line(), column) + "hodnota " + shown(value) + " mimo povoleny rozsah (" +
                  range.text + "); zkontrolujte jednotku sloupce";
-      return false;
+      break;
     }
+  return false;
+}
+
+// The stage of the row's gear, looked up once for a run of rows with the same spelling.
+inline bool Recording::Rows::take_gear(std::string_view raw, MeasuredSample& sample) {
+  if (raw != last_gear_ && !new_gear(raw)) return false;
+  sample.stage = last_stage_;
   return true;
 }
 
-// The stage of the row's gear, told once for a run of rows with the same spelling.
-bool Recording::Rows::take_gear(std::string_view raw, MeasuredSample& sample) {
-  if (raw != last_gear_) {
+bool Recording::Rows::new_gear(std::string_view raw) {
+  {
     const std::string gear = unquote(raw);
     if (gear.empty()) {
       last_stage_ = -1;
@@ -570,7 +588,6 @@ bool Recording::Rows::take_gear(std::string_view raw, MeasuredSample& sample) {
     }
     last_gear_.assign(raw);
   }
-  sample.stage = last_stage_;
   return true;
 }
 
@@ -588,15 +605,16 @@ void Recording::count_stretch(Cursor& cursor, Stretch& stretch, const GearNames&
   if (!cursor.fault().empty()) stretch.error = file_prefix(file_) + "soubor zaznamu nelze cist (" + cursor.fault() + ")";
 }
 
-bool Recording::count_sample(Stretch& stretch, const MeasuredSample& sample, std::int64_t line) const {
+void Recording::refuse_step(Stretch& stretch, SampleStep step, const MeasuredSample& sample, std::int64_t line) const {
+  stretch.error = out_of_order(at(line, step == SampleStep::DistanceFalling ? layout_.distance : layout_.time), step,
+                               sample, stretch.last_time, stretch.last_distance, stretch.last_line);
+}
+
+inline bool Recording::count_sample(Stretch& stretch, const MeasuredSample& sample, std::int64_t line) const {
   switch (const SampleStep step = stretch.counter.add(sample)) {
     case SampleStep::TimeNotRising:
     case SampleStep::StepTooShort:
-    case SampleStep::DistanceFalling:
-      stretch.error =
-          out_of_order(at(line, step == SampleStep::DistanceFalling ? layout_.distance : layout_.time), step, sample,
-                       stretch.last_time, stretch.last_distance, stretch.last_line);
-      return false;
+    case SampleStep::DistanceFalling: refuse_step(stretch, step, sample, line); return false;
     case SampleStep::Gap:
       if (stretch.gaps.size() < kGapsListed) stretch.gaps.push_back({line, stretch.last_time, sample.time_s});
       break;

@@ -86,6 +86,7 @@ class Recording {
   void count_stretch(Cursor& cursor, Stretch& stretch, const GearNames& gears) const;
   /// Counts a sample into its stretch; false when it is refused (the stretch's error).
   bool count_sample(Stretch& stretch, const MeasuredSample& sample, std::int64_t line) const;
+  void refuse_step(Stretch& stretch, SampleStep step, const MeasuredSample& sample, std::int64_t line) const;
   void join(Joined& joined, Stretch& stretch, const Stretches& stretches, const GearNames& gears);
   std::string at(std::int64_t line, int column) const;
 
