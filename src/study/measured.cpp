@@ -237,8 +237,8 @@ void measured_runs(const Computation& c, const Request& request, const std::vect
 
 // Per level on the clutch shaft: the stages' totals, and at the clutch the rows without a
 // stage; and the equivalent torques where they can be compared.
-void side_by_side(const Computation& c, const std::vector<RunResults>& own, bool at_clutch, const std::string& aggregate,
-                  MeasuredResult& result) {
+void side_by_side(const Computation& c, const std::vector<RunResults>& own, bool at_clutch,
+                  const std::string& aggregate, MeasuredResult& result) {
   for (const MeasuredRun& m : result.runs)
     for (std::size_t L = 0; L < kLevels; ++L) result.measured_total[L] += m.drive.cycles[0][L];
   if (at_clutch)
@@ -302,9 +302,8 @@ const char* non_finite_figure(const MeasuredResult& result) {
     return "pocty cyklu";
   if (!finite(result.MI_measured)) return "ekvivalentni momenty";
   for (const MeasuredComponent& component : result.components)
-    if (component.measured &&
-        (!std::isfinite(*component.measured) ||
-         !std::isfinite(measured_ratio(component.measured, component.synthesised).value_or(0.0))))
+    if (component.measured && (!std::isfinite(*component.measured) ||
+                               !std::isfinite(measured_ratio(component.measured, component.synthesised).value_or(0.0))))
       return "poskozeni soucasti";
   return nullptr;
 }

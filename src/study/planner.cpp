@@ -352,8 +352,7 @@ struct PartPlanner {
         return;
       }
       std::size_t c = 0;
-      for (std::size_t k = 0; k < place.size(); ++k)
-        c = c * part.sweeps_[k].values.size() + classes[k][place[k]];
+      for (std::size_t k = 0; k < place.size(); ++k) c = c * part.sweeps_[k].values.size() + classes[k][place[k]];
       combination(vehicle, c, P, left_out);
       more = false;
       for (std::size_t k = place.size(); k-- > 0 && !more;) {

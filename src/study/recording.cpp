@@ -484,7 +484,8 @@ inline bool Recording::Rows::next(MeasuredSample& sample) {
       sample.time_s = values_[static_cast<std::size_t>(layout_.time)];
       sample.torque_Nm = values_[static_cast<std::size_t>(layout_.torque)];
       sample.speed_rpm = values_[static_cast<std::size_t>(layout_.speed)];
-      if (layout_.vehicle_speed >= 0) sample.vehicle_speed_kmh = values_[static_cast<std::size_t>(layout_.vehicle_speed)];
+      if (layout_.vehicle_speed >= 0)
+        sample.vehicle_speed_kmh = values_[static_cast<std::size_t>(layout_.vehicle_speed)];
       if (layout_.distance >= 0) sample.distance_km = values_[static_cast<std::size_t>(layout_.distance)];
     } else if (const Read read = read_fields(sample, raw_gear); read == Read::PassedOver) {
       continue;
@@ -602,7 +603,8 @@ void Recording::count_stretch(Cursor& cursor, Stretch& stretch, const GearNames&
     return;
   }
   stretch.lines = cursor.line() - line_before;
-  if (!cursor.fault().empty()) stretch.error = file_prefix(file_) + "soubor zaznamu nelze cist (" + cursor.fault() + ")";
+  if (!cursor.fault().empty())
+    stretch.error = file_prefix(file_) + "soubor zaznamu nelze cist (" + cursor.fault() + ")";
 }
 
 void Recording::refuse_step(Stretch& stretch, SampleStep step, const MeasuredSample& sample, std::int64_t line) const {
@@ -685,11 +687,9 @@ void Recording::join(Joined& joined, Stretch& stretch, const Stretches& stretche
   if (stretch.any && joined.any) {
     const SampleStep step = joined.counter.append(stretch.counter, stretch.first);
     const std::int64_t first_line = stretch.first_line + shift;
-    if (step == SampleStep::TimeNotRising || step == SampleStep::StepTooShort ||
-        step == SampleStep::DistanceFalling) {
-      joined.error =
-          out_of_order(at(first_line, step == SampleStep::DistanceFalling ? layout_.distance : layout_.time), step,
-                       stretch.first, joined.last_time, joined.last_distance, joined.last_line);
+    if (step == SampleStep::TimeNotRising || step == SampleStep::StepTooShort || step == SampleStep::DistanceFalling) {
+      joined.error = out_of_order(at(first_line, step == SampleStep::DistanceFalling ? layout_.distance : layout_.time),
+                                  step, stretch.first, joined.last_time, joined.last_distance, joined.last_line);
       return;
     }
     if (step == SampleStep::Gap && joined.gaps.size() < kGapsListed)
