@@ -143,6 +143,78 @@ TEST(Measured, RefusesUnreadableRowsWithTheirLineColumnAndFix) {
   EXPECT_NE(o.err.find("--measured-at flywheel: povoleno clutch, gearbox, auxiliary, axle, wheel"), std::string::npos);
 }
 
+// Values no vehicle's shaft gives (a speed of 3e38 1/min, 201 rows of 1e37 N.m, a vehicle speed of
+// 1e308 km/h, samples 1e-320 s apart, a distance below 0) are refused with their line, column,
+// value and range, in a row read in one pass and in one read field by field alike: nothing is
+// written, so no count overflows into a figure that is no number.
+TEST(Measured, RefusesValuesOutsideTheirPhysicalRange) {
+  const fs::path dir = work_folder("measured-ranges");
+  // Rows a second apart at 600 1/min and 1125 N.m in S 4H at 36 km/h; `odd` replaces row `at`.
+  auto recording = [](int rows, int at, const std::string& odd, bool quoted) {
+    std::string text = "time_s,torque_Nm,speed_rpm,gear,vehicle_speed_kmh\n";
+    const std::string gear = quoted ? "\"S 4H\"" : "S 4H";
+    for (int t = 0; t < rows; ++t) text += t == at ? odd + "\n" : std::to_string(t) + ",1125,600," + gear + ",36\n";
+    return text;
+  };
+  std::string torques = "time_s,torque_Nm,speed_rpm,gear,vehicle_speed_kmh\n";
+  for (int t = 0; t < 201; ++t) torques += std::to_string(t) + ",1e37,600,S 4H,36\n";
+  const struct {
+    std::string text, message;
+  } cases[] = {
+      {recording(20, 5, "5,1125,3e38,S 4H,36", false),
+       "rec.csv: radek 7, sloupec speed_rpm (3. pole): hodnota 3e+38 mimo povoleny rozsah (-30000 .. 30000 1/min)"},
+      {recording(20, 5, "5,1125,-30000.5,\"S 4H\",36", true),
+       "rec.csv: radek 7, sloupec speed_rpm (3. pole): hodnota -30000.5 mimo povoleny rozsah (-30000 .. 30000 1/min)"},
+      {torques, "rec.csv: radek 2, sloupec torque_Nm (2. pole): hodnota 1e+37 mimo povoleny rozsah (-1e6 .. 1e6 N.m)"},
+      {recording(20, 1, "1,1125,600,S 4H,1e308", false),
+       "rec.csv: radek 3, sloupec vehicle_speed_kmh (5. pole): hodnota 1e+308 mimo povoleny rozsah (-500 .. 500 "
+       "km/h)"},
+      {recording(20, 1, "1e-320,1125,600,\"S 4H\",36", true),
+       "rec.csv: radek 3, sloupec time_s (1. pole): cas 1e-320 s je jen 1e-320 s po 0 s na radku 2; vzorky musi jit "
+       "po sobe nejmene po 0.000001 s"},
+      {recording(20, 1, "0.0000005,1125,600,S 4H,36", false),
+       "rec.csv: radek 3, sloupec time_s (1. pole): cas 5e-07 s je jen 5e-07 s po 0 s na radku 2"},
+      {recording(20, 19, "2e9,1125,600,S 4H,36", false),
+       "rec.csv: radek 21, sloupec time_s (1. pole): hodnota 2e+09 mimo povoleny rozsah (-1e9 .. 1e9 s)"},
+      {"time_s,torque_Nm,speed_rpm,distance_km\n0,1,600,-1\n1,1,600,0\n",
+       "rec.csv: radek 2, sloupec distance_km (4. pole): hodnota -1 mimo povoleny rozsah (0 .. 1e7 km)"},
+  };
+  for (const auto& c : cases) {
+    write_text(dir / "rec.csv", c.text);
+    const Outcome o = calc(dir, "tahac-16s.dat -c 11 --measured rec.csv --json out.json --csv out");
+    EXPECT_EQ(o.exit_code, 2) << c.message;
+    EXPECT_NE(o.err.find("vorta-calc: " + c.message), std::string::npos) << o.err;
+    EXPECT_FALSE(fs::exists(dir / "out.json")) << c.message;
+    EXPECT_FALSE(fs::exists(dir / "out")) << c.message;
+  }
+}
+
+// A recording whose rows are all in range but whose distance is too short for the trip (1e-300
+// km): its counts scaled to LC are no numbers. That computation is refused with the reason, as a
+// computation the model refuses (exit 1), and the other one (LC = 0) is written, every figure a
+// number.
+TEST(Measured, AComputationWhoseRecordingGivesNoNumberIsRefused) {
+  const fs::path dir = work_folder("measured-non-finite");
+  std::string text = "time_s,torque_Nm,speed_rpm,gear,distance_km\n";
+  for (int t = 0; t < 20; ++t) text += std::to_string(t) + ",1125,600,S 4H," + (t > 10 ? "1e-300" : "0") + "\n";
+  write_text(dir / "rec.csv", text);
+  const Outcome o = calc(dir, "tahac-16s.dat -c 11 --vary LC=0,2.5 --measured rec.csv --json out.json --csv out");
+  EXPECT_EQ(o.exit_code, 1) << o.err;
+  EXPECT_NE(o.err.find("vorta-calc: tahac-16s.dat: -c 11: zaznam rec.csv: pocty cyklu mimo rozsah cisel (LC / draha "
+                       "zaznamu = 2.4999999999999998e+300, draha 1e-300 km); zkontrolujte drahu zaznamu"),
+            std::string::npos)
+      << o.err;
+  EXPECT_NE(o.err.find("vorta-calc: spocteno 1 z 2 vypoctu"), std::string::npos) << o.err;
+  const std::string json = read_text(dir / "out.json");
+  const auto doc = nlohmann::json::parse(json);
+  ASSERT_EQ(doc["computations"].size(), 1u);
+  EXPECT_EQ(doc["computations"][0]["n"], 1);
+  std::string written = json;
+  for (const auto& table : fs::directory_iterator(dir / "out")) written += read_text(table.path());
+  for (const char* not_a_number : {"nan", "inf", "i.nf"})
+    EXPECT_EQ(written.find(not_a_number), std::string::npos) << not_a_number;
+}
+
 TEST(Measured, RowsReadInOnePassCountAsRowsReadFieldByField) {
   // A recording longer than the reading buffer (1 MiB), with line ends \r\n, notes, a gap and
   // numbers of every plain spelling, written twice: as plain as it can be, and with every row

@@ -34,7 +34,8 @@ SampleStep MeasuredCounter::append(const MeasuredCounter& next, const MeasuredSa
     return SampleStep::First;
   }
   const SampleStep step = add(next_first);
-  if (step == SampleStep::TimeNotRising || step == SampleStep::DistanceFalling) return step;
+  if (step == SampleStep::TimeNotRising || step == SampleStep::StepTooShort || step == SampleStep::DistanceFalling)
+    return step;
   // add() has counted the later count's first sample.
   samples_ += next.samples_ - 1;
   last_s_ = next.last_s_;

@@ -93,12 +93,17 @@ struct MeasuredCounts {
   double above_top_revolutions = 0.0;    ///< engine revolutions above 2.4 x MM, counted at level 24
 };
 
+/// The least time between two samples: a recording at 1 MHz. A shorter step is no sampling of a
+/// vehicle's shaft, and the counts per step would lose their digits.
+inline constexpr double kLeastTimeStep_s = 1e-6;
+
 /// What one sample did to the count.
 enum class SampleStep : std::uint8_t {
   First,            ///< the first sample: nothing to count yet
   Counted,          ///< the interval from the sample before was counted
   Gap,              ///< the interval was longer than the limit: not counted
   TimeNotRising,    ///< the sample is not later than the one before: refused, nothing changed
+  StepTooShort,     ///< the sample is less than kLeastTimeStep_s after the one before: refused alike
   DistanceFalling,  ///< the distance column went back: refused, nothing changed
 };
 
@@ -113,7 +118,7 @@ class MeasuredCounter {
   /// Continues this count with the count of the samples that follow it in the recording (a
   /// later stretch of the file counted on its own), whose first sample is `next_first`: the
   /// interval between the two is counted as add() counts it, then the later count is taken in.
-  /// TimeNotRising or DistanceFalling refuse the join and leave this count as it was.
+  /// TimeNotRising, StepTooShort or DistanceFalling refuse the join and leave this count as it was.
   SampleStep append(const MeasuredCounter& next, const MeasuredSample& next_first);
 
   /// The counts so far, in engine revolutions on the clutch shaft.
@@ -156,6 +161,7 @@ inline SampleStep MeasuredCounter::add(const MeasuredSample& sample) {
   if (!has_previous_) return first(sample);
   const double dt = sample.time_s - held_.time_s;
   if (!(dt > 0.0)) return SampleStep::TimeNotRising;
+  if (dt < kLeastTimeStep_s) return SampleStep::StepTooShort;
   const bool odometer = shaft_.distance == DistanceSource::Odometer;
   if (odometer && sample.distance_km < held_.distance_km) return SampleStep::DistanceFalling;
   ++samples_;

@@ -238,6 +238,8 @@ Done compute_planned(const Planned& planned) {
   if (!planned.measured.empty()) {
     done.error = measure(planned, done);
     done.input_error = !done.error.empty();
+    // A figure that is no number is this computation's fault alone, as a component's is.
+    if (done.error.empty()) done.error = non_finite_measured(planned, done);
   }
   if (done.error.empty()) done.warnings = warnings_of(planned, done);
   return done;

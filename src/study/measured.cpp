@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <charconv>
 #include <cmath>
 #include <deque>
 #include <future>
@@ -14,6 +15,7 @@
 #include "compute/equivalent_torques.hpp"
 #include "compute/load_spectrum.hpp"
 #include "compute/vehicle_rules.hpp"
+#include "study/output_columns.hpp"
 #include "study/study.hpp"
 
 namespace vorta::study {
@@ -161,40 +163,17 @@ std::shared_ptr<const CountedRecording> count_recording(const std::string& file,
   }
 }
 
-}  // namespace
-
-std::string measure(const Planned& planned, Done& done) {
-  const Computation& c = done.computation;
-  const std::vector<RunResults> own = reported(done.mix ? done.mix->runs : c.runs);
-  if (own.empty()) return {};
-  const Request& request = planned.request;
-  const std::string at = file_prefix(planned.measured);
-  const auto shaft_index =
-      static_cast<std::size_t>(std::ranges::find(kMeasuredShafts, planned.measured_at) - kMeasuredShafts.begin());
-  if (shaft_index >= kMeasuredShafts.size())
-    return at + "--measured-at " + planned.measured_at + ": povoleno clutch, gearbox, auxiliary, axle, wheel";
-
-  // The stage list's ratios to the measured shaft.
-  std::vector<RunResults> shaft_runs;
-  const std::size_t own_aggregate = aggregate_index(planned.aggregate).value_or(0);
-  if (shaft_index > 0) {
-    const std::size_t aggregate = shaft_index - 1;
-    if (offered_aggregates(request.data)[aggregate] != 1)
-      return at + "--measured-at " + planned.measured_at + ": vozidlo " + planned.vehicle_file +
-             " tento agregat nema; zvolte clutch nebo agregat, ktery vozidlo ma";
-    shaft_runs = aggregate == own_aggregate && !done.mix ? own : runs_at(request, aggregate);
-  }
-  MeasuredShaft shaft;
-  shaft.MM = c.data.MM;
-  shaft.RD = c.data.RD;
-  shaft.gap_limit_s = planned.measured_gap_s;
-  GearNames gears;
+// The stage list's ratios to the measured shaft (`shaft_runs`: the reported runs at its aggregate,
+// none at the clutch) and the spellings of the gears a row may name: each stage's label, a
+// forward speed by its number from the slowest where no label reads so, and neutral.
+void stages_of(const Computation& c, const std::vector<RunResults>& own, const std::vector<RunResults>& shaft_runs,
+               bool at_clutch, MeasuredShaft& shaft, GearNames& gears) {
   for (std::size_t r = 0; r < own.size(); ++r) {
     const RunResults& run = own[r];
     for (int i = 0; i < std::clamp<int>(run.NR, 0, kMaxStages); ++i) {
       const auto stage = static_cast<std::size_t>(i);
       MeasuredStage s;
-      if (shaft_index > 0 && r < shaft_runs.size()) {
+      if (!at_clutch && r < shaft_runs.size()) {
         s.torque_ratio = shaft_runs[r].MOMENTOVY[stage];
         s.cycle_ratio = shaft_runs[r].CYKLOVY[stage];
       }
@@ -207,7 +186,6 @@ std::string measure(const Planned& planned, Done& done) {
         gears.emplace_back(label, index);
     }
   }
-  // A forward speed by its number from the slowest, where no label reads so.
   const int forward = std::clamp<int>(c.data.NP, 0, kMaxStages);
   for (int n = 1; n <= forward; ++n)
     if (std::ranges::find(gears, std::to_string(n), &std::pair<std::string, int>::first) == gears.end())
@@ -215,29 +193,13 @@ std::string measure(const Planned& planned, Done& done) {
   for (const char* neutral : {"N", "0"})
     if (std::ranges::find(gears, std::string(neutral), &std::pair<std::string, int>::first) == gears.end())
       gears.emplace_back(neutral, -1);
+}
 
-  const std::shared_ptr<const CountedRecording> counted =
-      count_recording(planned.measured, shaft, gears, planned.recording_threads);
-  if (!counted->error.empty()) return counted->error;
-  shaft.distance = counted->source;
-  MeasuredResult result;
-  result.gaps = counted->gaps;
-  result.file = planned.measured;
-  result.shaft = kMeasuredShafts[shaft_index];
-  result.counts = counted->counts;
-  result.source = shaft.distance;
-  result.gap_limit_s = shaft.gap_limit_s;
+// The stages' counts as spectrum rows of the runs, scaled to LC, with the computation's own
+// ratios, and the rows without a stage.
+void measured_runs(const Computation& c, const Request& request, const std::vector<RunResults>& own,
+                   MeasuredResult& result) {
   const MeasuredCounts& counts = result.counts;
-  if (!(counts.distance_km > 0.0))
-    return at + "zaznam nema ujetou drahu (0 km ve " + std::to_string(counts.samples) +
-           " vzorcich); pocty nelze prepocitat na drahu LC: zkontrolujte sloupce " +
-           (shaft.distance == DistanceSource::Odometer       ? "distance_km"
-            : shaft.distance == DistanceSource::VehicleSpeed ? "vehicle_speed_kmh"
-                                                             : "gear a speed_rpm");
-  const double LC = c.special.LC;
-  result.scale = LC / counts.distance_km;
-
-  // The stages' counts as spectrum rows of the runs, with the computation's own ratios.
   double known_time = 0.0;
   for (const StageCounts& s : counts.stages) known_time += s.time_s;
   result.stages_known = known_time > 0.0;
@@ -271,11 +233,14 @@ std::string measure(const Planned& planned, Done& done) {
   }
   result.unassigned_drive = scaled_row(counts.unassigned.drive, result.scale);
   result.unassigned_coast = scaled_row(counts.unassigned.coast, result.scale);
+}
 
-  // Per level on the clutch shaft: the stages' totals, and at the clutch the rows without a stage.
+// Per level on the clutch shaft: the stages' totals, and at the clutch the rows without a
+// stage; and the equivalent torques where they can be compared.
+void side_by_side(const Computation& c, const std::vector<RunResults>& own, bool at_clutch,
+                  const std::string& aggregate, MeasuredResult& result) {
   for (const MeasuredRun& m : result.runs)
     for (std::size_t L = 0; L < kLevels; ++L) result.measured_total[L] += m.drive.cycles[0][L];
-  const bool at_clutch = shaft_index == 0;
   if (at_clutch)
     for (std::size_t L = 0; L < kLevels; ++L) result.measured_total[L] += result.unassigned_drive[L];
   for (const RunResults& run : own)
@@ -283,7 +248,7 @@ std::string measure(const Planned& planned, Done& done) {
   result.levels_compared = result.stages_known || at_clutch;
 
   if (result.stages_known) {
-    result.torques_at = planned.aggregate;
+    result.torques_at = aggregate;
     std::vector<const RunResults*> measured_runs, model_runs;
     for (const MeasuredRun& m : result.runs) measured_runs.push_back(&m.drive);
     for (const RunResults& run : own) model_runs.push_back(&run);
@@ -294,28 +259,120 @@ std::string measure(const Planned& planned, Done& done) {
     result.MI_measured = clutch_equivalent(result.measured_total, c.special.W);
     result.MI_synthesised = clutch_equivalent(result.synthesised_total, c.special.W);
   }
+}
 
-  // The components: the damage of the recording's drive counts beside the model's.
-  if (planned.components != nullptr) {
-    std::vector<RunResults> measured_spectra;
-    for (const MeasuredRun& m : result.runs) measured_spectra.push_back(m.drive);
-    std::map<std::size_t, std::vector<RunResults>> factors;
-    for (const ComponentResult& component : done.components) {
-      if (component.use != (done.mix ? -1 : 0)) continue;
-      MeasuredComponent& entry = result.components.emplace_back();
-      entry.declared = component.declared;
-      entry.synthesised = component.life.damage;
-      if (!result.stages_known) continue;
-      const std::size_t aggregate = component.declared->aggregate;
-      auto found = factors.find(aggregate);
-      if (found == factors.end())
-        found = factors.emplace(aggregate, aggregate == own_aggregate ? own : runs_at(request, aggregate)).first;
-      entry.measured =
-          component_life(component.component, measured_spectra, found->second, c.data.MM, c.special.LC, 0.0).damage;
-    }
+// The components: the damage of the recording's drive counts beside the model's.
+void measured_components(const Done& done, const Request& request, const std::vector<RunResults>& own,
+                         std::size_t own_aggregate, MeasuredResult& result) {
+  const Computation& c = done.computation;
+  std::vector<RunResults> measured_spectra;
+  for (const MeasuredRun& m : result.runs) measured_spectra.push_back(m.drive);
+  std::map<std::size_t, std::vector<RunResults>> factors;
+  for (const ComponentResult& component : done.components) {
+    if (component.use != (done.mix ? -1 : 0)) continue;
+    MeasuredComponent& entry = result.components.emplace_back();
+    entry.declared = component.declared;
+    entry.synthesised = component.life.damage;
+    if (!result.stages_known) continue;
+    const std::size_t aggregate = component.declared->aggregate;
+    auto found = factors.find(aggregate);
+    if (found == factors.end())
+      found = factors.emplace(aggregate, aggregate == own_aggregate ? own : runs_at(request, aggregate)).first;
+    entry.measured =
+        component_life(component.component, measured_spectra, found->second, c.data.MM, c.special.LC, 0.0).damage;
   }
+}
+
+// The first figure of a recording's result that is no finite number, or null: a count scaled to
+// LC over a distance too short for it, or a damage beyond the range of numbers.
+const char* non_finite_figure(const MeasuredResult& result) {
+  auto finite = [](const auto& values) {
+    return std::ranges::all_of(values, [](auto v) { return std::isfinite(static_cast<double>(v)); });
+  };
+  for (const MeasuredRun& m : result.runs)
+    for (const RunResults* run : {&m.drive, &m.coast}) {
+      for (const auto& row : run->cycles)
+        if (!finite(row)) return "pocty cyklu";
+      if (!finite(run->NCYC) || !finite(run->C) || !std::isfinite(run->CC)) return "pocty cyklu";
+      for (const auto& row : run->MI)
+        if (!finite(row)) return "ekvivalentni momenty";
+      if (!finite(run->MIS)) return "ekvivalentni momenty";
+    }
+  if (!finite(result.unassigned_drive) || !finite(result.unassigned_coast) || !finite(result.measured_total))
+    return "pocty cyklu";
+  if (!finite(result.MI_measured)) return "ekvivalentni momenty";
+  for (const MeasuredComponent& component : result.components)
+    if (component.measured && (!std::isfinite(*component.measured) ||
+                               !std::isfinite(measured_ratio(component.measured, component.synthesised).value_or(0.0))))
+      return "poskozeni soucasti";
+  return nullptr;
+}
+
+}  // namespace
+
+std::string measure(const Planned& planned, Done& done) {
+  const Computation& c = done.computation;
+  const std::vector<RunResults> own = reported(done.mix ? done.mix->runs : c.runs);
+  if (own.empty()) return {};
+  const Request& request = planned.request;
+  const std::string at = file_prefix(planned.measured);
+  const auto shaft_index =
+      static_cast<std::size_t>(std::ranges::find(kMeasuredShafts, planned.measured_at) - kMeasuredShafts.begin());
+  if (shaft_index >= kMeasuredShafts.size())
+    return at + "--measured-at " + planned.measured_at + ": povoleno clutch, gearbox, auxiliary, axle, wheel";
+
+  // The runs at the measured shaft's aggregate, for the stage list's ratios to it.
+  std::vector<RunResults> shaft_runs;
+  const std::size_t own_aggregate = aggregate_index(planned.aggregate).value_or(0);
+  if (shaft_index > 0) {
+    const std::size_t aggregate = shaft_index - 1;
+    if (offered_aggregates(request.data)[aggregate] != 1)
+      return at + "--measured-at " + planned.measured_at + ": vozidlo " + planned.vehicle_file +
+             " tento agregat nema; zvolte clutch nebo agregat, ktery vozidlo ma";
+    shaft_runs = aggregate == own_aggregate && !done.mix ? own : runs_at(request, aggregate);
+  }
+  MeasuredShaft shaft;
+  shaft.MM = c.data.MM;
+  shaft.RD = c.data.RD;
+  shaft.gap_limit_s = planned.measured_gap_s;
+  GearNames gears;
+  stages_of(c, own, shaft_runs, shaft_index == 0, shaft, gears);
+
+  const std::shared_ptr<const CountedRecording> counted =
+      count_recording(planned.measured, shaft, gears, planned.recording_threads);
+  if (!counted->error.empty()) return counted->error;
+  MeasuredResult result;
+  result.gaps = counted->gaps;
+  result.file = planned.measured;
+  result.shaft = kMeasuredShafts[shaft_index];
+  result.counts = counted->counts;
+  result.source = counted->source;
+  result.gap_limit_s = shaft.gap_limit_s;
+  if (!(result.counts.distance_km > 0.0))
+    return at + "zaznam nema ujetou drahu (0 km ve " + std::to_string(result.counts.samples) +
+           " vzorcich); pocty nelze prepocitat na drahu LC: zkontrolujte sloupce " +
+           (result.source == DistanceSource::Odometer       ? "distance_km"
+            : result.source == DistanceSource::VehicleSpeed ? "vehicle_speed_kmh"
+                                                            : "gear a speed_rpm");
+  result.scale = c.special.LC / result.counts.distance_km;
+  measured_runs(c, request, own, result);
+  side_by_side(c, own, shaft_index == 0, planned.aggregate, result);
+  if (planned.components != nullptr) measured_components(done, request, own, own_aggregate, result);
   done.measured = std::move(result);
   return {};
+}
+
+std::string non_finite_measured(const Planned& planned, const Done& done) {
+  if (!done.measured) return {};
+  const char* figure = non_finite_figure(*done.measured);
+  if (figure == nullptr) return {};
+  auto shown = [](double value) {
+    char text[32];
+    return std::string(text, std::to_chars(text, text + sizeof text, value).ptr);
+  };
+  return file_prefix(planned.vehicle_file) + "-c " + planned.conditions_text + ": zaznam " + planned.measured + ": " +
+         figure + " mimo rozsah cisel (LC / draha zaznamu = " + shown(done.measured->scale) + ", draha " +
+         shown(done.measured->counts.distance_km) + " km); zkontrolujte drahu zaznamu";
 }
 
 }  // namespace vorta::study

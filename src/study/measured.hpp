@@ -71,4 +71,8 @@ inline constexpr double kGapLimitLeast_s = 0.001, kGapLimitMost_s = 3600.0;
 /// computed runs (and components); the message of a fault of the recording, or empty.
 std::string measure(const Planned& planned, Done& done);
 
+/// The message that refuses a computation whose recording gives a figure that is no finite
+/// number (its counts scaled to LC over too short a distance), or empty.
+std::string non_finite_measured(const Planned& planned, const Done& done);
+
 }  // namespace vorta::study

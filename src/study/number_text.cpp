@@ -8,8 +8,8 @@
 #include <cstdint>
 #include <cstring>
 
-// {fmt}'s shortest-digit search for binary floating point, used in its header-only form so that
-// the statically linked program needs no library of it.
+// {fmt}, in its header-only form so that the statically linked program needs no library of it.
+#include <fmt/compile.h>
 #include <fmt/format.h>
 
 namespace vorta::study {
@@ -132,24 +132,12 @@ char* write_shortest(char* out, float value, char point) {
     return out + n;
   }
   // Below 2^24 a value with a fraction has a fraction in its shortest digits too (every whole
-  // number there is a float of its own), so the point stands among or before the digits.
-  const auto decimal = fmt::detail::dragonbox::to_decimal(magnitude);
-  const std::uint32_t digits = decimal.significand;
-  const int n = digit_count(digits);
-  const int point_at = n + decimal.exponent;
-  if (point_at <= 0) {
-    *out++ = '0';
-    *out++ = point;
-    for (int k = 0; k < -point_at; ++k) *out++ = '0';
-    digits_before(out + n, digits);
-    return out + n;
-  }
-  // The digits one place to the right, then the whole part moved back over the point's place,
-  // byte by byte: each read then stays within what a single write of the digits wrote.
-  digits_before(out + n + 1, digits);
-  for (int k = 0; k < point_at; ++k) out[k] = out[k + 1];
-  out[point_at] = point;
-  return out + n + 1;
+  // number there is a float of its own). {fmt} writes them plainly down to 0.0001, and below
+  // that with an exponent, which the general way writes out.
+  if (magnitude < 1e-4f) return write_by_to_chars(out, magnitude, point);
+  char* const end = fmt::format_to(out, FMT_COMPILE("{}"), magnitude);
+  if (point != '.') *static_cast<char*>(std::memchr(out, '.', static_cast<std::size_t>(end - out))) = point;
+  return end;
 }
 
 std::string shortest(float value) {

@@ -7,8 +7,10 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <sstream>
+#include <string_view>
 #include <unordered_set>
 
 #include "compute/condition_catalogue.hpp"
@@ -140,19 +142,48 @@ std::vector<std::string> problem_messages(const std::vector<RequestProblem>& pro
   return messages;
 }
 
+// --- the classes of swept values ---------------------------------------------------------------
+
+// The special requirements no check relates to anything else: a value of one of them passes or
+// is refused by its own range alone, whatever the vehicle and the other items.
+constexpr std::array<std::string_view, 6> kSelfContainedSettings{"LC", "ZPAT", "PLIZ", "FI", "W", "EPSLC"};
+
+// What a value of a swept item does to the checks of a combination, as a key: two values of a
+// sweep with the same key pass or are refused alike in every combination. A value of a
+// self-contained setting is known by its fault or its own range's verdict; any other value by
+// the fault of its form, or else by its text.
+std::string value_class(const Sweep& sweep, const std::string& value, bool self_contained) {
+  Request r;
+  if (!sweep.setting) {
+    if (std::string e = apply_data(sweep.name, value, r.data); !e.empty()) return "!" + e;
+    return "=" + value;
+  }
+  if (!self_contained) return "=" + value;
+  set_special_defaults(r.special, r.data);
+  if (std::string e = apply_setting(sweep.name, value, r.special, r.conditions); !e.empty()) return "!" + e;
+  std::string key = "+";
+  for (const RequestProblem& problem : check_request(r))
+    if (problem.item.substr(0, problem.item.find('(')) == sweep.name) key += problem.item + ";";
+  return key;
+}
+
 }  // namespace
 
 // The planning of one part: the dimensions read from the options in turn, then every vehicle
 // with the whole product of its computations checked.
 struct PartPlanner {
-  PartPlanner(const Options& options_read, Plan& plan_made) : options(options_read), plan(plan_made) {}
+  PartPlanner(const Options& options_read, Plan& plan_made, const std::function<bool()>& stop)
+      : options(options_read), plan(plan_made), stopped(stop) {}
 
   const Options& options;
   Plan& plan;
+  const std::function<bool()>& stopped;
   PartPlan& part = plan.part;
   const std::string program = std::string(kProgram) + ": ";
   std::vector<ConditionSet> sets;  // those of -c, without "all"
   bool all_codes = false;
+  // Per sweep the first value of each class of its values (value_class), in the values' order.
+  std::vector<std::vector<std::size_t>> classes;
 
   std::unordered_set<std::string> said;
 
@@ -273,6 +304,21 @@ struct PartPlanner {
             " vypoctu (vozidla x sady podminek x hodnoty --vary); rozdelte ji do vice uloh");
   }
 
+  // The classes of each sweep's values, each value's form checked once.
+  void value_classes() {
+    for (const Sweep& sweep : part.sweeps_) {
+      const bool self_contained =
+          sweep.setting && std::ranges::find(kSelfContainedSettings, sweep.name) != kSelfContainedSettings.end() &&
+          std::ranges::count(part.sweeps_, sweep.name, &Sweep::name) == 1 &&
+          std::ranges::find(part.settings_, sweep.name, &std::pair<std::string, std::string>::first) ==
+              part.settings_.end();
+      std::unordered_set<std::string> keys;
+      std::vector<std::size_t>& firsts = classes.emplace_back();
+      for (std::size_t v = 0; v < sweep.values.size(); ++v)
+        if (keys.insert(value_class(sweep, sweep.values[v], self_contained)).second) firsts.push_back(v);
+    }
+  }
+
   // A vehicle and all its computations, each checked as the dialogue would check its request.
   void vehicle(const std::string& file) {
     const std::string at = file_prefix(file);
@@ -296,33 +342,55 @@ struct PartPlanner {
         else
           left_out.push_back(code);
       }
-    const std::size_t combinations = part.combinations();
-    for (std::size_t c = 0; c < combinations; ++c) {
-      Request request;
-      if (std::string fault = part.request_for(vehicle, part.used_items(c), request); !fault.empty()) {
-        error(at + fault);
-        continue;
+    // Every combination of the sweeps' classes of values: each stands for all the combinations
+    // of values of the same classes, which meet the same checks alike, and is the first of them
+    // in the order of the product, so that the faults are said in the order the whole product
+    // would give them.
+    std::vector<std::size_t> place(part.sweeps_.size(), 0);
+    for (bool more = true; more;) {
+      if (stopped && stopped()) {
+        plan.stopped = true;
+        return;
       }
-      if (!vehicle.own_shares && part.path_shares_ && needs_path_shares(request.data)) plan.bare_shares_used = true;
-      notices(at, request);
-      if (c == 0) {
-        components_counted(file, request.data);
-        if (!left_out.empty()) {
-          std::string list;
-          for (std::int16_t code : left_out) list += (list.empty() ? "" : ", ") + std::to_string(code);
-          plan.skipped.push_back(at + "-c all: vynechany kody, ktere vozidlo nepripousti: " + list);
-        }
+      std::size_t c = 0;
+      for (std::size_t k = 0; k < place.size(); ++k) c = c * part.sweeps_[k].values.size() + classes[k][place[k]];
+      combination(vehicle, c, P, left_out);
+      more = false;
+      for (std::size_t k = place.size(); k-- > 0 && !more;) {
+        more = ++place[k] < classes[k].size();
+        if (!more) place[k] = 0;
       }
-      const int questions = condition_questions(request.data, request.special.LAMD);
-      for (const ConditionSet& codes : vehicle.sets)
-        check_conditions(request, codes, questions, P, at, "-c " + codes_text(codes));
-      for (const MixOfUses& mix : part.mixes_)
-        for (const auto& [codes, weight] : mix.uses)
-          check_conditions(request, codes, questions, P, at, "--mix " + mix.text);
     }
     vehicle.first = part.size_;
-    part.size_ += combinations * (vehicle.sets.size() + part.mixes_.size());
+    part.size_ += part.combinations() * (vehicle.sets.size() + part.mixes_.size());
     part.vehicles_.push_back(std::move(vehicle));
+  }
+
+  // One combination of swept values of a vehicle checked as the dialogue would check its
+  // request under each condition set; the first one also checks what the vehicle alone decides.
+  void combination(const PlannedVehicle& vehicle, std::size_t c, float P, const std::vector<std::int16_t>& left_out) {
+    const std::string at = file_prefix(vehicle.file);
+    Request request;
+    if (std::string fault = part.request_for(vehicle, part.used_items(c), request); !fault.empty()) {
+      error(at + fault);
+      return;
+    }
+    if (!vehicle.own_shares && part.path_shares_ && needs_path_shares(request.data)) plan.bare_shares_used = true;
+    notices(at, request);
+    if (c == 0) {
+      components_counted(vehicle.file, request.data);
+      if (!left_out.empty()) {
+        std::string list;
+        for (std::int16_t code : left_out) list += (list.empty() ? "" : ", ") + std::to_string(code);
+        plan.skipped.push_back(at + "-c all: vynechany kody, ktere vozidlo nepripousti: " + list);
+      }
+    }
+    const int questions = condition_questions(request.data, request.special.LAMD);
+    for (const ConditionSet& codes : vehicle.sets)
+      check_conditions(request, codes, questions, P, at, "-c " + codes_text(codes));
+    for (const MixOfUses& mix : part.mixes_)
+      for (const auto& [codes, weight] : mix.uses)
+        check_conditions(request, codes, questions, P, at, "--mix " + mix.text);
   }
 
   // The list's notices that change what is computed, once per vehicle.
@@ -360,9 +428,9 @@ struct PartPlanner {
   }
 };
 
-Plan plan_study(const Options& options) {
+Plan plan_study(const Options& options, const std::function<bool()>& stopped) {
   Plan plan;
-  PartPlanner planner{options, plan};
+  PartPlanner planner{options, plan, stopped};
   planner.aggregate();
   planner.conditions();
   planner.mixes();
@@ -370,7 +438,14 @@ Plan plan_study(const Options& options) {
   planner.sweeps();
   planner.size();
   if (!plan.errors.empty()) return plan;
-  for (const std::string& file : options.vehicles) planner.vehicle(file);
+  planner.value_classes();
+  for (const std::string& file : options.vehicles) {
+    planner.vehicle(file);
+    if (plan.stopped) {
+      plan.part = PartPlan{};
+      return plan;
+    }
+  }
   return plan;
 }
 

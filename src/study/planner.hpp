@@ -3,11 +3,15 @@
 // condition sets and mixes. The whole product is checked by the rules the dialogue applies
 // before anything is computed, but it is not listed: the k-th computation is made from its
 // index when it is wanted, so the plan of a study of any size is small and a shard makes only
-// the computations of its own slice.
+// the computations of its own slice. The checks are not run once per combination either: a
+// swept item's values fall into classes that every check treats alike (the values of a trip
+// length, say, are each within their range or not, whatever the vehicle), and one combination
+// of each class stands for all of them.
 #pragma once
 
 #include <array>
 #include <cstddef>
+#include <functional>
 #include <optional>
 #include <string>
 #include <unordered_set>
@@ -103,6 +107,8 @@ struct Plan {
   /// The gear-stage list's notices that change what is computed (path shares taken, a
   /// caution), once per vehicle: "vorta-calc: FILE: zadane vyuziti redukcnich stupnu".
   std::vector<std::string> notices;
+  /// The planning was stopped before it ended: the part is empty and nothing is to be computed.
+  bool stopped = false;
 };
 
 /// Does the gear-stage list of this record need path shares, as the dialogue would ask for
@@ -124,7 +130,9 @@ struct PathSharesUse {
 std::vector<std::string> unused_path_shares(const std::vector<PathSharesUse>& parts);
 
 /// Plans and checks a part of a study. The plan refers to `options`, which must outlive it.
-Plan plan_study(const Options& options);
+/// `stopped`, when given, is asked before each combination of swept values is checked (an
+/// interrupted program): once it says yes, the planning ends with `Plan::stopped`.
+Plan plan_study(const Options& options, const std::function<bool()>& stopped = {});
 
 /// A whole study: the plans of its parts one after the other, its computations numbered
 /// through all of them from 1.

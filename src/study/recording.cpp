@@ -10,13 +10,14 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
-#include <exception>
 #include <functional>
 #include <limits>
 #include <mutex>
 #include <optional>
 #include <string_view>
+#include <tuple>
 
+#include "study/number_text.hpp"
 #include "study/ordered_pool.hpp"
 #include "study/study.hpp"
 
@@ -123,6 +124,12 @@ bool number(std::string_view field, double& value) {
   if (*first == '+') ++first;
   const auto [end, fault] = std::from_chars(first, copy + n, value);
   return fault == std::errc() && end == copy + n && std::isfinite(value);
+}
+
+// A time step in its shortest form without an exponent: "0.000001".
+std::string shortest_text(double value) {
+  char text[kMaxDoubleText];
+  return std::string(text, write_shortest(text, value));
 }
 
 std::string shown(double value) {
@@ -396,10 +403,23 @@ struct Recording::Stretch {
   std::int64_t lines = 0;  ///< lines read, notes and blank ones included
   std::vector<RecordingGap> gaps;
   std::string error;
-  std::exception_ptr fault;  ///< what the thread that counted it could not
 };
 
 namespace {
+
+// The range of each recorded quantity: a row outside it is refused, so that no sum of a count can
+// overflow and every figure a count gives is a finite number. The signs of the speeds are not
+// used: a shaft turning backwards counts its revolutions alike. Each range but the distance's is
+// symmetric about 0.
+struct ColumnRange {
+  double least, most;
+  const char* text;
+};
+constexpr ColumnRange kTimeRange{-1e9, 1e9, "-1e9 .. 1e9 s"};
+constexpr ColumnRange kTorqueRange{-1e6, 1e6, "-1e6 .. 1e6 N.m"};
+constexpr ColumnRange kSpeedRange{-30000.0, 30000.0, "-30000 .. 30000 1/min"};
+constexpr ColumnRange kVehicleSpeedRange{-500.0, 500.0, "-500 .. 500 km/h"};
+constexpr ColumnRange kDistanceRange{0.0, 1e7, "0 .. 1e7 km"};
 
 // The refusal of a sample that does not follow the one before it.
 std::string out_of_order(const std::string& place, SampleStep step, const MeasuredSample& sample, double previous_time,
@@ -407,117 +427,214 @@ std::string out_of_order(const std::string& place, SampleStep step, const Measur
   if (step == SampleStep::TimeNotRising)
     return place + "cas " + shown(sample.time_s) + " s neni pozdejsi nez " + shown(previous_time) + " s na radku " +
            std::to_string(previous_line) + "; radky musi jit po sobe s rostoucim casem";
+  if (step == SampleStep::StepTooShort)
+    return place + "cas " + shown(sample.time_s) + " s je jen " + shown(sample.time_s - previous_time) + " s po " +
+           shown(previous_time) + " s na radku " + std::to_string(previous_line) +
+           "; vzorky musi jit po sobe nejmene po " + shortest_text(kLeastTimeStep_s) + " s";
   return place + "draha klesla z " + shown(previous_distance) + " na " + shown(sample.distance_km) + " km (radek " +
          std::to_string(previous_line) + "); draha musi neklesat (pocitadlo vynulovane uprostred: zaznam rozdelte)";
 }
 
 }  // namespace
 
-void Recording::count_stretch(Cursor& cursor, Stretch& stretch, const GearNames& gears) const {
-  MeasuredCounter& counter = stretch.counter;
-  const std::int64_t line_before = cursor.line();
-  std::vector<std::string_view> fields;
-  std::string_view line;
-  // The gear of the row before, which most rows repeat.
-  std::string last_gear = "\x01";
-  int last_stage = -1;
-  const bool odometer = counter.shaft().distance == DistanceSource::Odometer;
-  const bool speedometer = counter.shaft().distance == DistanceSource::VehicleSpeed;
-  const int needed = static_cast<int>(roles_.size());
-  std::vector<double> values(roles_.size());
-  const auto refuse = [&](std::string message) { stretch.error = std::move(message); };
-  while (cursor.before_limit()) {
-    MeasuredSample sample;
+// The rows of one stretch as samples: a plain row read in one pass where it lies, any other field
+// by field with the full rules, the gear by its spelling, every value within its range. A row that
+// cannot be taken ends the stretch with its refusal.
+class Recording::Rows {
+ public:
+  Rows(const Recording& recording, Cursor& cursor, const GearNames& gears, DistanceSource distance)
+      : recording_(recording),
+        layout_(recording.layout_),
+        cursor_(cursor),
+        gears_(gears),
+        values_(recording.roles_.size()),
+        odometer_(distance == DistanceSource::Odometer),
+        speedometer_(distance == DistanceSource::VehicleSpeed) {}
+
+  /// The next row's sample; false at the end of the stretch, or at a row refused (refusal()).
+  bool next(MeasuredSample& sample);
+  std::string& refusal() { return refusal_; }
+
+ private:
+  enum class Read : std::uint8_t { Row, PassedOver, Ended };
+  Read read_fields(MeasuredSample& sample, std::string_view& raw_gear);
+  std::string read_number(int column, double& value, bool required) const;
+  bool in_range(const MeasuredSample& sample);
+  bool refuse_out_of_range(const MeasuredSample& sample);
+  bool take_gear(std::string_view raw, MeasuredSample& sample);
+  bool new_gear(std::string_view raw);
+
+  const Recording& recording_;
+  const RecordingLayout& layout_;
+  Cursor& cursor_;
+  const GearNames& gears_;
+  std::vector<double> values_;
+  std::vector<std::string_view> fields_;
+  std::string last_gear_ = "\x01";  // the gear of the row before, which most rows repeat
+  int last_stage_ = -1;
+  bool odometer_, speedometer_;
+  std::string refusal_;
+};
+
+inline bool Recording::Rows::next(MeasuredSample& sample) {
+  while (cursor_.before_limit()) {
+    sample = MeasuredSample{};
     std::string_view raw_gear;
-    if (cursor.quick_row(values, raw_gear)) {
-      sample.time_s = values[static_cast<std::size_t>(layout_.time)];
-      sample.torque_Nm = values[static_cast<std::size_t>(layout_.torque)];
-      sample.speed_rpm = values[static_cast<std::size_t>(layout_.speed)];
+    if (cursor_.quick_row(values_, raw_gear)) {
+      sample.time_s = values_[static_cast<std::size_t>(layout_.time)];
+      sample.torque_Nm = values_[static_cast<std::size_t>(layout_.torque)];
+      sample.speed_rpm = values_[static_cast<std::size_t>(layout_.speed)];
       if (layout_.vehicle_speed >= 0)
-        sample.vehicle_speed_kmh = values[static_cast<std::size_t>(layout_.vehicle_speed)];
-      if (layout_.distance >= 0) sample.distance_km = values[static_cast<std::size_t>(layout_.distance)];
-    } else {
-      if (!cursor.next_line(line)) break;
-      // Field by field: quotes, blanks, other spellings of numbers, and the refusals.
-      if (line.empty() || line.front() == '#' || trim(line).empty()) continue;
-      split(line, layout_.separator, fields);
-      if (static_cast<int>(fields.size()) < needed)
-        return refuse(at(cursor.line(), -1) + std::to_string(fields.size()) + " pole misto " +
-                      std::to_string(layout_.columns) + "; kazdy radek ma tolik poli jako zahlavi (oddelovac '" +
-                      (layout_.separator == '\t' ? std::string("tab") : std::string(1, layout_.separator)) + "')");
-      auto read = [&](int column, double& value, bool required) -> std::string {
-        const std::string_view field = fields[static_cast<std::size_t>(column)];
-        if (number(field, value)) return {};
-        if (!required && trim(field).empty()) {
-          value = kNoValue;
-          return {};
-        }
-        if (trim(field).empty()) return at(cursor.line(), column) + "chybi hodnota; doplnte ji nebo radek vynechte";
-        return at(cursor.line(), column) + "'" + std::string(trim(field)) +
-               "' neni cislo; zapiste cislo s desetinnou teckou" +
-               (layout_.separator != ',' ? std::string(" nebo carkou") : std::string()) + " (napr. 12.5)";
-      };
-      if (std::string e = read(layout_.time, sample.time_s, true); !e.empty()) return refuse(e);
-      if (std::string e = read(layout_.torque, sample.torque_Nm, true); !e.empty()) return refuse(e);
-      if (std::string e = read(layout_.speed, sample.speed_rpm, true); !e.empty()) return refuse(e);
-      if (layout_.vehicle_speed >= 0)
-        if (std::string e = read(layout_.vehicle_speed, sample.vehicle_speed_kmh, !speedometer); !e.empty())
-          return refuse(e);
-      if (layout_.distance >= 0)
-        if (std::string e = read(layout_.distance, sample.distance_km, odometer); !e.empty()) return refuse(e);
-      if (layout_.gear >= 0) raw_gear = fields[static_cast<std::size_t>(layout_.gear)];
+        sample.vehicle_speed_kmh = values_[static_cast<std::size_t>(layout_.vehicle_speed)];
+      if (layout_.distance >= 0) sample.distance_km = values_[static_cast<std::size_t>(layout_.distance)];
+    } else if (const Read read = read_fields(sample, raw_gear); read == Read::PassedOver) {
+      continue;
+    } else if (read == Read::Ended) {
+      return false;
     }
-    if (layout_.gear >= 0) {
-      const std::string_view raw = raw_gear;
-      if (raw != last_gear) {
-        const std::string gear = unquote(raw);
-        if (gear.empty()) {
-          last_stage = -1;
-        } else {
-          const auto found = std::ranges::find(gears, gear, &std::pair<std::string, int>::first);
-          if (found == gears.end()) {
-            std::string admitted;
-            for (const auto& [name, stage] : gears)
-              if (stage >= 0 && (name.empty() || name.find_first_not_of("0123456789") != std::string::npos))
-                admitted += (admitted.empty() ? "" : ", ") + name;
-            return refuse(at(cursor.line(), layout_.gear) + "stupen '" + gear +
-                          "' vozidlo nema; zapiste stitek stupne (" + admitted +
-                          "), cislo rychlosti od nejpomalejsi (1, 2, ...), N nebo 0 pro neutral, nebo nechte prazdne");
-          }
-          last_stage = found->second;
-        }
-        last_gear.assign(raw);
-      }
-      sample.stage = last_stage;
-    }
-    switch (const SampleStep step = counter.add(sample)) {
-      case SampleStep::TimeNotRising:
-        return refuse(out_of_order(at(cursor.line(), layout_.time), step, sample, stretch.last_time,
-                                   stretch.last_distance, stretch.last_line));
-      case SampleStep::DistanceFalling:
-        return refuse(out_of_order(at(cursor.line(), layout_.distance), step, sample, stretch.last_time,
-                                   stretch.last_distance, stretch.last_line));
-      case SampleStep::Gap:
-        if (stretch.gaps.size() < kGapsListed)
-          stretch.gaps.push_back({cursor.line(), stretch.last_time, sample.time_s});
-        break;
-      case SampleStep::First:
-        stretch.first = sample;
-        stretch.first_line = cursor.line();
-        break;
-      case SampleStep::Counted: break;
-    }
-    stretch.any = true;
-    stretch.last_time = sample.time_s;
-    stretch.last_distance = sample.distance_km;
-    stretch.last_line = cursor.line();
+    return in_range(sample) && (layout_.gear < 0 || take_gear(raw_gear, sample));
   }
-  stretch.lines = cursor.line() - line_before;
-  if (!cursor.fault().empty()) refuse(file_prefix(file_) + "soubor zaznamu nelze cist (" + cursor.fault() + ")");
+  return false;
 }
 
-std::string Recording::count(MeasuredCounter& counter, const GearNames& gears, std::vector<RecordingGap>& gaps,
-                             unsigned threads, std::int64_t stretch_bytes) {
+// A row read field by field: quotes, blanks, other spellings of numbers, and the refusals.
+Recording::Rows::Read Recording::Rows::read_fields(MeasuredSample& sample, std::string_view& raw_gear) {
+  std::string_view line;
+  if (!cursor_.next_line(line)) return Read::Ended;
+  if (line.empty() || line.front() == '#' || trim(line).empty()) return Read::PassedOver;
+  split(line, layout_.separator, fields_);
+  if (fields_.size() < values_.size()) {
+    refusal_ = recording_.at(cursor_.line(), -1) + std::to_string(fields_.size()) + " pole misto " +
+               std::to_string(layout_.columns) + "; kazdy radek ma tolik poli jako zahlavi (oddelovac '" +
+               (layout_.separator == '\t' ? std::string("tab") : std::string(1, layout_.separator)) + "')";
+    return Read::Ended;
+  }
+  const std::tuple<int, double*, bool> numbers[] = {{layout_.time, &sample.time_s, true},
+                                                    {layout_.torque, &sample.torque_Nm, true},
+                                                    {layout_.speed, &sample.speed_rpm, true},
+                                                    {layout_.vehicle_speed, &sample.vehicle_speed_kmh, !speedometer_},
+                                                    {layout_.distance, &sample.distance_km, odometer_}};
+  for (const auto& [column, value, required] : numbers)
+    if (column >= 0)
+      if (refusal_ = read_number(column, *value, required); !refusal_.empty()) return Read::Ended;
+  if (layout_.gear >= 0) raw_gear = fields_[static_cast<std::size_t>(layout_.gear)];
+  return Read::Row;
+}
+
+std::string Recording::Rows::read_number(int column, double& value, bool required) const {
+  const std::string_view field = fields_[static_cast<std::size_t>(column)];
+  if (number(field, value)) return {};
+  if (!required && trim(field).empty()) {
+    value = kNoValue;
+    return {};
+  }
+  const std::string place = recording_.at(cursor_.line(), column);
+  if (trim(field).empty()) return place + "chybi hodnota; doplnte ji nebo radek vynechte";
+  return place + "'" + std::string(trim(field)) + "' neni cislo; zapiste cislo s desetinnou teckou" +
+         (layout_.separator != ',' ? std::string(" nebo carkou") : std::string()) + " (napr. 12.5)";
+}
+
+// Every value of the row within the range of its quantity; an empty cell of a column that may
+// have one (NaN) is no value. Every row of a sound recording passes these few comparisons.
+inline bool Recording::Rows::in_range(const MeasuredSample& sample) {
+  return (std::fabs(sample.time_s) <= kTimeRange.most && std::fabs(sample.torque_Nm) <= kTorqueRange.most &&
+          std::fabs(sample.speed_rpm) <= kSpeedRange.most &&
+          !(std::fabs(sample.vehicle_speed_kmh) > kVehicleSpeedRange.most) &&
+          !(sample.distance_km < kDistanceRange.least || sample.distance_km > kDistanceRange.most)) ||
+         refuse_out_of_range(sample);
+}
+
+// The refusal of the first value of the row out of its range; false.
+bool Recording::Rows::refuse_out_of_range(const MeasuredSample& sample) {
+  const std::tuple<int, double, const ColumnRange&> checked[] = {
+      {layout_.time, sample.time_s, kTimeRange},
+      {layout_.torque, sample.torque_Nm, kTorqueRange},
+      {layout_.speed, sample.speed_rpm, kSpeedRange},
+      {layout_.vehicle_speed, sample.vehicle_speed_kmh, kVehicleSpeedRange},
+      {layout_.distance, sample.distance_km, kDistanceRange}};
+  for (const auto& [column, value, range] : checked)
+    if (column >= 0 && !(value >= range.least && value <= range.most) && !std::isnan(value)) {
+      refusal_ = recording_.at(cursor_.line(), column) + "hodnota " + shown(value) + " mimo povoleny rozsah (" +
+                 range.text + "); zkontrolujte jednotku sloupce";
+      break;
+    }
+  return false;
+}
+
+// The stage of the row's gear, looked up once for a run of rows with the same spelling.
+inline bool Recording::Rows::take_gear(std::string_view raw, MeasuredSample& sample) {
+  if (raw != last_gear_ && !new_gear(raw)) return false;
+  sample.stage = last_stage_;
+  return true;
+}
+
+bool Recording::Rows::new_gear(std::string_view raw) {
+  {
+    const std::string gear = unquote(raw);
+    if (gear.empty()) {
+      last_stage_ = -1;
+    } else {
+      const auto found = std::ranges::find(gears_, gear, &std::pair<std::string, int>::first);
+      if (found == gears_.end()) {
+        std::string admitted;
+        for (const auto& [name, stage] : gears_)
+          if (stage >= 0 && (name.empty() || name.find_first_not_of("0123456789") != std::string::npos))
+            admitted += (admitted.empty() ? "" : ", ") + name;
+        refusal_ = recording_.at(cursor_.line(), layout_.gear) + "stupen '" + gear +
+                   "' vozidlo nema; zapiste stitek stupne (" + admitted +
+                   "), cislo rychlosti od nejpomalejsi (1, 2, ...), N nebo 0 pro neutral, nebo nechte prazdne";
+        return false;
+      }
+      last_stage_ = found->second;
+    }
+    last_gear_.assign(raw);
+  }
+  return true;
+}
+
+void Recording::count_stretch(Cursor& cursor, Stretch& stretch, const GearNames& gears) const {
+  const std::int64_t line_before = cursor.line();
+  Rows rows(*this, cursor, gears, stretch.counter.shaft().distance);
+  MeasuredSample sample;
+  while (rows.next(sample))
+    if (!count_sample(stretch, sample, cursor.line())) return;
+  if (!rows.refusal().empty()) {
+    stretch.error = std::move(rows.refusal());
+    return;
+  }
+  stretch.lines = cursor.line() - line_before;
+  if (!cursor.fault().empty())
+    stretch.error = file_prefix(file_) + "soubor zaznamu nelze cist (" + cursor.fault() + ")";
+}
+
+void Recording::refuse_step(Stretch& stretch, SampleStep step, const MeasuredSample& sample, std::int64_t line) const {
+  stretch.error = out_of_order(at(line, step == SampleStep::DistanceFalling ? layout_.distance : layout_.time), step,
+                               sample, stretch.last_time, stretch.last_distance, stretch.last_line);
+}
+
+inline bool Recording::count_sample(Stretch& stretch, const MeasuredSample& sample, std::int64_t line) const {
+  switch (const SampleStep step = stretch.counter.add(sample)) {
+    case SampleStep::TimeNotRising:
+    case SampleStep::StepTooShort:
+    case SampleStep::DistanceFalling: refuse_step(stretch, step, sample, line); return false;
+    case SampleStep::Gap:
+      if (stretch.gaps.size() < kGapsListed) stretch.gaps.push_back({line, stretch.last_time, sample.time_s});
+      break;
+    case SampleStep::First:
+      stretch.first = sample;
+      stretch.first_line = line;
+      break;
+    case SampleStep::Counted: break;
+  }
+  stretch.any = true;
+  stretch.last_time = sample.time_s;
+  stretch.last_distance = sample.distance_km;
+  stretch.last_line = line;
+  return true;
+}
+
+// The columns a row is read up to, and what each of them is.
+void Recording::prepare_columns() {
   const int needed =
       std::max({layout_.time, layout_.torque, layout_.speed, layout_.gear, layout_.vehicle_speed, layout_.distance}) +
       1;
@@ -527,102 +644,102 @@ std::string Recording::count(MeasuredCounter& counter, const GearNames& gears, s
   if (layout_.gear >= 0) roles_[static_cast<std::size_t>(layout_.gear)] = Role::Gear;
   field_end_ = {};
   for (char end : {layout_.separator, '\n', '\r'}) field_end_[static_cast<unsigned char>(end)] = true;
+}
 
-  // The stretches begin every `stretch_bytes` from the first line after the header; the last
-  // one reads to the end of the file as it is then.
-  stretch_bytes = std::max<std::int64_t>(stretch_bytes, 1);
-  const std::int64_t stretches = std::max<std::int64_t>(1, (size_ - data_from_ + stretch_bytes - 1) / stretch_bytes);
-  const auto from = [&](std::int64_t k) { return data_from_ + k * stretch_bytes; };
-  const auto limit = [&](std::int64_t k) {
-    return k + 1 < stretches ? from(k + 1) : std::numeric_limits<std::int64_t>::max();
-  };
-  // The shaft as the stretches' counts take it, apart from the count they are joined to.
-  const MeasuredShaft shaft = counter.shaft();
+void Recording::count_one(const Stretches& stretches, std::int64_t k, std::int64_t line_before, Stretch& stretch,
+                          const GearNames& gears) {
   // A buffer for each stretch read at once, taken and given back by the threads.
-  std::mutex buffers_mutex;
-  const auto count_one = [&](std::int64_t k, std::int64_t line_before, Stretch& stretch) {
-    std::vector<char> buffer;
-    {
-      const std::lock_guard lock(buffers_mutex);
-      if (!buffers_.empty()) {
-        buffer = std::move(buffers_.back());
-        buffers_.pop_back();
-      }
+  std::vector<char> buffer;
+  {
+    const std::lock_guard lock(buffers_mutex_);
+    if (!buffers_.empty()) {
+      buffer = std::move(buffers_.back());
+      buffers_.pop_back();
     }
-    Cursor cursor(*this, buffer);
-    cursor.start(from(k), limit(k), k == 0, line_before);
-    count_stretch(cursor, stretch, gears);
-    const std::lock_guard lock(buffers_mutex);
-    buffers_.push_back(std::move(buffer));
-  };
+  }
+  Cursor cursor(*this, buffer);
+  cursor.start(stretches.from(k), stretches.limit(k), k == 0, line_before);
+  count_stretch(cursor, stretch, gears);
+  const std::lock_guard lock(buffers_mutex_);
+  buffers_.push_back(std::move(buffer));
+}
 
-  // The stretches joined in the order of the file: the next to join, the line before its first,
-  // and the last sample joined so far.
-  std::int64_t next = 0, line_base = layout_.header_line;
+// The stretches joined in the order of the file: the next to join, the line before its first,
+// and the last sample joined so far.
+struct Recording::Joined {
+  Joined(MeasuredCounter& into, std::vector<RecordingGap>& listed, std::int64_t header_line)
+      : counter(into), gaps(listed), line_base(header_line) {}
+  MeasuredCounter& counter;
+  std::vector<RecordingGap>& gaps;
+  std::int64_t next = 0, line_base = 0;
   double last_time = 0.0, last_distance = 0.0;
   std::int64_t last_line = 0;
   bool any = false;
   std::string error;
-  std::exception_ptr fault;
-  // Joins the next stretch to the count, or ends the count with its refusal. A refusal within a
-  // later stretch has its lines counted from the stretch: that stretch is read again, now that
-  // the lines before it are known, for the message to name its line in the file.
-  const auto join = [&](Stretch& stretch) {
-    const std::int64_t k = next++;
-    const std::int64_t shift = k == 0 ? 0 : line_base;
-    if (stretch.fault) {
-      fault = stretch.fault;
+};
+
+// Joins the next stretch to the count, or ends the count with its refusal. A refusal within a
+// later stretch has its lines counted from the stretch: that stretch is read again, now that the
+// lines before it are known, for the message to name its line in the file.
+void Recording::join(Joined& joined, Stretch& stretch, const Stretches& stretches, const GearNames& gears) {
+  const std::int64_t k = joined.next++;
+  const std::int64_t shift = k == 0 ? 0 : joined.line_base;
+  if (stretch.any && joined.any) {
+    const SampleStep step = joined.counter.append(stretch.counter, stretch.first);
+    const std::int64_t first_line = stretch.first_line + shift;
+    if (step == SampleStep::TimeNotRising || step == SampleStep::StepTooShort || step == SampleStep::DistanceFalling) {
+      joined.error = out_of_order(at(first_line, step == SampleStep::DistanceFalling ? layout_.distance : layout_.time),
+                                  step, stretch.first, joined.last_time, joined.last_distance, joined.last_line);
       return;
     }
-    if (stretch.any && any) {
-      const SampleStep step = counter.append(stretch.counter, stretch.first);
-      const std::int64_t first_line = stretch.first_line + shift;
-      if (step == SampleStep::TimeNotRising || step == SampleStep::DistanceFalling) {
-        error = out_of_order(at(first_line, step == SampleStep::TimeNotRising ? layout_.time : layout_.distance), step,
-                             stretch.first, last_time, last_distance, last_line);
-        return;
-      }
-      if (step == SampleStep::Gap && gaps.size() < kGapsListed)
-        gaps.push_back({first_line, last_time, stretch.first.time_s});
-    } else if (stretch.any) {
-      counter.append(stretch.counter, stretch.first);
-    }
-    if (!stretch.error.empty()) {
-      error = stretch.error;
-      if (k == 0) return;
-      Stretch again(shaft);
-      count_one(k, line_base, again);
-      if (!again.error.empty()) error = again.error;
-      return;
-    }
-    for (const RecordingGap& gap : stretch.gaps)
-      if (gaps.size() < kGapsListed) gaps.push_back({gap.line + shift, gap.from_s, gap.to_s});
-    if (stretch.any) {
-      any = true;
-      last_time = stretch.last_time;
-      last_distance = stretch.last_distance;
-      last_line = stretch.last_line + shift;
-    }
-    line_base += stretch.lines;
-  };
+    if (step == SampleStep::Gap && joined.gaps.size() < kGapsListed)
+      joined.gaps.push_back({first_line, joined.last_time, stretch.first.time_s});
+  } else if (stretch.any) {
+    joined.counter.append(stretch.counter, stretch.first);
+  }
+  if (!stretch.error.empty()) {
+    joined.error = stretch.error;
+    if (k == 0) return;
+    Stretch again(stretch.counter.shaft());
+    count_one(stretches, k, joined.line_base, again, gears);
+    if (!again.error.empty()) joined.error = again.error;
+    return;
+  }
+  for (const RecordingGap& gap : stretch.gaps)
+    if (joined.gaps.size() < kGapsListed) joined.gaps.push_back({gap.line + shift, gap.from_s, gap.to_s});
+  if (stretch.any) {
+    joined.any = true;
+    joined.last_time = stretch.last_time;
+    joined.last_distance = stretch.last_distance;
+    joined.last_line = stretch.last_line + shift;
+  }
+  joined.line_base += stretch.lines;
+}
+
+std::string Recording::count(MeasuredCounter& counter, const GearNames& gears, std::vector<RecordingGap>& gaps,
+                             unsigned threads, std::int64_t stretch_bytes) {
+  prepare_columns();
+  // The stretches begin every `stretch_bytes` from the first line after the header; the last
+  // one reads to the end of the file as it is then.
+  stretch_bytes = std::max<std::int64_t>(stretch_bytes, 1);
+  const Stretches stretches{data_from_, stretch_bytes,
+                            std::max<std::int64_t>(1, (size_ - data_from_ + stretch_bytes - 1) / stretch_bytes)};
+  // The shaft as the stretches' counts take it, apart from the count they are joined to.
+  const MeasuredShaft shaft = counter.shaft();
+  Joined joined(counter, gaps, layout_.header_line);
   // Counted a few stretches ahead of the joining, in as many threads as given; the first
   // stretch of the file knows its line numbers, the others count theirs from 0.
   using Counted = std::optional<Stretch>;
   const std::function<Counted(std::size_t)> count_stretch_k = [&](std::size_t k) {
     Counted stretch(std::in_place, shaft);
-    try {
-      count_one(static_cast<std::int64_t>(k), k == 0 ? layout_.header_line : 0, *stretch);
-    } catch (...) {
-      stretch->fault = std::current_exception();
-    }
+    count_one(stretches, static_cast<std::int64_t>(k), k == 0 ? layout_.header_line : 0, *stretch, gears);
     return stretch;
   };
-  const std::function<void(Counted&)> join_next = [&](Counted& stretch) { join(*stretch); };
-  run_in_order(static_cast<std::size_t>(stretches), std::max(threads, 1u), count_stretch_k, join_next, {},
-               [&] { return !error.empty() || fault; });
-  if (fault) std::rethrow_exception(fault);
-  if (!error.empty()) return error;
-  if (!any)
+  const std::function<void(Counted&)> join_next = [&](Counted& stretch) { join(joined, *stretch, stretches, gears); };
+  run_in_order(static_cast<std::size_t>(stretches.count), std::max(threads, 1u), count_stretch_k, join_next, {},
+               [&] { return !joined.error.empty(); });
+  if (!joined.error.empty()) return joined.error;
+  if (!joined.any)
     return file_prefix(file_) + "zaznam nema pod zahlavim (radek " + std::to_string(layout_.header_line) +
            ") zadny radek dat; doplnte vzorky time_s, torque_Nm, speed_rpm";
   return {};

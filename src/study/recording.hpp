@@ -11,6 +11,8 @@
 
 #include <array>
 #include <cstdint>
+#include <limits>
+#include <mutex>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -64,10 +66,28 @@ class Recording {
 
  private:
   class Cursor;
+  class Rows;
   struct Stretch;
+  struct Joined;
   enum class Role : std::uint8_t { Other, Number, Gear };
+  /// Where the stretches of the file begin and end.
+  struct Stretches {
+    std::int64_t data_from, bytes, count;
+    std::int64_t from(std::int64_t k) const { return data_from + k * bytes; }
+    /// The last stretch reads to the end of the file as it is then.
+    std::int64_t limit(std::int64_t k) const {
+      return k + 1 < count ? from(k + 1) : std::numeric_limits<std::int64_t>::max();
+    }
+  };
 
+  void prepare_columns();
+  void count_one(const Stretches& stretches, std::int64_t k, std::int64_t line_before, Stretch& stretch,
+                 const GearNames& gears);
   void count_stretch(Cursor& cursor, Stretch& stretch, const GearNames& gears) const;
+  /// Counts a sample into its stretch; false when it is refused (the stretch's error).
+  bool count_sample(Stretch& stretch, const MeasuredSample& sample, std::int64_t line) const;
+  void refuse_step(Stretch& stretch, SampleStep step, const MeasuredSample& sample, std::int64_t line) const;
+  void join(Joined& joined, Stretch& stretch, const Stretches& stretches, const GearNames& gears);
   std::string at(std::int64_t line, int column) const;
 
   std::string file_;
@@ -78,6 +98,7 @@ class Recording {
   std::vector<Role> roles_;                 ///< of the columns up to the last one used
   std::array<bool, 256> field_end_{};       ///< the bytes that end a field that is not a number
   std::vector<std::vector<char>> buffers_;  ///< the reading buffers not in use, kept for the next stretch
+  std::mutex buffers_mutex_;
 };
 
 }  // namespace vorta::study

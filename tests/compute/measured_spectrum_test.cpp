@@ -83,7 +83,7 @@ TEST(MeasuredSpectrum, GapsAreReportedNotBridged) {
   EXPECT_DOUBLE_EQ(c.stages[0].drive[4], 120.0);
 }
 
-TEST(MeasuredSpectrum, RefusesTimeGoingBackAndAFallingOdometerWithoutCounting) {
+TEST(MeasuredSpectrum, RefusesTimeGoingBackAStepUnderAMicrosecondAndAFallingOdometerWithoutCounting) {
   MeasuredCounter counter(two_stages(DistanceSource::Odometer));
   MeasuredSample s;
   s.speed_rpm = 600.0;
@@ -92,6 +92,8 @@ TEST(MeasuredSpectrum, RefusesTimeGoingBackAndAFallingOdometerWithoutCounting) {
   s.distance_km = 1.0;
   EXPECT_EQ(counter.add(s), SampleStep::First);
   EXPECT_EQ(counter.add(s), SampleStep::TimeNotRising);
+  s.time_s = 1e-320;
+  EXPECT_EQ(counter.add(s), SampleStep::StepTooShort);
   s.time_s = 1.0;
   s.distance_km = 0.9;
   EXPECT_EQ(counter.add(s), SampleStep::DistanceFalling);
