@@ -43,13 +43,15 @@ void refuse(const std::string& message, bool& refused) {
 
 // Plans every part and checks the whole study, giving the messages of the faults found; the
 // study, or none when it is refused. `notices`: the gear-stage lists' notices, once per vehicle.
-std::optional<StudyPlan> plan_whole_study(const std::vector<Part>& parts, std::vector<std::string>& notices) {
+std::optional<StudyPlan> plan_whole_study(const std::vector<Part>& parts, std::vector<std::string>& notices,
+                                          const std::function<bool()>& stopped) {
   StudyPlan study;
   bool refused = false;
   std::unordered_set<std::string> noticed, component_errors;  // each said once, though every part meets it
   std::vector<study::PathSharesUse> shares;
   for (const Part& part : parts) {
-    study::Plan plan = study::plan_study(part.options);
+    study::Plan plan = study::plan_study(part.options, stopped);
+    if (plan.stopped) return std::nullopt;
     for (const std::string& line : plan.skipped) std::cerr << placed(line, part.where) << "\n";
     shares.push_back(
         {&part.options, part.where, part.options.vehicles, plan.bare_shares_used, std::move(plan.vehicle_shares_used)});
@@ -196,7 +198,13 @@ int conclude(const Delivery& delivery, StudyFiles& files, const StudyFiles::Clas
 
 int run_study(const std::vector<Part>& parts, const RunSettings& run, const std::atomic<int>& interruption) {
   std::vector<std::string> notices;
-  const std::optional<StudyPlan> planned = plan_whole_study(parts, notices);
+  // Ctrl-C while a long study is planned takes effect at once.
+  const std::optional<StudyPlan> planned =
+      plan_whole_study(parts, notices, [&interruption] { return interruption.load() != 0; });
+  if (const int signal = interruption.load(); signal != 0) {
+    std::cerr << kProgram << ": preruseno, nic nezapsano\n";
+    return 128 + signal;
+  }
   if (!planned) return 2;
   const StudyPlan& study = *planned;
   std::vector<LockedOutput> locked;
