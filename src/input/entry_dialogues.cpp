@@ -223,24 +223,24 @@ std::int16_t create_basic_data(Console& console, BasicData& d) {
   return kOk;
 }
 
-void correct_basic_data(Console& console, BasicData& d) {
-  console.write(kTerminal, kCorrectIntro);
-  console.write(kTerminal, kCorrectRuler);
+namespace {
 
-  // Designations: a blank answer or one beginning with "/" keeps the shown text.
+// The designations and the engine kind of the correction: a blank answer or one beginning with
+// "/" keeps the shown text. False when the input ended.
+bool correct_designations(Console& console, BasicData& d) {
   for (auto [prompt, field] : {std::pair{&kCorrectVehicle, &d.VOZIDLO}, std::pair{&kCorrectEngine, &d.MOTOR},
                                std::pair{&kCorrectGearbox, &d.PREVODOVKA}}) {
     Values shown;
     append_chars(shown, *field);
     console.write(kTerminal, *prompt, shown);
     std::string answer;
-    if (ask_text(console, kDesignationWidth, answer) == Answer::EndOfInput) return;
+    if (ask_text(console, kDesignationWidth, answer) == Answer::EndOfInput) return false;
     if (!blank(answer) && answer[0] != '/') *field = answer;
   }
   for (;;) {
     console.write(kTerminal, kCorrectKind, {std::string(1, d.DRUH_MOTORU)});
     std::string answer;
-    if (ask_text(console, kDesignationWidth, answer) == Answer::EndOfInput) return;
+    if (ask_text(console, kDesignationWidth, answer) == Answer::EndOfInput) return false;
     char kind = d.DRUH_MOTORU;
     if (!blank(answer) && answer[0] != '/') {
       kind = blank(answer.substr(1)) ? answer[0] : ' ';  // more than one character: refused
@@ -250,8 +250,16 @@ void correct_basic_data(Console& console, BasicData& d) {
       continue;
     }
     d.DRUH_MOTORU = kind;
-    break;
+    return true;
   }
+}
+
+}  // namespace
+
+void correct_basic_data(Console& console, BasicData& d) {
+  console.write(kTerminal, kCorrectIntro);
+  console.write(kTerminal, kCorrectRuler);
+  if (!correct_designations(console, d)) return;
 
   auto ask = [&](const Layout& prompt, std::initializer_list<NumberRef> targets, std::function<Values()> shown,
                  Check check) { return ask_numbers_until(console, prompt, shown, targets, check); };
