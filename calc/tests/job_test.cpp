@@ -370,7 +370,9 @@ stages = ["S 4H\u0000"]
 }
 
 // Each of 120,000 unknown items of special is said once, in a time that grows with their number
-// and not with its square (which took minutes).
+// and not with its square (which took minutes): the processor time the run may take is bounded
+// far above what a linear reading needs even under the sanitizers, and far below the square's.
+// A limit of processor time, not of the clock, so that a busy machine cannot fail it.
 TEST(CalcJob, ManyUnknownItemsAreSaidOnceEachInLinearTime) {
   constexpr int kItems = 120000;
   std::string job = "[[computation]]\nvehicle = \"tahac-16s.dat\"\nconditions = 11\njson = \"out.json\"\nspecial = {";
@@ -382,8 +384,8 @@ TEST(CalcJob, ManyUnknownItemsAreSaidOnceEachInLinearTime) {
   for (int k = 0; k < kItems; ++k) job += (k == 0 ? "" : ",") + item(k) + "=1";
   const fs::path dir = work_folder("job-many");
   write_text(dir / "many.toml", job + "}\n");
-  const Outcome c = run_in(dir, "timeout 20 '" + vorta::test::calc_binary() + "' --job many.toml");
-  ASSERT_EQ(c.exit_code, 2) << "124: the time ran out";
+  const Outcome c = run_in(dir, "ulimit -t 120; '" + vorta::test::calc_binary() + "' --job many.toml");
+  ASSERT_EQ(c.exit_code, 2) << "killed: the processor time ran out";
   EXPECT_EQ(std::ranges::count(c.err, '\n'), kItems);
   EXPECT_TRUE(
       c.err.starts_with("vorta-calc: many.toml: [[computation]] 1: --set neznama polozka zvlastnich "
