@@ -447,7 +447,9 @@ void StudyLock::release() {
 }
 
 std::vector<std::string> recover_folder(const std::string& folder) {
-  const std::string home = folder.ends_with('/') ? folder : folder + "/";
+  // The folder as the anchors name what they guard: absolute, its links resolved.
+  std::string home = canonical_file(folder);
+  if (!home.ends_with('/')) home += '/';
   const FolderLock folder_lock(home);
   if (folder_lock.fd < 0) return {};
   return look_through(home, [](const AnchorText&) {});

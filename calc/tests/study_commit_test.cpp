@@ -221,4 +221,79 @@ TEST(CalcStudyCommit, PlantedLocksAndLookalikeTemporariesAreLeftAlone) {
   fs::remove_all(dir);
 }
 
+// --recover FOLDER puts right what killed studies left there without a study of its own: a
+// study killed after its journal has its renames finished, one killed before has its
+// temporaries removed.
+TEST(CalcStudyCommit, RecoverFinishesAJournalledCommitAndClearsTheRest) {
+  const fs::path dir = work_folder("recover");
+  EXPECT_EQ(calc(dir, "--recover .").err, "vorta-calc: .: neni co obnovit\n");
+  for (const bool journalled : {true, false}) {
+    SCOPED_TRACE(journalled ? "after its journal" : "before its journal");
+    write_text(dir / "a.json", "OLD");
+    write_text(dir / "b.json", "OLD");
+    int said[2];
+    ASSERT_EQ(::pipe(said), 0);
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+      ::close(said[0]);
+      vorta::calc::StudyLock lock;
+      bool ready = lock.acquire({file_output(dir / "a.json"), file_output(dir / "b.json")}).empty();
+      std::vector<vorta::calc::Rename> renames;
+      for (const char* name : {"a.json", "b.json"}) {
+        const std::string target = vorta::calc::canonical_file((dir / name).string());
+        renames.push_back({target + std::string(vorta::calc::kTemporaryMark) + lock.id(), target});
+        write_text(renames.back().temporary, "NEW");
+      }
+      if (ready && journalled) ready = lock.write_journal(renames) == 0;
+      const char done = ready ? 'y' : 'n';
+      (void)!::write(said[1], &done, 1);
+      for (;;) ::pause();
+    }
+    ::close(said[1]);
+    ASSERT_EQ(heard(said[0]), 'y');
+    ::close(said[0]);
+    ::kill(child, SIGKILL);
+    ::waitpid(child, nullptr, 0);
+    const Outcome o = calc(dir, "--recover .");
+    EXPECT_EQ(o.exit_code, 0);
+    EXPECT_TRUE(o.err.starts_with("vorta-calc: .: studie ")) << o.err;
+    EXPECT_TRUE(o.err.ends_with(journalled ? ": dokonceno zapsani 2 souboru\n" : ": docasne soubory odstraneny\n"))
+        << o.err;
+    EXPECT_EQ(read_text(dir / "a.json"), journalled ? "NEW" : "OLD");
+    EXPECT_EQ(read_text(dir / "b.json"), journalled ? "NEW" : "OLD");
+    EXPECT_EQ(names_with(dir, ".vorta-"), std::vector<std::string>{});
+  }
+  const Outcome mixed = calc(dir, "--recover . autobus.dat -c 13");
+  EXPECT_EQ(mixed.exit_code, 2);
+  EXPECT_NE(mixed.err.find("--recover: slozka se obnovuje bez studie"), std::string::npos) << mixed.err;
+  fs::remove_all(dir);
+}
+
+// An output nobody may write is refused before anything is computed, and replaced, its mode
+// kept, with --replace-read-only.
+TEST(CalcStudyCommit, ReadOnlyOutputsAreReplacedOnlyWhenAsked) {
+  const fs::path dir = work_folder("read-only");
+  for (const char* name : {"out.json", "tisk.txt"}) {
+    write_text(dir / name, "OLD");
+    fs::permissions(dir / name, fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+  }
+  const Outcome refused = calc(dir, "autobus.dat -c 13 --json out.json");
+  EXPECT_EQ(refused.exit_code, 2);
+  EXPECT_EQ(refused.err,
+            "vorta-calc: out.json: soubor nelze zapsat (je jen pro cteni; prepise jej volba --replace-read-only)\n");
+  const Outcome print = calc(dir, "autobus.dat -c 13 --print tisk.txt");
+  EXPECT_EQ(print.exit_code, 2);
+  EXPECT_NE(print.err.find("tisk.txt: soubor nelze zapsat (je jen pro cteni"), std::string::npos) << print.err;
+  EXPECT_EQ(read_text(dir / "out.json"), "OLD");
+  EXPECT_EQ(read_text(dir / "tisk.txt"), "OLD");
+  const Outcome asked = calc(dir, "autobus.dat -c 13 --json out.json --print tisk.txt --replace-read-only");
+  EXPECT_EQ(asked.exit_code, 0) << asked.err;
+  EXPECT_NE(read_text(dir / "out.json"), "OLD");
+  EXPECT_NE(read_text(dir / "tisk.txt"), "OLD");
+  EXPECT_EQ(fs::status(dir / "out.json").permissions(),
+            fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+  fs::remove_all(dir);
+}
+
 }  // namespace
