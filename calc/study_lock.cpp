@@ -338,7 +338,9 @@ std::string StudyLock::acquire(const std::vector<LockedOutput>& outputs) {
   for (int attempt = 0; attempt < 8; ++attempt) {
     id_ = random_id();
     bool taken = false;
-    for (const auto& [folder, mine] : by_folder) {
+    for (const auto& held : by_folder) {
+      const std::string& folder = held.first;
+      const std::vector<const LockedOutput*>& mine = held.second;
       const FolderLock folder_lock(folder);
       if (folder_lock.fd < 0) continue;  // a folder not there yet: the outputs' own checks say why
       const LockedOutput* busy = nullptr;
