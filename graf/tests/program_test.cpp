@@ -69,6 +69,36 @@ TEST(GrafProgram, WritesThePageAndTheCsvFilesWhereAsked) {
   fs::remove_all(folder);
 }
 
+// A page or CSV table nobody may write is refused, the old file whole, unless
+// --replace-read-only asks for it to be replaced; the replaced file keeps its mode.
+TEST(GrafProgram, ReadOnlyOutputsAreReplacedOnlyWhenAsked) {
+  const fs::path folder = fresh_folder("read-only");
+  fs::copy_file(data_file("free_model"), folder / "range.txt");
+  const fs::path page = folder / "range.html", table = folder / "tables" / "range_stages_run1.csv";
+  fs::create_directory(folder / "tables");
+  const auto read_only = fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read;
+  for (const fs::path& output : {page, table}) {
+    SCOPED_TRACE(output.filename().string());
+    fs::remove(page);
+    fs::remove(table);
+    write_text(output, "old");
+    fs::permissions(output, read_only);
+    const Outcome refused = graf(folder, "range.txt --csv tables");
+    EXPECT_EQ(refused.status, 1);
+    EXPECT_NE(refused.err.find("soubor " + fs::relative(output, folder).string() +
+                               " nelze zapsat: je jen pro cteni (prepise jej volba --replace-read-only)"),
+              std::string::npos)
+        << refused.err;
+    EXPECT_EQ(read_text(output), "old");
+
+    const Outcome replaced = graf(folder, "range.txt --csv tables --replace-read-only");
+    EXPECT_EQ(replaced.status, 0) << replaced.err;
+    EXPECT_NE(read_text(output), "old");
+    EXPECT_EQ(fs::status(output).permissions(), read_only);
+  }
+  fs::remove_all(folder);
+}
+
 TEST(GrafProgram, HelpShowsTheUsage) {
   const fs::path folder = fresh_folder("help");
   for (const char* option : {"--help", "-h"}) {
