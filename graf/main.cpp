@@ -4,9 +4,11 @@
 #include <cstdlib>
 #include <filesystem>
 #include <iostream>
+#include <new>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <system_error>
 #include <vector>
 
 #include <CLI/CLI.hpp>
@@ -337,9 +339,8 @@ int write_outputs(const Options& options, const Variants& read, const std::vecto
   return 0;
 }
 
-}  // namespace
-
-int main(int argc, char** argv) {
+// The program; its exit status.
+int run(int argc, char** argv) {
   Options options;
   if (const std::string problem = parse_arguments(argc, argv, options); !problem.empty()) {
     std::cerr << "vorta-graf: " << problem << "\n" << kUsage;
@@ -383,4 +384,21 @@ int main(int argc, char** argv) {
   }
   warn_of_doubtful_values(variants);
   return write_outputs(options, read, grouping, request.style);
+}
+
+}  // namespace
+
+// Memory that runs out or a thread the system does not start ends the program with a message,
+// not with an abort; an output being written is removed as the exception passes.
+int main(int argc, char** argv) {
+  try {
+    return run(argc, argv);
+  } catch (const std::bad_alloc& e) {
+    std::cerr << "vorta-graf: nedostatek pameti (" << e.what() << ")\n";
+  } catch (const std::filesystem::filesystem_error& e) {
+    std::cerr << "vorta-graf: " << e.what() << "\n";
+  } catch (const std::system_error& e) {
+    std::cerr << "vorta-graf: nelze spustit vlakno (" << e.what() << ")\n";
+  }
+  return 1;
 }

@@ -99,6 +99,29 @@ TEST(GrafProgram, ReadOnlyOutputsAreReplacedOnlyWhenAsked) {
   fs::remove_all(folder);
 }
 
+// Memory that runs out ends the program with a message and exit status 1, not an abort, and
+// leaves no page and no temporary: an input of 60 MB (the largest it reads is 64 MiB) is read
+// whole as a result file in 40 MB of address space, where the program itself starts.
+TEST(GrafProgram, NoMemoryEndsTheProgramWithAMessage) {
+#if defined(__SANITIZE_ADDRESS__)
+  GTEST_SKIP() << "AddressSanitizer reserves more address space than the limit leaves";
+#endif
+  const fs::path folder = fresh_folder("no-memory");
+  const std::string program = shell_quoted(test::graf_binary());
+  ASSERT_EQ(run_command("cd " + shell_quoted(folder.string()) + " && truncate -s 60M huge.txt && ulimit -v 40000 && " +
+                        program + " --help > .out 2> .err"),
+            0)
+      << read_text(folder / ".err");
+  EXPECT_EQ(run_command("cd " + shell_quoted(folder.string()) + " && ulimit -v 40000 && " + program +
+                        " huge.txt > .out 2> .err"),
+            1);
+  EXPECT_TRUE(read_text(folder / ".err").starts_with("vorta-graf: nedostatek pameti (")) << read_text(folder / ".err");
+  fs::remove(folder / ".out");
+  fs::remove(folder / ".err");
+  EXPECT_EQ(names_in(folder), (std::vector<std::string>{"huge.txt"}));
+  fs::remove_all(folder);
+}
+
 TEST(GrafProgram, HelpShowsTheUsage) {
   const fs::path folder = fresh_folder("help");
   for (const char* option : {"--help", "-h"}) {
