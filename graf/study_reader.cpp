@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "json_value.hpp"
+#include "study/json_keys.hpp"
 #include "study_computation.hpp"
 
 namespace vorta::graf {
@@ -257,9 +258,11 @@ class StudyDocumentReader {
   // Is the key (its text with the quotes) "computations", once its escapes are read?
   bool is_computations(std::string_view key) {
     if (key.size() < 2) return false;
-    if (key.find('\\') == std::string_view::npos) return key == "\"computations\"";
+    if (key.find('\\') == std::string_view::npos)
+      return key.front() == '"' && key.back() == '"' && key.substr(1, key.size() - 2) == study::json_key::computations;
     std::string_view text;
-    return parser_.parse(key.data(), key.size()).get(text) == simdjson::SUCCESS && text == "computations";
+    return parser_.parse(key.data(), key.size()).get(text) == simdjson::SUCCESS &&
+           text == study::json_key::computations;
   }
 
   // The member `computations` begins: the last member of the name counts.
