@@ -274,8 +274,10 @@ TEST(CalcStudySafety, NoMemoryOrThreadEndsTheStudyWithAMessage) {
   GTEST_SKIP() << "AddressSanitizer reserves more address space than the limit leaves";
 #endif
   if (std::thread::hardware_concurrency() < 2) GTEST_SKIP() << "the study needs two processors to start a thread";
-  const fs::path dir = work_folder("no-memory");
   // A stack of 1 GB for every thread started, in 200 MB of address space.
+  if (run_in(fs::temp_directory_path(), "ulimit -s 1000000").exit_code != 0)
+    GTEST_SKIP() << "the stack limit cannot be raised to 1 GB";
+  const fs::path dir = work_folder("no-memory");
   const std::string limits = "ulimit -s 1000000 && ulimit -v 200000 && ";
   const Outcome one = run_in(dir, limits + kCalc + " tahac-16s.dat -c 11 --json one.json");
   ASSERT_EQ(one.exit_code, 0) << one.err;
