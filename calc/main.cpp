@@ -6,8 +6,10 @@
 #include <csignal>
 #include <filesystem>
 #include <iostream>
+#include <new>
 #include <optional>
 #include <string>
+#include <system_error>
 #include <vector>
 
 #include "command_line.hpp"
@@ -84,5 +86,16 @@ int main(int argc, char** argv) {
   if (const std::optional<int> refused = study_parts(typed, parts)) return *refused;
   vorta::calc::unify_spellings(parts);
   catch_interruptions();
-  return vorta::calc::run_study(parts, typed.run, interruption);
+  // Memory that runs out or a thread the system does not start ends the study with a message
+  // (its temporaries removed as the exception passes), not with an abort.
+  try {
+    return vorta::calc::run_study(parts, typed.run, interruption);
+  } catch (const std::bad_alloc& e) {
+    std::cerr << vorta::study::kProgram << ": nedostatek pameti (" << e.what() << ")\n";
+  } catch (const std::filesystem::filesystem_error& e) {
+    std::cerr << vorta::study::kProgram << ": " << e.what() << "\n";
+  } catch (const std::system_error& e) {
+    std::cerr << vorta::study::kProgram << ": nelze spustit vlakno (" << e.what() << ")\n";
+  }
+  return 1;
 }

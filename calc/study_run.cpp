@@ -255,10 +255,18 @@ int run_study(const std::vector<Part>& parts, const RunSettings& run, const std:
     const std::size_t p = study.part_of(static_cast<std::size_t>(d.planned->n - 1));
     study::render_texts(d, !parts[p].outputs.json.empty(), !parts[p].outputs.csv.empty(), styles[p]);
   };
-  study::compute_in_order(
-      study, first, last, static_cast<unsigned>(run.threads), run.recording_threads, finish,
-      [&delivery](Done& d) { delivery.deliver(d); }, progress_line(progress_shown),
-      [&] { return interruption.load() != 0 || files.failed(); });
+  // Memory that runs out or a thread that cannot be started ends the study by an exception:
+  // its temporaries are removed on the way out, as for a study that fails.
+  try {
+    study::compute_in_order(
+        study, first, last, static_cast<unsigned>(run.threads), run.recording_threads, finish,
+        [&delivery](Done& d) { delivery.deliver(d); }, progress_line(progress_shown),
+        [&] { return interruption.load() != 0 || files.failed(); });
+  } catch (...) {
+    if (progress_shown) std::cerr << "\r\033[K" << std::flush;
+    files.abandon(classic_names);
+    throw;
+  }
   if (progress_shown) std::cerr << "\r\033[K" << std::flush;
   if (const int signal = interruption.load(); signal != 0) {
     files.abandon(classic_names);

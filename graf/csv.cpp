@@ -97,13 +97,14 @@ std::string stages_csv(const ReductionRun& run, const ResultFile& file, const Cs
 }
 
 bool write_file_replacing(const std::filesystem::path& path, std::string_view content, std::string& error,
-                          const std::vector<std::filesystem::path>& inputs) {
+                          const std::vector<std::filesystem::path>& inputs, bool replace_read_only) {
   const std::string name = path.string();
   std::vector<std::string> input_names;
   for (const std::filesystem::path& input : inputs) input_names.push_back(input.string());
   files::OutputOptions options;
   options.remove_stale = true;
   options.inputs = input_names;
+  options.replace_read_only = replace_read_only;
   files::OutputFile output;
   files::Fault fault = output.open(name, options);
   if (fault.cause == files::Cause::System) {
@@ -133,7 +134,8 @@ bool write_file_replacing(const std::filesystem::path& path, std::string_view co
 }
 
 bool write_csv_files(const ResultFile& file, const std::string& prefix, const std::filesystem::path& folder,
-                     const CsvStyle& style, std::vector<std::filesystem::path>& written, std::string& error) {
+                     const CsvStyle& style, std::vector<std::filesystem::path>& written, std::string& error,
+                     bool replace_read_only) {
   std::error_code ec;
   std::filesystem::create_directories(folder, ec);
   if (ec || !std::filesystem::is_directory(folder)) {
@@ -149,9 +151,9 @@ bool write_csv_files(const ResultFile& file, const std::string& prefix, const st
                                                     : "use" + std::to_string(k + 1);
       const auto spectrum = folder / (prefix + "spectrum_" + n + ".csv");
       const auto stages = folder / (prefix + "stages_" + n + ".csv");
-      if (!write_file_replacing(spectrum, spectrum_csv(run, file, style), error)) return false;
+      if (!write_file_replacing(spectrum, spectrum_csv(run, file, style), error, {}, replace_read_only)) return false;
       written.push_back(spectrum);
-      if (!write_file_replacing(stages, stages_csv(run, file, style), error)) return false;
+      if (!write_file_replacing(stages, stages_csv(run, file, style), error, {}, replace_read_only)) return false;
       written.push_back(stages);
     }
   return true;

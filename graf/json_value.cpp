@@ -12,6 +12,9 @@ namespace {
 
 using Type = simdjson::dom::element_type;
 
+// What watch_keys was given: none unless a check of the reader's names watches.
+void (*key_watch)(std::string_view) = nullptr;
+
 // The key's length and first bytes folded into one of 64 bits, to tell most keys apart at a
 // glance.
 unsigned key_bit(std::string_view key) {
@@ -70,7 +73,10 @@ JsonValue JsonValue::operator[](std::string_view key) const {
   return JsonValue(*found);
 }
 
+void watch_keys(void (*watch)(std::string_view key)) { key_watch = watch; }
+
 std::optional<simdjson::dom::element> JsonValue::find(std::string_view key) const {
+  if (key_watch != nullptr) key_watch(key);
   if (!is_object()) return std::nullopt;
   const simdjson::dom::object object(element_);
   if (keys_ == Keys::NotLooked) {

@@ -97,6 +97,10 @@ T JsonValue::get() const {
   }
 }
 
+/// Calls `watch` (where not null) with every key a member is looked up by, through any value:
+/// what a reader asks of a document, for a check of the names it asks for.
+void watch_keys(void (*watch)(std::string_view key));
+
 /// The value written as compact JSON, as a message or the settings of a computation quote it:
 /// no blanks, the members of an object by their keys in order (each key once, its last value),
 /// a string's quote, backslash and control characters escaped (\b \f \n \r \t, others as

@@ -4,9 +4,11 @@
 #include <cstdlib>
 #include <filesystem>
 #include <iostream>
+#include <new>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <system_error>
 #include <vector>
 
 #include <CLI/CLI.hpp>
@@ -25,7 +27,7 @@ using namespace vorta::graf;
 
 constexpr const char* kUsage =
     "Pouziti: vorta-graf [SOUBOR...] [-o STRANKA.html] [--csv SLOZKA] [--csv-sep ZNAK] [--decimal-comma]\n"
-    "                    [-g POLOZKA]... [-s POLOZKA=H1,H2,...]... [--version]\n";
+    "                    [-g POLOZKA]... [-s POLOZKA=H1,H2,...]... [--replace-read-only] [--version]\n";
 
 constexpr const char* kHelp =
     "\n"
@@ -54,6 +56,9 @@ constexpr const char* kHelp =
     "  -s, --select POLOZKA=H1,H2,...\n"
     "                     jen varianty, jejichz polozka ma nekterou z hodnot (UIK=3.7,4.11,\n"
     "                     vehicle=tahac-16s); opakovane = vsechny podminky zaroven\n"
+    "  --replace-read-only\n"
+    "                     vystupy jen pro cteni (bez prava zapisu) prepsat; bez teto volby je program\n"
+    "                     odmitne\n"
     "  -h, --help         tento navod\n"
     "  --version          verze programu\n"
     "\n"
@@ -70,6 +75,7 @@ struct Options {
   fs::path csv_folder;
   std::string csv_separator;
   bool decimal_comma = false;
+  bool replace_read_only = false;
   bool help = false;
   std::vector<std::string> group_by;
   std::vector<std::string> select;
@@ -92,7 +98,9 @@ std::string first_unknown(int argc, char** argv) {
       if (name.size() == arg.size()) ++i;
       continue;
     }
-    if (arg == "-h" || arg == "--help" || arg == "--version" || arg == "--decimal-comma") continue;
+    if (arg == "-h" || arg == "--help" || arg == "--version" || arg == "--decimal-comma" ||
+        arg == "--replace-read-only")
+      continue;
     if (arg.size() > 1 && arg[0] == '-') return std::string(arg);
   }
   return {};
@@ -133,6 +141,8 @@ std::string parse_arguments(int argc, char** argv, Options& options) {
   app.add_option("--csv", csv_folder)->take_last();
   app.add_option("--csv-sep", options.csv_separator)->take_last();
   app.add_flag("--decimal-comma", options.decimal_comma);
+  app.add_flag("--replace-read-only", options.replace_read_only,
+               "vystupy jen pro cteni (bez prava zapisu) prepsat; bez teto volby je program odmitne");
   app.add_option("-g,--group-by", options.group_by)->delimiter(',');
   app.add_option("-s,--select", options.select);
   try {
@@ -312,7 +322,7 @@ int write_outputs(const Options& options, const Variants& read, const std::vecto
   const std::string page = variants.size() > 1
                                ? render_comparison(variants, group_variants(variants, grouping), grouping)
                                : render_page(variants.front().file, options.inputs.front().filename().string());
-  if (!write_file_replacing(options.page, page, error, options.inputs)) {
+  if (!write_file_replacing(options.page, page, error, options.inputs, options.replace_read_only)) {
     std::cerr << "vorta-graf: " << error << "\n";
     return 1;
   }
@@ -320,7 +330,8 @@ int write_outputs(const Options& options, const Variants& read, const std::vecto
   if (options.csv_folder.empty()) return 0;
   std::vector<fs::path> written;
   for (std::size_t k = 0; k < variants.size(); ++k)
-    if (!write_csv_files(variants[k].file, read.csv_prefixes[k], options.csv_folder, style, written, error)) {
+    if (!write_csv_files(variants[k].file, read.csv_prefixes[k], options.csv_folder, style, written, error,
+                         options.replace_read_only)) {
       std::cerr << "vorta-graf: " << error << "\n";
       return 1;
     }
@@ -328,9 +339,8 @@ int write_outputs(const Options& options, const Variants& read, const std::vecto
   return 0;
 }
 
-}  // namespace
-
-int main(int argc, char** argv) {
+// The program; its exit status.
+int run(int argc, char** argv) {
   Options options;
   if (const std::string problem = parse_arguments(argc, argv, options); !problem.empty()) {
     std::cerr << "vorta-graf: " << problem << "\n" << kUsage;
@@ -374,4 +384,21 @@ int main(int argc, char** argv) {
   }
   warn_of_doubtful_values(variants);
   return write_outputs(options, read, grouping, request.style);
+}
+
+}  // namespace
+
+// Memory that runs out or a thread the system does not start ends the program with a message,
+// not with an abort; an output being written is removed as the exception passes.
+int main(int argc, char** argv) {
+  try {
+    return run(argc, argv);
+  } catch (const std::bad_alloc& e) {
+    std::cerr << "vorta-graf: nedostatek pameti (" << e.what() << ")\n";
+  } catch (const std::filesystem::filesystem_error& e) {
+    std::cerr << "vorta-graf: " << e.what() << "\n";
+  } catch (const std::system_error& e) {
+    std::cerr << "vorta-graf: nelze spustit vlakno (" << e.what() << ")\n";
+  }
+  return 1;
 }

@@ -14,10 +14,13 @@
 #include "compute/vehicle_rules.hpp"
 #include "format/charset.hpp"
 #include "record/basic_data.hpp"
+#include "study/json_keys.hpp"
 
 namespace vorta::graf {
 
 namespace {
+
+namespace json_key = study::json_key;
 
 // A fault of the document, with the place of the value: "computations[0].runs[1].TAUC: chybi".
 struct Fault {
@@ -102,73 +105,75 @@ float single(double v) {
 
 StageRow stage_row(const JsonPlace& place, const JsonValue& stage) {
   StageRow row;
-  row.label = own_text(place.text(stage, "label"), kStageLabelWidth);
-  place.numbers(stage, "MI", row.MI, 6);
-  row.TAU = place.number(stage, "TAU");
-  row.LAM = place.number(stage, "LAM");
-  row.NY = place.number(stage, "NY");
-  row.DZETA = place.number(stage, "DZETA");
-  row.NRAZ = place.whole(stage, "NRAZ");
-  row.TR = place.number(stage, "TR");
-  row.ETA = place.number(stage, "ETA");
-  row.PSI = place.number(stage, "PSI");
-  row.C = place.number(stage, "C");
-  row.UIG = place.number(stage, "gearbox_ratio");
-  row.UC = place.number(stage, "overall_ratio");
-  row.MOMENTOVY = place.number(stage, "MOMENTOVY");
-  row.CYKLOVY = place.number(stage, "CYKLOVY");
-  place.numbers(stage, "cycles", row.cycles, kLevels);
+  row.label = own_text(place.text(stage, json_key::label), kStageLabelWidth);
+  place.numbers(stage, json_key::MI, row.MI, 6);
+  row.TAU = place.number(stage, json_key::TAU);
+  row.LAM = place.number(stage, json_key::LAM);
+  row.NY = place.number(stage, json_key::NY);
+  row.DZETA = place.number(stage, json_key::DZETA);
+  row.NRAZ = place.whole(stage, json_key::NRAZ);
+  row.TR = place.number(stage, json_key::TR);
+  row.ETA = place.number(stage, json_key::ETA);
+  row.PSI = place.number(stage, json_key::PSI);
+  row.C = place.number(stage, json_key::C);
+  row.UIG = place.number(stage, json_key::gearbox_ratio);
+  row.UC = place.number(stage, json_key::overall_ratio);
+  row.MOMENTOVY = place.number(stage, json_key::MOMENTOVY);
+  row.CYKLOVY = place.number(stage, json_key::CYKLOVY);
+  place.numbers(stage, json_key::cycles, row.cycles, kLevels);
   return row;
 }
 
 RunSummary run_summary(const JsonPlace& place, const JsonValue& summary) {
   RunSummary sums;
-  place.numbers(summary, "MIS", sums.MIS, 6);
-  sums.TAUC = place.number(summary, "TAUC");
-  sums.LAMC = place.number(summary, "LAMC");
-  sums.NYC = place.number(summary, "NYC");
-  sums.DZETC = place.number(summary, "DZETC");
-  sums.NRAZC = place.whole(summary, "NRAZC");
-  sums.PDR = place.number(summary, "PDR");
-  sums.ETAC = place.number(summary, "ETAC");
-  sums.EPSLC = place.number(summary, "EPSLC");
-  sums.CC = place.number(summary, "CC");
-  sums.ratio_range = place.number(summary, "ratio_range");
+  place.numbers(summary, json_key::MIS, sums.MIS, 6);
+  sums.TAUC = place.number(summary, json_key::TAUC);
+  sums.LAMC = place.number(summary, json_key::LAMC);
+  sums.NYC = place.number(summary, json_key::NYC);
+  sums.DZETC = place.number(summary, json_key::DZETC);
+  sums.NRAZC = place.whole(summary, json_key::NRAZC);
+  sums.PDR = place.number(summary, json_key::PDR);
+  sums.ETAC = place.number(summary, json_key::ETAC);
+  sums.EPSLC = place.number(summary, json_key::EPSLC);
+  sums.CC = place.number(summary, json_key::CC);
+  sums.ratio_range = place.number(summary, json_key::ratio_range);
   return sums;
 }
 
 ReductionRun reduction_run(const JsonPlace& place, const JsonValue& run_value) {
   ReductionRun run;
-  run.reduction_stage = place.whole(run_value, "run");
-  run.KRED = place.whole(run_value, "KRED");
-  run.NRED = place.whole(run_value, "NRED");
-  if (const auto conditions = run_value.member("conditions"); conditions && conditions->is_string())
+  run.reduction_stage = place.whole(run_value, json_key::run);
+  run.KRED = place.whole(run_value, json_key::KRED);
+  run.NRED = place.whole(run_value, json_key::NRED);
+  if (const auto conditions = run_value.member(json_key::conditions); conditions && conditions->is_string())
     run.conditions = conditions->get<std::string>();
-  if (const auto weight = run_value.member("weight"); weight && weight->is_number()) run.weight = weight->get<double>();
-  const JsonValue stages = place.at(run_value, "stages");
+  if (const auto weight = run_value.member(json_key::weight); weight && weight->is_number())
+    run.weight = weight->get<double>();
+  const JsonValue stages = place.at(run_value, json_key::stages);
   if (!stages.is_array() || stages.size() > static_cast<std::size_t>(kMaxStages))
     throw Fault{"stages: chybny seznam stupnu"};
   // A study keeps every computation's stages: no room beyond them.
   run.stages.reserve(stages.size());
-  stages.for_each(
-      [&](const JsonValue& stage) { run.stages.push_back(stage_row(place.item("stages", run.stages.size()), stage)); });
+  stages.for_each([&](const JsonValue& stage) {
+    run.stages.push_back(stage_row(place.item(json_key::stages, run.stages.size()), stage));
+  });
   run.stage_count = static_cast<int>(run.stages.size());
-  run.summary = run_summary(place.inside("summary"), place.at(run_value, "summary"));
-  place.numbers(run_value, "levels", run.level_torques, kLevels);
-  place.numbers(run_value, "total_cycles", run.total_cycles, kLevels);
-  const JsonValue trip = place.at(run_value, "trip");
-  const JsonPlace trip_place = place.inside("trip");
-  run.trip.time_s = trip_place.number(trip, "time_s");
+  run.summary = run_summary(place.inside(json_key::summary), place.at(run_value, json_key::summary));
+  place.numbers(run_value, json_key::levels, run.level_torques, kLevels);
+  place.numbers(run_value, json_key::total_cycles, run.total_cycles, kLevels);
+  const JsonValue trip = place.at(run_value, json_key::trip);
+  const JsonPlace trip_place = place.inside(json_key::trip);
+  run.trip.time_s = trip_place.number(trip, json_key::time_s);
   run.trip.time_min = *run.trip.time_s / 60.0;
   run.trip.time_h = *run.trip.time_s / 3600.0;
-  run.trip.distance_km = trip_place.number(trip, "distance_km");
-  run.trip.speed_kmh = trip_place.number(trip, "speed_kmh");
+  run.trip.distance_km = trip_place.number(trip, json_key::distance_km);
+  run.trip.speed_kmh = trip_place.number(trip, json_key::speed_kmh);
   return run;
 }
 
 // The runs of a list `runs`, each read at its place.
 void append_runs(std::vector<ReductionRun>& runs, const JsonPlace& place, const JsonValue& list) {
-  for (std::size_t k = 0; k < list.size(); ++k) runs.push_back(reduction_run(place.item("runs", k), list[k]));
+  for (std::size_t k = 0; k < list.size(); ++k) runs.push_back(reduction_run(place.item(json_key::runs, k), list[k]));
 }
 
 // ---- The lives of components --------------------------------------------------------------
@@ -188,16 +193,16 @@ std::vector<std::string> texts(const JsonPlace& place, const JsonValue& object, 
 // The stages and the S-N line of a component, as the study evaluated them for the computation.
 ComponentDefinition definition(const JsonPlace& place, const JsonValue& component) {
   ComponentDefinition d;
-  const JsonValue stages = place.at(component, "stages");
-  if (!(stages.is_string() && stages.get<std::string>() == "all")) d.stages = texts(place, component, "stages");
-  d.class_torque = place.text(component, "class_torque");
-  d.exponent = place.number(component, "exponent");
-  d.torque_Nm = place.number(component, "torque_Nm");
-  d.cycles = place.number(component, "cycles");
-  d.knee_cycles = place.number_or_null(component, "knee_cycles");
-  d.knee_torque_Nm = place.number_or_null(component, "knee_torque_Nm");
-  const JsonValue expressions = place.at(component, "expressions");
-  if (!expressions.is_object()) throw place.fault("expressions", "neni objekt");
+  const JsonValue stages = place.at(component, json_key::stages);
+  if (!(stages.is_string() && stages.get<std::string>() == "all")) d.stages = texts(place, component, json_key::stages);
+  d.class_torque = place.text(component, json_key::class_torque);
+  d.exponent = place.number(component, json_key::exponent);
+  d.torque_Nm = place.number(component, json_key::torque_Nm);
+  d.cycles = place.number(component, json_key::cycles);
+  d.knee_cycles = place.number_or_null(component, json_key::knee_cycles);
+  d.knee_torque_Nm = place.number_or_null(component, json_key::knee_torque_Nm);
+  const JsonValue expressions = place.at(component, json_key::expressions);
+  if (!expressions.is_object()) throw place.fault(json_key::expressions, "neni objekt");
   for (const auto& [figure, expression] : expressions.items()) {
     if (!expression.is_string()) throw place.fault("expressions." + figure, "neni text");
     d.expressions.emplace_back(utf8_to_cp1250(figure), utf8_to_cp1250(expression.get<std::string>()));
@@ -209,36 +214,37 @@ ComponentDefinition definition(const JsonPlace& place, const JsonValue& componen
 // stands against it.
 std::optional<RequiredLife> required_life(const JsonPlace& place, const JsonValue& component) {
   RequiredLife r;
-  if (component.contains("required_life_km")) r.km = place.number_or_null(component, "required_life_km");
-  if (component.contains("required_life_h")) r.h = place.number_or_null(component, "required_life_h");
+  if (component.contains(json_key::required_life_km))
+    r.km = place.number_or_null(component, json_key::required_life_km);
+  if (component.contains(json_key::required_life_h)) r.h = place.number_or_null(component, json_key::required_life_h);
   if (!r.km && !r.h) return std::nullopt;
-  if (component.contains("damage_at_required_life"))
-    r.damage = place.number_or_null(component, "damage_at_required_life");
-  if (component.contains("reserve")) r.reserve = place.number_or_null(component, "reserve");
-  if (component.contains("met") && !component["met"].is_null()) {
-    if (!component["met"].is_boolean()) throw place.fault("met", "neni true ani false");
-    r.met = component["met"].get<bool>();
+  if (component.contains(json_key::damage_at_required_life))
+    r.damage = place.number_or_null(component, json_key::damage_at_required_life);
+  if (component.contains(json_key::reserve)) r.reserve = place.number_or_null(component, json_key::reserve);
+  if (component.contains(json_key::met) && !component[json_key::met].is_null()) {
+    if (!component[json_key::met].is_boolean()) throw place.fault(json_key::met, "neni true ani false");
+    r.met = component[json_key::met].get<bool>();
   }
   return r;
 }
 
 ComponentLifeRow component_life(const JsonPlace& place, const JsonValue& component, const std::string& conditions) {
   ComponentLifeRow life;
-  life.name = utf8_to_cp1250(place.text(component, "name"));
-  life.aggregate = place.text(component, "aggregate");
-  life.rule = place.text(component, "rule");
-  life.conditions = component.contains("conditions") ? place.text(component, "conditions") : conditions;
-  life.damage = place.number(component, "damage");
-  const JsonValue stages = place.at(component, "damage_per_stage");
+  life.name = utf8_to_cp1250(place.text(component, json_key::name));
+  life.aggregate = place.text(component, json_key::aggregate);
+  life.rule = place.text(component, json_key::rule);
+  life.conditions = component.contains(json_key::conditions) ? place.text(component, json_key::conditions) : conditions;
+  life.damage = place.number(component, json_key::damage);
+  const JsonValue stages = place.at(component, json_key::damage_per_stage);
   if (!stages.is_object()) throw Fault{"damage_per_stage: neni objekt"};
   for (const auto& [label, damage] : stages.items())
     life.damage_per_stage.emplace_back(utf8_to_cp1250(label), damage.is_number() ? damage.get<double>() : 0.0);
-  for (auto [key, target] : {std::pair{"life_km", &life.life_km}, {"life_h", &life.life_h}})
+  for (auto [key, target] : {std::pair{json_key::life_km, &life.life_km}, {json_key::life_h, &life.life_h}})
     if (component.contains(key) && component[key].is_number()) *target = component[key].get<double>();
-  life.governing_stage = utf8_to_cp1250(place.text(component, "governing_stage"));
-  life.equivalent_torque_Nm = place.number(component, "equivalent_torque_Nm");
+  life.governing_stage = utf8_to_cp1250(place.text(component, json_key::governing_stage));
+  life.equivalent_torque_Nm = place.number(component, json_key::equivalent_torque_Nm);
   // The definition is echoed as a whole by the versions of vorta-calc that echo it.
-  if (component.contains("exponent")) life.definition = definition(place, component);
+  if (component.contains(json_key::exponent)) life.definition = definition(place, component);
   life.required = required_life(place, component);
   return life;
 }
@@ -247,7 +253,7 @@ void append_component_lives(std::vector<ComponentLifeRow>& lives, const JsonPlac
                             const std::string& conditions) {
   if (!list.is_array()) throw Fault{"components: neni seznam"};
   for (std::size_t k = 0; k < list.size(); ++k)
-    lives.push_back(component_life(place.item("components", k), list[k], conditions));
+    lives.push_back(component_life(place.item(json_key::components, k), list[k], conditions));
 }
 
 // ---- The recording beside the computation -------------------------------------------------
@@ -271,67 +277,68 @@ void optional_numbers(const JsonPlace& place, const JsonValue& object, std::stri
 
 RecordingStage recording_stage(const JsonPlace& place, const JsonValue& stage_value) {
   RecordingStage stage;
-  stage.label = utf8_to_cp1250(place.text(stage_value, "label"));
-  stage.time_s = place.number_or_null(stage_value, "time_s");
-  stage.time_share = place.number_or_null(stage_value, "time_share");
-  stage.TAU = place.number_or_null(stage_value, "TAU");
-  stage.C = place.number_or_null(stage_value, "C");
-  stage.coast_C = place.number_or_null(stage_value, "coast_C");
-  optional_numbers(place, stage_value, "MI", stage.MI);
-  optional_numbers(place, stage_value, "coast_MI", stage.coast_MI);
-  optional_numbers(place, stage_value, "cycles", stage.cycles);
-  optional_numbers(place, stage_value, "coast_cycles", stage.coast_cycles);
+  stage.label = utf8_to_cp1250(place.text(stage_value, json_key::label));
+  stage.time_s = place.number_or_null(stage_value, json_key::time_s);
+  stage.time_share = place.number_or_null(stage_value, json_key::time_share);
+  stage.TAU = place.number_or_null(stage_value, json_key::TAU);
+  stage.C = place.number_or_null(stage_value, json_key::C);
+  stage.coast_C = place.number_or_null(stage_value, json_key::coast_C);
+  optional_numbers(place, stage_value, json_key::MI, stage.MI);
+  optional_numbers(place, stage_value, json_key::coast_MI, stage.coast_MI);
+  optional_numbers(place, stage_value, json_key::cycles, stage.cycles);
+  optional_numbers(place, stage_value, json_key::coast_cycles, stage.coast_cycles);
   return stage;
 }
 
 RecordingRun recording_run(const JsonPlace& place, const JsonValue& run_value) {
   RecordingRun run;
-  run.run = place.whole(run_value, "run");
-  const JsonValue stages = place.at(run_value, "stages");
+  run.run = place.whole(run_value, json_key::run);
+  const JsonValue stages = place.at(run_value, json_key::stages);
   if (!stages.is_array() || stages.size() > static_cast<std::size_t>(kMaxStages))
-    throw place.fault("stages", "chybny seznam stupnu");
+    throw place.fault(json_key::stages, "chybny seznam stupnu");
   for (std::size_t k = 0; k < stages.size(); ++k)
-    run.stages.push_back(recording_stage(place.item("stages", k), stages[k]));
-  optional_numbers(place, run_value, "total_cycles", run.total_cycles);
-  optional_numbers(place, run_value, "total_coast_cycles", run.total_coast_cycles);
-  run.CC = place.number_or_null(run_value, "CC");
-  run.coast_CC = place.number_or_null(run_value, "coast_CC");
-  optional_numbers(place, run_value, "MIS", run.MIS);
-  optional_numbers(place, run_value, "coast_MIS", run.coast_MIS);
+    run.stages.push_back(recording_stage(place.item(json_key::stages, k), stages[k]));
+  optional_numbers(place, run_value, json_key::total_cycles, run.total_cycles);
+  optional_numbers(place, run_value, json_key::total_coast_cycles, run.total_coast_cycles);
+  run.CC = place.number_or_null(run_value, json_key::CC);
+  run.coast_CC = place.number_or_null(run_value, json_key::coast_CC);
+  optional_numbers(place, run_value, json_key::MIS, run.MIS);
+  optional_numbers(place, run_value, json_key::coast_MIS, run.coast_MIS);
   return run;
 }
 
 // The member `measured`: the recording's facts and its counts per run.
 Recording recording(const JsonPlace& place, const JsonValue& measured) {
   Recording m;
-  m.file = utf8_to_cp1250(place.text(measured, "file"));
-  m.shaft = utf8_to_cp1250(place.text(measured, "shaft"));
-  if (const auto from = measured.member("distance_from"); from && from->is_string())
+  m.file = utf8_to_cp1250(place.text(measured, json_key::file));
+  m.shaft = utf8_to_cp1250(place.text(measured, json_key::shaft));
+  if (const auto from = measured.member(json_key::distance_from); from && from->is_string())
     m.distance_from = utf8_to_cp1250(from->get<std::string>());
-  for (auto [key, target] : {std::pair{"samples", &m.samples},
-                             {"duration_s", &m.duration_s},
-                             {"counted_s", &m.counted_s},
-                             {"gap_limit_s", &m.gap_limit_s},
-                             {"gap_count", &m.gap_count},
-                             {"gap_s", &m.gap_s},
-                             {"distance_km", &m.distance_km},
-                             {"scale", &m.scale},
-                             {"no_stage_time_s", &m.no_stage_time_s},
-                             {"zero_torque_revolutions", &m.zero_torque_revolutions},
-                             {"above_top_revolutions", &m.above_top_revolutions}})
+  for (auto [key, target] : {std::pair{json_key::samples, &m.samples},
+                             {json_key::duration_s, &m.duration_s},
+                             {json_key::counted_s, &m.counted_s},
+                             {json_key::gap_limit_s, &m.gap_limit_s},
+                             {json_key::gap_count, &m.gap_count},
+                             {json_key::gap_s, &m.gap_s},
+                             {json_key::distance_km, &m.distance_km},
+                             {json_key::scale, &m.scale},
+                             {json_key::no_stage_time_s, &m.no_stage_time_s},
+                             {json_key::zero_torque_revolutions, &m.zero_torque_revolutions},
+                             {json_key::above_top_revolutions, &m.above_top_revolutions}})
     *target = place.number_or_null(measured, key);
-  const JsonValue gaps = place.at(measured, "gaps");
-  if (!gaps.is_array()) throw place.fault("gaps", "neni seznam");
+  const JsonValue gaps = place.at(measured, json_key::gaps);
+  if (!gaps.is_array()) throw place.fault(json_key::gaps, "neni seznam");
   for (std::size_t k = 0; k < gaps.size(); ++k) {
-    const JsonPlace gap_place = place.item("gaps", k);
+    const JsonPlace gap_place = place.item(json_key::gaps, k);
     const JsonValue gap = gaps[k];
-    m.gaps.push_back({gap_place.whole(gap, "line"), gap_place.number(gap, "from_s"), gap_place.number(gap, "to_s")});
+    m.gaps.push_back({gap_place.whole(gap, json_key::line), gap_place.number(gap, json_key::from_s),
+                      gap_place.number(gap, json_key::to_s)});
   }
-  optional_numbers(place, measured, "no_stage_cycles", m.no_stage_cycles);
-  optional_numbers(place, measured, "no_stage_coast_cycles", m.no_stage_coast_cycles);
-  const JsonValue runs = place.at(measured, "runs");
-  if (!runs.is_array()) throw place.fault("runs", "neni seznam");
-  for (std::size_t k = 0; k < runs.size(); ++k) m.runs.push_back(recording_run(place.item("runs", k), runs[k]));
+  optional_numbers(place, measured, json_key::no_stage_cycles, m.no_stage_cycles);
+  optional_numbers(place, measured, json_key::no_stage_coast_cycles, m.no_stage_coast_cycles);
+  const JsonValue runs = place.at(measured, json_key::runs);
+  if (!runs.is_array()) throw place.fault(json_key::runs, "neni seznam");
+  for (std::size_t k = 0; k < runs.size(); ++k) m.runs.push_back(recording_run(place.item(json_key::runs, k), runs[k]));
   return m;
 }
 
@@ -341,8 +348,8 @@ Measured side_by_side(const JsonPlace& place, const JsonValue& object, std::stri
   const JsonValue pair = place.at(object, key);
   if (!pair.is_object()) throw place.fault(key, "neni objekt");
   const JsonPlace inside = place.inside(key);
-  return {inside.number_or_null(pair, "measured"), inside.number_or_null(pair, "synthesised"),
-          inside.number_or_null(pair, "ratio")};
+  return {inside.number_or_null(pair, json_key::measured), inside.number_or_null(pair, json_key::synthesised),
+          inside.number_or_null(pair, json_key::ratio)};
 }
 template <std::size_t N>
 MeasuredList<N> side_by_side_list(const JsonPlace& place, const JsonValue& object, std::string_view key) {
@@ -350,40 +357,40 @@ MeasuredList<N> side_by_side_list(const JsonPlace& place, const JsonValue& objec
   if (!pair.is_object()) throw place.fault(key, "neni objekt");
   const JsonPlace inside = place.inside(key);
   MeasuredList<N> list;
-  optional_numbers(inside, pair, "measured", list.measured);
-  optional_numbers(inside, pair, "synthesised", list.synthesised);
-  optional_numbers(inside, pair, "ratio", list.ratio);
+  optional_numbers(inside, pair, json_key::measured, list.measured);
+  optional_numbers(inside, pair, json_key::synthesised, list.synthesised);
+  optional_numbers(inside, pair, json_key::ratio, list.ratio);
   return list;
 }
 
 StageComparison stage_comparison(const JsonPlace& place, const JsonValue& stage_value) {
   StageComparison stage;
-  stage.run = place.whole(stage_value, "run");
-  stage.label = utf8_to_cp1250(place.text(stage_value, "label"));
-  stage.time_share = side_by_side(place, stage_value, "time_share");
-  stage.C = side_by_side(place, stage_value, "C");
-  stage.MI = side_by_side_list<6>(place, stage_value, "MI");
-  stage.cycles = side_by_side_list<kLevels>(place, stage_value, "cycles");
+  stage.run = place.whole(stage_value, json_key::run);
+  stage.label = utf8_to_cp1250(place.text(stage_value, json_key::label));
+  stage.time_share = side_by_side(place, stage_value, json_key::time_share);
+  stage.C = side_by_side(place, stage_value, json_key::C);
+  stage.MI = side_by_side_list<6>(place, stage_value, json_key::MI);
+  stage.cycles = side_by_side_list<kLevels>(place, stage_value, json_key::cycles);
   return stage;
 }
 
 // The member `comparison`: the recording beside the model per level, exponent, stage and component.
 Comparison comparison(const JsonPlace& place, const JsonValue& compared) {
   Comparison c;
-  c.torques_at = utf8_to_cp1250(place.text(compared, "torques_at"));
-  if (compared.contains("levels")) c.levels = side_by_side_list<kLevels>(place, compared, "levels");
-  if (compared.contains("MI")) c.MI = side_by_side_list<6>(place, compared, "MI");
-  const JsonValue stages = place.at(compared, "stages");
-  if (!stages.is_array()) throw place.fault("stages", "neni seznam");
+  c.torques_at = utf8_to_cp1250(place.text(compared, json_key::torques_at));
+  if (compared.contains(json_key::levels)) c.levels = side_by_side_list<kLevels>(place, compared, json_key::levels);
+  if (compared.contains(json_key::MI)) c.MI = side_by_side_list<6>(place, compared, json_key::MI);
+  const JsonValue stages = place.at(compared, json_key::stages);
+  if (!stages.is_array()) throw place.fault(json_key::stages, "neni seznam");
   for (std::size_t k = 0; k < stages.size(); ++k)
-    c.stages.push_back(stage_comparison(place.item("stages", k), stages[k]));
-  const JsonValue components = place.at(compared, "components");
-  if (!components.is_array()) throw place.fault("components", "neni seznam");
+    c.stages.push_back(stage_comparison(place.item(json_key::stages, k), stages[k]));
+  const JsonValue components = place.at(compared, json_key::components);
+  if (!components.is_array()) throw place.fault(json_key::components, "neni seznam");
   for (std::size_t k = 0; k < components.size(); ++k) {
-    const JsonPlace component_place = place.item("components", k);
+    const JsonPlace component_place = place.item(json_key::components, k);
     const JsonValue component = components[k];
-    c.damage.emplace_back(utf8_to_cp1250(component_place.text(component, "name")),
-                          side_by_side(component_place, component, "damage"));
+    c.damage.emplace_back(utf8_to_cp1250(component_place.text(component, json_key::name)),
+                          side_by_side(component_place, component, json_key::damage));
   }
   return c;
 }
@@ -393,7 +400,7 @@ Comparison comparison(const JsonPlace& place, const JsonValue& compared) {
 // What the study set for the computation, "UIK=3.73, LC=1000".
 std::string settings_text(const JsonValue& request) {
   std::string text;
-  for (const char* group : {"data", "set"})
+  for (const char* group : {json_key::data, json_key::set})
     if (request.contains(group) && request[group].is_object())
       for (const auto& [name, value] : request[group].items())
         text +=
@@ -403,46 +410,46 @@ std::string settings_text(const JsonValue& request) {
 
 // The member `vehicle`: the basic data of the computation.
 void read_vehicle(const JsonPlace& place, const JsonValue& vehicle, InputData& in) {
-  in.vehicle = own_text(place.text(vehicle, "VOZIDLO"), kDesignationWidth);
-  in.engine = own_text(place.text(vehicle, "MOTOR"), kDesignationWidth);
-  in.gearbox = own_text(place.text(vehicle, "PREVODOVKA"), kDesignationWidth);
-  const std::string kind = utf8_to_cp1250(place.text(vehicle, "DRUH_MOTORU"));
+  in.vehicle = own_text(place.text(vehicle, json_key::VOZIDLO), kDesignationWidth);
+  in.engine = own_text(place.text(vehicle, json_key::MOTOR), kDesignationWidth);
+  in.gearbox = own_text(place.text(vehicle, json_key::PREVODOVKA), kDesignationWidth);
+  const std::string kind = utf8_to_cp1250(place.text(vehicle, json_key::DRUH_MOTORU));
   in.engine_kind = kind.empty() ? ' ' : kind[0];
-  for (auto [key, target] : {std::pair{"MM", &in.MM},
-                             {"NM", &in.NM},
-                             {"LW", &in.LW},
-                             {"NL", &in.NL},
-                             {"GP", &in.GP},
-                             {"GN", &in.GN},
-                             {"MS", &in.MS},
-                             {"DMD", &in.DMD},
-                             {"UIK", &in.UIK},
-                             {"DND", &in.DND},
-                             {"UIR", &in.UIR},
-                             {"RD", &in.RD},
-                             {"GK", &in.GK}})
+  for (auto [key, target] : {std::pair{json_key::MM, &in.MM},
+                             {json_key::NM, &in.NM},
+                             {json_key::LW, &in.LW},
+                             {json_key::NL, &in.NL},
+                             {json_key::GP, &in.GP},
+                             {json_key::GN, &in.GN},
+                             {json_key::MS, &in.MS},
+                             {json_key::DMD, &in.DMD},
+                             {json_key::UIK, &in.UIK},
+                             {json_key::DND, &in.DND},
+                             {json_key::UIR, &in.UIR},
+                             {json_key::RD, &in.RD},
+                             {json_key::GK, &in.GK}})
     *target = place.number(vehicle, key);
-  in.NS = place.whole(vehicle, "NS");
-  in.NP = place.whole(vehicle, "NP");
-  in.NZ = place.whole(vehicle, "NZ");
-  in.NC = place.whole(vehicle, "NC");
+  in.NS = place.whole(vehicle, json_key::NS);
+  in.NP = place.whole(vehicle, json_key::NP);
+  in.NZ = place.whole(vehicle, json_key::NZ);
+  in.NC = place.whole(vehicle, json_key::NC);
   in.levels = kLevels;
-  place.numbers(vehicle, "UIS", in.UIS, 3);
-  place.numbers(vehicle, "UIG", in.UIG, 1);
-  place.numbers(vehicle, "UID", in.UID, 2);
+  place.numbers(vehicle, json_key::UIS, in.UIS, 3);
+  place.numbers(vehicle, json_key::UIG, in.UIG, 1);
+  place.numbers(vehicle, json_key::UID, in.UID, 2);
 }
 
 // The member `special` of the request: the special requirements.
 void read_special(const JsonPlace& place, const JsonValue& special, InputData& in) {
-  in.FI = place.number(special, "FI");
-  in.LC = place.number(special, "LC");
-  in.unloaded_switch = place.whole(special, "EPSLC");
-  place.numbers(special, "W", in.W, 6);
+  in.FI = place.number(special, json_key::FI);
+  in.LC = place.number(special, json_key::LC);
+  in.unloaded_switch = place.whole(special, json_key::EPSLC);
+  place.numbers(special, json_key::W, in.W, 6);
 }
 
 // The aggregate, by the name the study gives it, as the result file names it.
 void read_aggregate(const JsonPlace& place, const JsonValue& request, InputData& in) {
-  const std::string aggregate = place.text(request, "aggregate");
+  const std::string aggregate = place.text(request, json_key::aggregate);
   AggregateFlags flags{};
   for (std::size_t k = 0; k < kAggregateKeywords.size(); ++k) {
     flags[k] = aggregate == kAggregateKeywords[k] ? 1 : 0;
@@ -481,26 +488,26 @@ void read_conditions(const JsonPlace& place, const JsonValue& request, ResultFil
     set.code = code;
     set.letter = condition_letter(code);
     set.name = condition_name(code, P);
-    if (code == 0 && request.contains("free_model")) {
-      const JsonPlace free_model = place.inside("free_model");
+    if (code == 0 && request.contains(json_key::free_model)) {
+      const JsonPlace free_model = place.inside(json_key::free_model);
       set.free_model = true;
-      free_model.numbers(request["free_model"], "BETA", set.BETA, 6);
-      free_model.numbers(request["free_model"], "GAMA", set.GAMA, 6);
-      free_model.numbers(request["free_model"], "DELTA", set.DELTA, 6);
+      free_model.numbers(request[json_key::free_model], json_key::BETA, set.BETA, 6);
+      free_model.numbers(request[json_key::free_model], json_key::GAMA, set.GAMA, 6);
+      free_model.numbers(request[json_key::free_model], json_key::DELTA, set.DELTA, 6);
     }
     return set;
   };
-  if (request.contains("mix")) {
-    const JsonValue mix = request["mix"];
+  if (request.contains(json_key::mix)) {
+    const JsonValue mix = request[json_key::mix];
     if (!mix.is_array()) throw Fault{"request.mix: neni seznam"};
     for (std::size_t k = 0; k < mix.size(); ++k) {
-      const JsonPlace use_place = place.item("mix", k);
+      const JsonPlace use_place = place.item(json_key::mix, k);
       const JsonValue use = mix[k];
-      file.mix_text += (file.mix_text.empty() ? "" : ", ") + use_place.text(use, "conditions") + ": " +
-                       percent_text(use_place.number(use, "weight")) + " %";
+      file.mix_text += (file.mix_text.empty() ? "" : ", ") + use_place.text(use, json_key::conditions) + ": " +
+                       percent_text(use_place.number(use, json_key::weight)) + " %";
     }
   } else {
-    const JsonValue codes = place.at(request, "condition_codes");
+    const JsonValue codes = place.at(request, json_key::condition_codes);
     if (!codes.is_array() || codes.size() != 2 || !codes[0].is_number_integer() || !codes[1].is_number_integer())
       throw Fault{"request.condition_codes: ocekavany dva kody"};
     const std::int16_t first = condition_code(codes[0]), second = condition_code(codes[1]);
@@ -512,45 +519,48 @@ void read_conditions(const JsonPlace& place, const JsonValue& request, ResultFil
 // The member `mix` of a computation: the weighted sum of its uses, a run or a list of them, and
 // the component lives under the mix.
 void read_mix(const JsonPlace& place, const JsonValue& mix, ResultFile& file) {
-  if (mix.contains("runs"))
-    append_runs(file.mix_runs, place, mix["runs"]);
+  if (mix.contains(json_key::runs))
+    append_runs(file.mix_runs, place, mix[json_key::runs]);
   else
     file.mix_runs.push_back(reduction_run(place, mix));
   for (ReductionRun& run : file.mix_runs) run.conditions = "mix";
-  if (mix.contains("components")) append_component_lives(file.components, place, mix["components"], "mix");
+  if (mix.contains(json_key::components))
+    append_component_lives(file.components, place, mix[json_key::components], "mix");
 }
 
 // The computation as the model of a result file.
 ResultFile computation_file(const JsonPlace& place, const JsonValue& computation) {
   ResultFile file;
   file.from_study = true;
-  file.computation =
-      computation.contains("n") && computation["n"].is_number_integer() ? computation["n"].get<int>() : 0;
-  const JsonValue request = place.at(computation, "request");
-  const JsonPlace request_place = place.inside("request");
-  file.source = request_place.text(request, "vehicle_file");
-  file.conditions = request_place.text(request, "conditions");
+  file.computation = computation.contains(json_key::n) && computation[json_key::n].is_number_integer()
+                         ? computation[json_key::n].get<int>()
+                         : 0;
+  const JsonValue request = place.at(computation, json_key::request);
+  const JsonPlace request_place = place.inside(json_key::request);
+  file.source = request_place.text(request, json_key::vehicle_file);
+  file.conditions = request_place.text(request, json_key::conditions);
   file.settings = settings_text(request);
-  read_vehicle(place.inside("vehicle"), place.at(computation, "vehicle"), file.input);
-  request_place.numbers(request, "path_shares", file.input.LAMD, 2);
-  read_special(request_place.inside("special"), request_place.at(request, "special"), file.input);
+  read_vehicle(place.inside(json_key::vehicle), place.at(computation, json_key::vehicle), file.input);
+  request_place.numbers(request, json_key::path_shares, file.input.LAMD, 2);
+  read_special(request_place.inside(json_key::special), request_place.at(request, json_key::special), file.input);
   read_aggregate(request_place, request, file.input);
   read_conditions(request_place, request, file);
 
-  if (computation.contains("warnings")) file.warnings = texts(place, computation, "warnings");
+  if (computation.contains(json_key::warnings)) file.warnings = texts(place, computation, json_key::warnings);
   // A recording counted beside the computation; documents without one have neither member.
-  for (const char* key : {"measured", "comparison"})
+  for (const char* key : {json_key::measured, json_key::comparison})
     if (computation.contains(key) && !computation[key].is_object()) throw place.fault(key, "neni objekt");
-  if (computation.contains("measured")) file.recording = recording(place.inside("measured"), computation["measured"]);
-  if (computation.contains("comparison"))
-    file.comparison = comparison(place.inside("comparison"), computation["comparison"]);
+  if (computation.contains(json_key::measured))
+    file.recording = recording(place.inside(json_key::measured), computation[json_key::measured]);
+  if (computation.contains(json_key::comparison))
+    file.comparison = comparison(place.inside(json_key::comparison), computation[json_key::comparison]);
 
-  const JsonValue runs = place.at(computation, "runs");
+  const JsonValue runs = place.at(computation, json_key::runs);
   if (!runs.is_array()) throw Fault{"runs: neni seznam"};
   append_runs(file.runs, place, runs);
-  if (computation.contains("components"))
-    append_component_lives(file.components, place, computation["components"], file.conditions);
-  if (computation.contains("mix")) read_mix(place.inside("mix"), computation["mix"], file);
+  if (computation.contains(json_key::components))
+    append_component_lives(file.components, place, computation[json_key::components], file.conditions);
+  if (computation.contains(json_key::mix)) read_mix(place.inside(json_key::mix), computation[json_key::mix], file);
   return file;
 }
 
@@ -559,7 +569,8 @@ ResultFile computation_file(const JsonPlace& place, const JsonValue& computation
 ComputationOutcome read_computation(const JsonValue& value, std::size_t index) {
   ComputationOutcome outcome;
   try {
-    outcome.file = computation_file(JsonPlace("computations[" + std::to_string(index) + "]"), value);
+    outcome.file =
+        computation_file(JsonPlace(std::string(json_key::computations) + "[" + std::to_string(index) + "]"), value);
   } catch (const Fault& fault) {
     outcome.fault = fault.message;
   } catch (const WrongKind&) {

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "json_value.hpp"
+#include "study/json_keys.hpp"
 #include "study_computation.hpp"
 
 namespace vorta::graf {
@@ -257,9 +258,11 @@ class StudyDocumentReader {
   // Is the key (its text with the quotes) "computations", once its escapes are read?
   bool is_computations(std::string_view key) {
     if (key.size() < 2) return false;
-    if (key.find('\\') == std::string_view::npos) return key == "\"computations\"";
+    if (key.find('\\') == std::string_view::npos)
+      return key.front() == '"' && key.back() == '"' && key.substr(1, key.size() - 2) == study::json_key::computations;
     std::string_view text;
-    return parser_.parse(key.data(), key.size()).get(text) == simdjson::SUCCESS && text == "computations";
+    return parser_.parse(key.data(), key.size()).get(text) == simdjson::SUCCESS &&
+           text == study::json_key::computations;
   }
 
   // The member `computations` begins: the last member of the name counts.
@@ -328,11 +331,17 @@ class StudyDocumentReader {
   std::size_t index_ = 0;
 };
 
+// The text after a UTF-8 byte order mark, which an editor of Windows may put before a document.
+std::string_view after_byte_order_mark(std::string_view text) {
+  return text.starts_with("\xEF\xBB\xBF") ? text.substr(3) : text;
+}
+
 }  // namespace
 
 bool looks_like_json(std::string_view text) {
-  const auto first = text.find_first_not_of(" \t\r\n");
-  return first != std::string_view::npos && text[first] == '{';
+  const std::string_view content = after_byte_order_mark(text);
+  const auto first = content.find_first_not_of(" \t\r\n");
+  return first != std::string_view::npos && content[first] == '{';
 }
 
 StudyOutcome parse_study_text(std::string_view text) { return StudyDocumentReader(text).read(); }
@@ -341,9 +350,10 @@ InputOutcome read_input(const std::filesystem::path& path) {
   InputOutcome outcome;
   InputFile file;
   if (!file.open(path, outcome.error)) return outcome;
-  // The kind of input is told by its first character other than a blank.
+  // The kind of input is told by its first character other than a blank (after a byte order mark).
   std::string text;
-  while (text.find_first_not_of(" \t\r\n") == std::string::npos && file.read(text, 1 << 16)) {
+  while ((text.size() < 3 || after_byte_order_mark(text).find_first_not_of(" \t\r\n") == std::string::npos) &&
+         file.read(text, 1 << 16)) {
   }
   if (file.failed()) {
     outcome.error = file.error();

@@ -12,6 +12,7 @@
 #include <cerrno>
 #include <cstring>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <nlohmann/json.hpp>
@@ -260,6 +261,40 @@ TEST(CalcStudySafety, ThreadsMemoryAndDescriptorsStayBounded) {
                       " --print 'tisk/{n}.txt' --json out.json");
   EXPECT_EQ(files.exit_code, 0) << files.err;
   EXPECT_TRUE(fs::exists(dir / "tisk/300.txt"));
+  EXPECT_TRUE(leftovers(dir).empty());
+  fs::remove_all(dir);
+}
+
+// A thread the system cannot start (each would need more address space than is left) or memory
+// that runs out ends the study with a message and exit status 1, not an abort, and its
+// temporaries, lock and the folder it made go with it. A study of one computation runs on the
+// program's own thread and still finishes under the same limits.
+TEST(CalcStudySafety, NoMemoryOrThreadEndsTheStudyWithAMessage) {
+#if defined(__SANITIZE_ADDRESS__)
+  GTEST_SKIP() << "AddressSanitizer reserves more address space than the limit leaves";
+#endif
+  if (std::thread::hardware_concurrency() < 2) GTEST_SKIP() << "the study needs two processors to start a thread";
+  // A stack of 1 GB for every thread started, in 200 MB of address space.
+  if (run_in(fs::temp_directory_path(), "ulimit -s 1000000").exit_code != 0)
+    GTEST_SKIP() << "the stack limit cannot be raised to 1 GB";
+  const fs::path dir = work_folder("no-memory");
+  const std::string limits = "ulimit -s 1000000 && ulimit -v 200000 && ";
+  const Outcome one = run_in(dir, limits + kCalc + " tahac-16s.dat -c 11 --json one.json");
+  ASSERT_EQ(one.exit_code, 0) << one.err;
+
+  write_text(dir / "study.json", "OLD JSON");
+  const Outcome o = run_in(dir, limits + kCalc +
+                                    " tahac-16s.dat -c 11 -c 12 -c 13 -j 2 --json study.json --csv tables "
+                                    "--print 'p-{n}.txt'");
+  EXPECT_EQ(o.exit_code, 1) << o.err;
+  const std::string err = after_notices(o.err);
+  EXPECT_TRUE(err.starts_with("vorta-calc: nelze spustit vlakno (") ||
+              err.starts_with("vorta-calc: nedostatek pameti ("))
+      << o.err;
+  EXPECT_EQ(count(err, "\n"), 1u) << o.err;
+  EXPECT_EQ(read_text(dir / "study.json"), "OLD JSON");
+  EXPECT_FALSE(fs::exists(dir / "tables"));
+  EXPECT_FALSE(fs::exists(dir / "p-1.txt"));
   EXPECT_TRUE(leftovers(dir).empty());
   fs::remove_all(dir);
 }

@@ -69,6 +69,59 @@ TEST(GrafProgram, WritesThePageAndTheCsvFilesWhereAsked) {
   fs::remove_all(folder);
 }
 
+// A page or CSV table nobody may write is refused, the old file whole, unless
+// --replace-read-only asks for it to be replaced; the replaced file keeps its mode.
+TEST(GrafProgram, ReadOnlyOutputsAreReplacedOnlyWhenAsked) {
+  const fs::path folder = fresh_folder("read-only");
+  fs::copy_file(data_file("free_model"), folder / "range.txt");
+  const fs::path page = folder / "range.html", table = folder / "tables" / "range_stages_run1.csv";
+  fs::create_directory(folder / "tables");
+  const auto read_only = fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read;
+  for (const fs::path& output : {page, table}) {
+    SCOPED_TRACE(output.filename().string());
+    fs::remove(page);
+    fs::remove(table);
+    write_text(output, "old");
+    fs::permissions(output, read_only);
+    const Outcome refused = graf(folder, "range.txt --csv tables");
+    EXPECT_EQ(refused.status, 1);
+    EXPECT_NE(refused.err.find("soubor " + fs::relative(output, folder).string() +
+                               " nelze zapsat: je jen pro cteni (prepise jej volba --replace-read-only)"),
+              std::string::npos)
+        << refused.err;
+    EXPECT_EQ(read_text(output), "old");
+
+    const Outcome replaced = graf(folder, "range.txt --csv tables --replace-read-only");
+    EXPECT_EQ(replaced.status, 0) << replaced.err;
+    EXPECT_NE(read_text(output), "old");
+    EXPECT_EQ(fs::status(output).permissions(), read_only);
+  }
+  fs::remove_all(folder);
+}
+
+// Memory that runs out ends the program with a message and exit status 1, not an abort, and
+// leaves no page and no temporary: an input of 60 MB (the largest it reads is 64 MiB) is read
+// whole as a result file in 40 MB of address space, where the program itself starts.
+TEST(GrafProgram, NoMemoryEndsTheProgramWithAMessage) {
+#if defined(__SANITIZE_ADDRESS__)
+  GTEST_SKIP() << "AddressSanitizer reserves more address space than the limit leaves";
+#endif
+  const fs::path folder = fresh_folder("no-memory");
+  const std::string program = shell_quoted(test::graf_binary());
+  ASSERT_EQ(run_command("cd " + shell_quoted(folder.string()) + " && truncate -s 60M huge.txt && ulimit -v 40000 && " +
+                        program + " --help > .out 2> .err"),
+            0)
+      << read_text(folder / ".err");
+  EXPECT_EQ(run_command("cd " + shell_quoted(folder.string()) + " && ulimit -v 40000 && " + program +
+                        " huge.txt > .out 2> .err"),
+            1);
+  EXPECT_TRUE(read_text(folder / ".err").starts_with("vorta-graf: nedostatek pameti (")) << read_text(folder / ".err");
+  fs::remove(folder / ".out");
+  fs::remove(folder / ".err");
+  EXPECT_EQ(names_in(folder), (std::vector<std::string>{"huge.txt"}));
+  fs::remove_all(folder);
+}
+
 TEST(GrafProgram, HelpShowsTheUsage) {
   const fs::path folder = fresh_folder("help");
   for (const char* option : {"--help", "-h"}) {

@@ -83,6 +83,25 @@ TEST(GrafStudy, BothReadersNameTheConditionsAlike) {
   fs::remove_all(folder);
 }
 
+// A document saved by an editor that puts a UTF-8 byte order mark before it is still a JSON
+// document, alone and with blanks after the mark, read and drawn as the document itself.
+TEST(GrafStudy, AByteOrderMarkBeforeTheDocumentIsSkipped) {
+  const fs::path folder = samples("study-mark");
+  ASSERT_EQ(in_folder(folder, calc() + " tahac-16s.dat -c 13 --json s.json"), 0);
+  const std::string text = read_text(folder / "s.json");
+  for (const std::string& head : {std::string("\xEF\xBB\xBF"), std::string("\xEF\xBB\xBF \r\n")}) {
+    testing::write_text(folder / "m.json", head + text);
+    EXPECT_TRUE(looks_like_json(head + text));
+    const InputOutcome marked = read_input(folder / "m.json");
+    ASSERT_TRUE(marked.ok) << marked.error.message;
+    ASSERT_EQ(marked.computations.size(), 1u);
+    EXPECT_TRUE(marked.computations[0].from_study);
+    ASSERT_EQ(in_folder(folder, graf() + " m.json"), 0) << read_text(folder / "err.txt");
+    EXPECT_TRUE(fs::exists(folder / "m.html"));
+  }
+  fs::remove_all(folder);
+}
+
 TEST(GrafStudy, ThreeAxleRatiosMakeOneComparisonPage) {
   const fs::path folder = samples("study-compare");
   ASSERT_EQ(in_folder(folder, calc() + " tahac-16s.dat -c 11 --vary UIK=3.42,3.73,4.11 --json uik.json"), 0);

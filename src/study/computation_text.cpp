@@ -15,6 +15,7 @@
 #include "compute/trip_values.hpp"
 #include "format/charset.hpp"
 #include "report/report_common.hpp"
+#include "study/json_keys.hpp"
 #include "study/number_text.hpp"
 #include "study/output_columns.hpp"
 #include "study/text_buffer.hpp"
@@ -161,79 +162,89 @@ void settings_object(JsonText& j, std::string_view name,
 
 void request_json(JsonText& j, const Planned& p, const Computation& c) {
   const Request& r = p.request;
-  j.key("request").begin('{');
-  member(j, "vehicle_file", std::string_view(p.vehicle_file));
-  member(j, "conditions", std::string_view(p.conditions_text));
+  j.key(json_key::request).begin('{');
+  member(j, json_key::vehicle_file, std::string_view(p.vehicle_file));
+  member(j, json_key::conditions, std::string_view(p.conditions_text));
   if (p.uses.empty()) {
-    j.key("condition_codes").integers({r.conditions.S[0], r.conditions.S[1]});
+    j.key(json_key::condition_codes).integers({r.conditions.S[0], r.conditions.S[1]});
   } else {
-    j.key("mix").begin('[');
+    j.key(json_key::mix).begin('[');
     for (const PlannedUse& use : p.uses) {
       j.element();
       j.begin('{');
-      member(j, "conditions", std::string_view(use.conditions_text));
-      j.key("weight");
+      member(j, json_key::conditions, std::string_view(use.conditions_text));
+      j.key(json_key::weight);
       char buffer[kMaxNumberText];
       j.raw(std::string_view(buffer, std::to_chars(buffer, buffer + sizeof buffer, use.weight).ptr));
       j.end('}');
     }
     j.end(']');
   }
-  member(j, "aggregate", std::string_view(p.aggregate));
-  member_numbers(j, "path_shares", c.special.LAMD);
+  member(j, json_key::aggregate, std::string_view(p.aggregate));
+  member_numbers(j, json_key::path_shares, c.special.LAMD);
   const SpecialRequirements& s = r.special;
-  j.key("special").begin('{');
-  member(j, "LC", s.LC);
-  member(j, "ZPAT", s.ZPAT);
-  member(j, "PLIZ", s.PLIZ);
-  member(j, "FI", s.FI);
-  member_numbers(j, "W", s.W);
-  member(j, "EPSLC", static_cast<int>(s.respect_unloaded));
+  j.key(json_key::special).begin('{');
+  member(j, json_key::LC, s.LC);
+  member(j, json_key::ZPAT, s.ZPAT);
+  member(j, json_key::PLIZ, s.PLIZ);
+  member(j, json_key::FI, s.FI);
+  member_numbers(j, json_key::W, s.W);
+  member(j, json_key::EPSLC, static_cast<int>(s.respect_unloaded));
   // Per gearbox speed of the record, as set; the values per stage of the list are in the runs.
   const auto speeds = static_cast<std::size_t>(std::clamp<int>(r.data.NR, 0, kMaxStages));
-  member_numbers(j, "NY", std::span(s.NY).first(speeds));
-  member_numbers(j, "TR", std::span(s.TR).first(speeds));
-  member_numbers(j, "ETA", std::span(s.ETA).first(speeds));
+  member_numbers(j, json_key::NY, std::span(s.NY).first(speeds));
+  member_numbers(j, json_key::TR, std::span(s.TR).first(speeds));
+  member_numbers(j, json_key::ETA, std::span(s.ETA).first(speeds));
   j.end('}');
   if (r.conditions.S[0] == 0) {
-    j.key("free_model").begin('{');
-    member_numbers(j, "BETA", r.conditions.BETA);
-    member_numbers(j, "GAMA", r.conditions.GAMA);
-    member_numbers(j, "DELTA", r.conditions.DELTA);
+    j.key(json_key::free_model).begin('{');
+    member_numbers(j, json_key::BETA, r.conditions.BETA);
+    member_numbers(j, json_key::GAMA, r.conditions.GAMA);
+    member_numbers(j, json_key::DELTA, r.conditions.DELTA);
     j.end('}');
   }
-  settings_object(j, "set", p.settings);
-  settings_object(j, "data", p.data);
+  settings_object(j, json_key::set, p.settings);
+  settings_object(j, json_key::data, p.data);
   j.end('}');
 }
 
 void vehicle_json(JsonText& j, const BasicData& d) {
-  j.key("vehicle").begin('{');
-  member(j, "VOZIDLO", std::string_view(utf8(d.VOZIDLO)));
-  member(j, "MOTOR", std::string_view(utf8(d.MOTOR)));
-  member(j, "PREVODOVKA", std::string_view(utf8(d.PREVODOVKA)));
-  member(j, "DRUH_MOTORU", std::string_view(cp1250_to_utf8(std::string_view(&d.DRUH_MOTORU, 1))));
-  for (auto [name, value] :
-       {std::pair{"MM", d.MM}, {"NM", d.NM}, {"LW", d.LW}, {"NL", d.NL}, {"GP", d.GP}, {"GN", d.GN}, {"MS", d.MS}})
+  j.key(json_key::vehicle).begin('{');
+  member(j, json_key::VOZIDLO, std::string_view(utf8(d.VOZIDLO)));
+  member(j, json_key::MOTOR, std::string_view(utf8(d.MOTOR)));
+  member(j, json_key::PREVODOVKA, std::string_view(utf8(d.PREVODOVKA)));
+  member(j, json_key::DRUH_MOTORU, std::string_view(cp1250_to_utf8(std::string_view(&d.DRUH_MOTORU, 1))));
+  for (auto [name, value] : {std::pair{json_key::MM, d.MM},
+                             {json_key::NM, d.NM},
+                             {json_key::LW, d.LW},
+                             {json_key::NL, d.NL},
+                             {json_key::GP, d.GP},
+                             {json_key::GN, d.GN},
+                             {json_key::MS, d.MS}})
     member(j, name, value);
-  member_numbers(j, "UIS", std::span(d.UIS).first(3));
-  member(j, "NS", static_cast<int>(d.NS));
-  member(j, "NP", static_cast<int>(d.NP));
-  member(j, "NZ", static_cast<int>(d.NZ));
-  member(j, "NC", static_cast<int>(d.NC));
-  member_numbers(j, "UIG", std::span(d.UIG).first(static_cast<std::size_t>(std::clamp<int>(d.NR, 0, kMaxRatios))));
-  member_numbers(j, "UID", std::span(d.UID).first(2));
-  for (auto [name, value] :
-       {std::pair{"DMD", d.DMD}, {"UIK", d.UIK}, {"DND", d.DND}, {"UIR", d.UIR}, {"RD", d.RD}, {"GK", d.GK}})
+  member_numbers(j, json_key::UIS, std::span(d.UIS).first(3));
+  member(j, json_key::NS, static_cast<int>(d.NS));
+  member(j, json_key::NP, static_cast<int>(d.NP));
+  member(j, json_key::NZ, static_cast<int>(d.NZ));
+  member(j, json_key::NC, static_cast<int>(d.NC));
+  member_numbers(j, json_key::UIG,
+                 std::span(d.UIG).first(static_cast<std::size_t>(std::clamp<int>(d.NR, 0, kMaxRatios))));
+  member_numbers(j, json_key::UID, std::span(d.UID).first(2));
+  for (auto [name, value] : {std::pair{json_key::DMD, d.DMD},
+                             {json_key::UIK, d.UIK},
+                             {json_key::DND, d.DND},
+                             {json_key::UIR, d.UIR},
+                             {json_key::RD, d.RD},
+                             {json_key::GK, d.GK}})
     member(j, name, value);
   j.end('}');
 }
 
 void trip_json(JsonText& j, std::string_view name, float time_s, float distance_km, float speed_kmh) {
   j.key(name).begin('{');
-  member(j, "time_s", time_s);
-  member(j, "distance_km", distance_km);
-  member(j, "speed_kmh", speed_kmh);
+  member(j, json_key::time_s, time_s);
+  member(j, json_key::distance_km, distance_km);
+  member(j, json_key::speed_kmh, speed_kmh);
   j.end('}');
 }
 
@@ -529,24 +540,24 @@ class Renderer {
     reserve();
     if (json_) {
       j_.begin('{');
-      member(j_, "n", p_.n);
+      member(j_, json_key::n, p_.n);
       request_json(j_, p_, c);
       vehicle_json(j_, p_.request.data);
-      j_.key("notices").begin('[');
+      j_.key(json_key::notices).begin('[');
       for (const std::string& notice : c.notices) {
         j_.element();
         j_.value(std::string_view(cp1250_to_utf8(std::string_view(notice).substr(notice.empty() ? 0 : 1))));
       }
       j_.end(']');
-      j_.key("warnings").begin('[');
+      j_.key(json_key::warnings).begin('[');
       for (const PlausibilityWarning& warning : done_.warnings) {
         j_.element();
         j_.value(std::string_view(warning.text));
       }
       j_.end(']');
-      j_.key("units");
+      j_.key(json_key::units);
       t_.json.put(units_text());
-      j_.key("runs").begin('[');
+      j_.key(json_key::runs).begin('[');
     }
     if (done_.uses.empty()) {
       for (const RunResults& run : c.runs)
@@ -560,7 +571,7 @@ class Renderer {
       j_.end(']');
       if (c.combined && done_.uses.empty()) {
         const CombinedTrip trip = combined_trip(c.TSUM, c.special.LC);
-        trip_json(j_, "combined_trip", trip.time_s, trip.distance_km, trip.speed_kmh);
+        trip_json(j_, json_key::combined_trip, trip.time_s, trip.distance_km, trip.speed_kmh);
       }
       if (!done_.components.empty() || p_.components != nullptr) components_json(false);
     }
@@ -619,8 +630,8 @@ class Renderer {
       j_.element();
       j_.begin('{');
       if (weight != nullptr) {
-        member(j_, "conditions", conditions);
-        j_.key("weight");
+        member(j_, json_key::conditions, conditions);
+        j_.key(json_key::weight);
         append_double(t_.json, *weight, '.');
       }
     }
@@ -753,13 +764,13 @@ class Renderer {
     const MixedRuns& m = *done_.mix;
     const Computation& c = done_.computation;
     if (json_) {
-      j_.key("mix").begin('{');
-      j_.key("sets").begin('[');
+      j_.key(json_key::mix).begin('{');
+      j_.key(json_key::sets).begin('[');
       for (const PlannedUse& use : p_.uses) {
         j_.element();
         j_.begin('{');
-        member(j_, "conditions", std::string_view(use.conditions_text));
-        j_.key("weight");
+        member(j_, json_key::conditions, std::string_view(use.conditions_text));
+        j_.key(json_key::weight);
         append_double(t_.json, use.weight, '.');
         j_.end('}');
       }
@@ -776,13 +787,13 @@ class Renderer {
     if (json_ && m.runs.size() > 1) {
       const bool csv = csv_;
       csv_ = false;  // the rows are written above
-      j_.key("runs").begin('[');
+      j_.key(json_key::runs).begin('[');
       for (const RunResults& run : m.runs) whole_run(c, run, "mix", nullptr);
       j_.end(']');
       csv_ = csv;
       if (m.combined) {
         const CombinedTrip trip = combined_trip(m.TSUM, c.special.LC);
-        trip_json(j_, "combined_trip", trip.time_s, trip.distance_km, trip.speed_kmh);
+        trip_json(j_, json_key::combined_trip, trip.time_s, trip.distance_km, trip.speed_kmh);
       }
     }
     if (json_) {
@@ -792,7 +803,7 @@ class Renderer {
   }
 
   void components_json(bool of_mix) {
-    j_.key("components").begin('[');
+    j_.key(json_key::components).begin('[');
     for (const ComponentResult& result : done_.components) {
       if ((result.use < 0) != of_mix) continue;
       std::optional<std::string_view> conditions;
@@ -875,7 +886,7 @@ class Renderer {
   void measured_json(const MeasuredResult& m, const std::vector<const RunResults*>& model) {
     RowTexts texts, run_texts;
     texts.fill(measured_columns(), MeasuredRow{m});
-    j_.key("measured").begin('{');
+    j_.key(json_key::measured).begin('{');
     int nested = 0;
     json_members(j_, measured_columns(), texts, [&] {
       j_.begin('[');
@@ -883,10 +894,10 @@ class Renderer {
         for (const RecordingGap& gap : m.gaps) {
           j_.element();
           j_.begin('{');
-          member(j_, "line", static_cast<int>(gap.line));
-          j_.key("from_s");
+          member(j_, json_key::line, static_cast<int>(gap.line));
+          j_.key(json_key::from_s);
           append_double(t_.json, gap.from_s, '.');
-          j_.key("to_s");
+          j_.key(json_key::to_s);
           append_double(t_.json, gap.to_s, '.');
           j_.end('}');
         }
@@ -942,12 +953,12 @@ class Renderer {
       return value;
     };
     for (std::size_t l = 0; l < kLevels; ++l)
-      each(ComparisonRow{0, "total", "cycles", static_cast<double>(l + 1), nullopt,
+      each(ComparisonRow{0, "total", json_key::cycles, static_cast<double>(l + 1), nullopt,
                          m.levels_compared ? Value(as_written(m.measured_total[l])) : nullopt,
                          as_written(m.synthesised_total[l])});
     if (!m.torques_at.empty())
       for (std::size_t k = 0; k < kExponents; ++k)
-        each(ComparisonRow{0, "total", "MI", static_cast<double>(k + 1), nullopt, as_written(m.MI_measured[k]),
+        each(ComparisonRow{0, "total", json_key::MI, static_cast<double>(k + 1), nullopt, as_written(m.MI_measured[k]),
                            as_written(m.MI_synthesised[k])});
     for (std::size_t r = 0; r < m.runs.size() && r < model.size(); ++r) {
       const MeasuredRun& run = m.runs[r];
@@ -957,19 +968,20 @@ class Renderer {
         const auto s = static_cast<std::size_t>(i);
         const std::string_view label = trimmed_stage_label(run.drive.labels[s]);
         const int n = run.drive.run;
-        each(ComparisonRow{n, label, "time_share", nullopt, nullopt, known(run.time_share[s]),
+        each(ComparisonRow{n, label, json_key::time_share, nullopt, nullopt, known(run.time_share[s]),
                            as_written(synthesised.TAU[s])});
-        each(ComparisonRow{n, label, "C", nullopt, nullopt, known(run.drive.C[s]), as_written(synthesised.C[s])});
+        each(ComparisonRow{n, label, json_key::C, nullopt, nullopt, known(run.drive.C[s]),
+                           as_written(synthesised.C[s])});
         for (std::size_t k = 0; k < kExponents; ++k)
-          each(ComparisonRow{n, label, "MI", static_cast<double>(k + 1), nullopt, known(run.drive.MI[s][k]),
+          each(ComparisonRow{n, label, json_key::MI, static_cast<double>(k + 1), nullopt, known(run.drive.MI[s][k]),
                              as_written(synthesised.MI[s][k])});
         for (std::size_t l = 0; l < kLevels; ++l)
-          each(ComparisonRow{n, label, "cycles", static_cast<double>(l + 1), nullopt, known(run.drive.cycles[s + 1][l]),
-                             as_written(synthesised.cycles[s + 1][l])});
+          each(ComparisonRow{n, label, json_key::cycles, static_cast<double>(l + 1), nullopt,
+                             known(run.drive.cycles[s + 1][l]), as_written(synthesised.cycles[s + 1][l])});
       }
     }
     for (const MeasuredComponent& component : m.components)
-      each(ComparisonRow{0, "total", "damage", nullopt, std::string_view(component.declared->component.name),
+      each(ComparisonRow{0, "total", json_key::damage, nullopt, std::string_view(component.declared->component.name),
                          component.measured, component.synthesised});
   }
 
@@ -986,7 +998,7 @@ class Renderer {
   void side_by_side(std::span<const ComparisonRow> group) {
     const bool list = group.front().index.has_value();
     j_.begin('{');
-    for (const char* which : {"measured", "synthesised", "ratio"}) {
+    for (const char* which : {json_key::measured, json_key::synthesised, json_key::ratio}) {
       j_.key(which);
       if (list) t_.json.put('[');
       for (std::size_t n = 0; n < group.size(); ++n) {
@@ -1006,25 +1018,25 @@ class Renderer {
     auto group_end = [&](std::size_t from) {
       std::size_t to = from + 1;
       while (to < rows.size() && rows[to].run == rows[from].run && rows[to].stage == rows[from].stage &&
-             rows[to].quantity == rows[from].quantity && rows[to].quantity != "damage")
+             rows[to].quantity == rows[from].quantity && rows[to].quantity != json_key::damage)
         ++to;
       return to;
     };
-    j_.key("comparison").begin('{');
-    member(j_, "torques_at", std::string_view(m.torques_at));
+    j_.key(json_key::comparison).begin('{');
+    member(j_, json_key::torques_at, std::string_view(m.torques_at));
     std::size_t at = 0;
-    while (at < rows.size() && rows[at].run == 0 && rows[at].quantity != "damage") {
+    while (at < rows.size() && rows[at].run == 0 && rows[at].quantity != json_key::damage) {
       const std::size_t end = group_end(at);
-      j_.key(rows[at].quantity == "cycles" ? "levels" : rows[at].quantity);
+      j_.key(rows[at].quantity == json_key::cycles ? json_key::levels : rows[at].quantity);
       side_by_side(rows.subspan(at, end - at));
       at = end;
     }
-    j_.key("stages").begin('[');
+    j_.key(json_key::stages).begin('[');
     while (at < rows.size() && rows[at].run != 0) {
       j_.element();
       j_.begin('{');
-      member(j_, "run", rows[at].run);
-      member(j_, "label", rows[at].stage);
+      member(j_, json_key::run, rows[at].run);
+      member(j_, json_key::label, rows[at].stage);
       const int run = rows[at].run;
       const std::string_view stage = rows[at].stage;
       while (at < rows.size() && rows[at].run == run && rows[at].stage == stage) {
@@ -1036,12 +1048,12 @@ class Renderer {
       j_.end('}');
     }
     j_.end(']');
-    j_.key("components").begin('[');
+    j_.key(json_key::components).begin('[');
     for (; at < rows.size(); ++at) {
       j_.element();
       j_.begin('{');
-      member(j_, "name", *rows[at].component);
-      j_.key("damage");
+      member(j_, json_key::name, *rows[at].component);
+      j_.key(json_key::damage);
       side_by_side(rows.subspan(at, 1));
       j_.end('}');
     }
@@ -1109,9 +1121,15 @@ std::string csv_header(CsvTable table, const CsvStyle& style, std::span<const st
 }
 
 std::string json_document_head() {
-  std::string head = "{\n \"program\": \"";
+  std::string head = "{\n \"";
+  head += json_key::program;
+  head += "\": \"";
   head += kProgram;
-  head += "\",\n \"version\": \"" VORTA_VERSION "\",\n \"computations\": [";
+  head += "\",\n \"";
+  head += json_key::version;
+  head += "\": \"" VORTA_VERSION "\",\n \"";
+  head += json_key::computations;
+  head += "\": [";
   return head;
 }
 

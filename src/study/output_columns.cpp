@@ -6,6 +6,7 @@
 
 #include "input/basic_data_fields.hpp"
 #include "report/report_common.hpp"
+#include "study/json_keys.hpp"
 
 namespace vorta::study {
 
@@ -39,37 +40,37 @@ const Column<KeyRow> kKey[] = {
 // of their own there.
 using R = RunRow;
 const Column<RunRow> kRun[] = {
-    {.json = "run", .csv = "run", .kind = Integer, .key = true,
+    {.json = json_key::run, .csv = "run", .kind = Integer, .key = true,
      .value = [](const R& r) { return static_cast<float>(r.run.run); }},
-    {.json = "KRED", .csv = "KRED", .kind = Integer,
+    {.json = json_key::KRED, .csv = "KRED", .kind = Integer,
      .value = [](const R& r) { return static_cast<float>(r.computation.stages.KRED); }},
-    {.json = "NRED", .csv = "NRED", .kind = Integer,
+    {.json = json_key::NRED, .csv = "NRED", .kind = Integer,
      .value = [](const R& r) { return static_cast<float>(r.computation.stages.NRED); }},
-    {.json = "path_share", .csv = "path_share",
+    {.json = json_key::path_share, .csv = "path_share",
      .value = [](const R& r) { return r.computation.special.LAMD[static_cast<std::size_t>(r.run.run - 1)]; }},
-    {.json = "stages", .kind = Rows},
-    {.json = "TAUC", .csv = "TAUC", .object = "summary", .value = [](const R& r) { return r.run.TAUC; }},
-    {.json = "LAMC", .csv = "LAMC", .object = "summary", .value = [](const R& r) { return r.run.LAMC; }},
-    {.json = "NYC", .csv = "NYC", .object = "summary", .value = [](const R& r) { return r.run.NYC; }},
-    {.json = "DZETC", .csv = "DZETC", .object = "summary", .value = [](const R& r) { return r.run.DZETC; }},
-    {.json = "NRAZC", .csv = "NRAZC_per_100km", .kind = Integer, .object = "summary",
+    {.json = json_key::stages, .kind = Rows},
+    {.json = json_key::TAUC, .csv = "TAUC", .object = json_key::summary, .value = [](const R& r) { return r.run.TAUC; }},
+    {.json = json_key::LAMC, .csv = "LAMC", .object = json_key::summary, .value = [](const R& r) { return r.run.LAMC; }},
+    {.json = json_key::NYC, .csv = "NYC", .object = json_key::summary, .value = [](const R& r) { return r.run.NYC; }},
+    {.json = json_key::DZETC, .csv = "DZETC", .object = json_key::summary, .value = [](const R& r) { return r.run.DZETC; }},
+    {.json = json_key::NRAZC, .csv = "NRAZC_per_100km", .kind = Integer, .object = json_key::summary,
      .value = [](const R& r) { return static_cast<float>(r.run.NRAZC); }},
-    {.json = "PDR", .csv = "PDR", .object = "summary", .value = [](const R& r) { return r.run.PDR; }},
-    {.json = "ETAC", .csv = "ETAC", .object = "summary", .value = [](const R& r) { return r.run.ETAC; }},
-    {.json = "EPSLC", .csv = "EPSLC", .object = "summary", .value = [](const R& r) { return r.run.EPSLC; }},
-    {.json = "CC", .csv = "CC", .object = "summary", .value = [](const R& r) { return r.run.CC; }},
-    {.json = "MIS", .csv = "MIS", .unit = "1 (x MM)", .count = kExponents, .object = "summary",
+    {.json = json_key::PDR, .csv = "PDR", .object = json_key::summary, .value = [](const R& r) { return r.run.PDR; }},
+    {.json = json_key::ETAC, .csv = "ETAC", .object = json_key::summary, .value = [](const R& r) { return r.run.ETAC; }},
+    {.json = json_key::EPSLC, .csv = "EPSLC", .object = json_key::summary, .value = [](const R& r) { return r.run.EPSLC; }},
+    {.json = json_key::CC, .csv = "CC", .object = json_key::summary, .value = [](const R& r) { return r.run.CC; }},
+    {.json = json_key::MIS, .csv = "MIS", .unit = "1 (x MM)", .count = kExponents, .object = json_key::summary,
      .values = [](const R& r, float* v) { std::ranges::copy(r.run.MIS, v); }},
-    {.json = "ratio_range", .csv = "ratio_range", .object = "summary",
+    {.json = json_key::ratio_range, .csv = "ratio_range", .object = json_key::summary,
      .value = [](const R& r) { return report::ratio_range(r.computation.data); }},
-    {.json = "levels", .unit = "1 (x MM)", .count = kLevelCount,
+    {.json = json_key::levels, .unit = "1 (x MM)", .count = kLevelCount,
      .values = [](const R&, float* v) { std::ranges::copy(level_torques(), v); }},
-    {.json = "total_cycles", .unit = "engine revolutions", .count = kLevelCount,
+    {.json = json_key::total_cycles, .unit = "engine revolutions", .count = kLevelCount,
      .values = [](const R& r, float* v) { std::ranges::copy(r.run.cycles[0], v); }},
-    {.json = "time_s", .csv = "time_s", .unit = "s", .object = "trip", .value = [](const R& r) { return r.run.time_s; }},
-    {.json = "distance_km", .csv = "distance_km", .unit = "km", .object = "trip",
+    {.json = json_key::time_s, .csv = "time_s", .unit = "s", .object = json_key::trip, .value = [](const R& r) { return r.run.time_s; }},
+    {.json = json_key::distance_km, .csv = "distance_km", .unit = "km", .object = json_key::trip,
      .value = [](const R& r) { return r.run.distance_km; }},
-    {.json = "speed_kmh", .csv = "speed_kmh", .unit = "km/h", .object = "trip",
+    {.json = json_key::speed_kmh, .csv = "speed_kmh", .unit = "km/h", .object = json_key::trip,
      .value = [](const R& r) { return r.run.speed_kmh; }},
 };
 
@@ -77,26 +78,26 @@ const Column<RunRow> kRun[] = {
 using S = StageRow;
 const Column<StageRow> kStage[] = {
     {.csv = "stage", .kind = Integer, .key = true, .value = [](const S& s) { return static_cast<float>(s.stage + 1); }},
-    {.json = "label", .csv = "label", .kind = Text, .key = true, .stage_label = true,
+    {.json = json_key::label, .csv = "label", .kind = Text, .key = true, .stage_label = true,
      .text = [](const S& s) { return some(trimmed_stage_label(s.run.labels[s.stage])); }},
-    {.json = "TAU", .csv = "TAU", .unit = "1", .value = [](const S& s) { return s.run.TAU[s.stage]; }},
-    {.json = "LAM", .csv = "LAM", .unit = "1", .value = [](const S& s) { return s.run.LAM[s.stage]; }},
-    {.json = "NY", .csv = "NY", .unit = "1 (x NL)", .value = [](const S& s) { return s.run.NYR[s.stage]; }},
-    {.json = "DZETA", .csv = "DZETA", .unit = "1 (x MM)", .value = [](const S& s) { return s.run.DZETA[s.stage]; }},
-    {.json = "NRAZ", .csv = "NRAZ_per_100km", .unit = "1/100 km", .kind = Integer,
+    {.json = json_key::TAU, .csv = "TAU", .unit = "1", .value = [](const S& s) { return s.run.TAU[s.stage]; }},
+    {.json = json_key::LAM, .csv = "LAM", .unit = "1", .value = [](const S& s) { return s.run.LAM[s.stage]; }},
+    {.json = json_key::NY, .csv = "NY", .unit = "1 (x NL)", .value = [](const S& s) { return s.run.NYR[s.stage]; }},
+    {.json = json_key::DZETA, .csv = "DZETA", .unit = "1 (x MM)", .value = [](const S& s) { return s.run.DZETA[s.stage]; }},
+    {.json = json_key::NRAZ, .csv = "NRAZ_per_100km", .unit = "1/100 km", .kind = Integer,
      .value = [](const S& s) { return static_cast<float>(s.run.NRAZ[s.stage]); }},
-    {.json = "TR", .csv = "TR_s", .unit = "s", .value = [](const S& s) { return s.computation.special.TR[s.stage]; }},
-    {.json = "ETA", .csv = "ETA", .unit = "1", .value = [](const S& s) { return s.computation.special.ETA[s.stage]; }},
-    {.json = "PSI", .csv = "PSI", .unit = "1", .value = [](const S& s) { return s.run.PSI[s.stage]; }},
-    {.json = "C", .csv = "C", .unit = "revolutions at the aggregate input", .value = [](const S& s) { return s.run.C[s.stage]; }},
-    {.json = "MI", .csv = "MI", .unit = "1 (x MM)", .count = kExponents,
+    {.json = json_key::TR, .csv = "TR_s", .unit = "s", .value = [](const S& s) { return s.computation.special.TR[s.stage]; }},
+    {.json = json_key::ETA, .csv = "ETA", .unit = "1", .value = [](const S& s) { return s.computation.special.ETA[s.stage]; }},
+    {.json = json_key::PSI, .csv = "PSI", .unit = "1", .value = [](const S& s) { return s.run.PSI[s.stage]; }},
+    {.json = json_key::C, .csv = "C", .unit = "revolutions at the aggregate input", .value = [](const S& s) { return s.run.C[s.stage]; }},
+    {.json = json_key::MI, .csv = "MI", .unit = "1 (x MM)", .count = kExponents,
      .values = [](const S& s, float* v) { std::ranges::copy(s.run.MI[s.stage], v); }},
-    {.json = "gearbox_ratio", .csv = "gearbox_ratio",
+    {.json = json_key::gearbox_ratio, .csv = "gearbox_ratio",
      .value = [](const S& s) { return report::gearbox_ratio(s.computation, s.run, static_cast<int>(s.stage)); }},
-    {.json = "overall_ratio", .csv = "overall_ratio",
+    {.json = json_key::overall_ratio, .csv = "overall_ratio",
      .value = [](const S& s) { return report::overall_ratio(s.computation, s.run, static_cast<int>(s.stage)); }},
-    {.json = "MOMENTOVY", .csv = "MOMENTOVY", .value = [](const S& s) { return s.run.MOMENTOVY[s.stage]; }},
-    {.json = "CYKLOVY", .csv = "CYKLOVY", .value = [](const S& s) { return s.run.CYKLOVY[s.stage]; }},
+    {.json = json_key::MOMENTOVY, .csv = "MOMENTOVY", .value = [](const S& s) { return s.run.MOMENTOVY[s.stage]; }},
+    {.json = json_key::CYKLOVY, .csv = "CYKLOVY", .value = [](const S& s) { return s.run.CYKLOVY[s.stage]; }},
 };
 
 // spectrum.csv in this order; the stage's JSON object lists them by json_order.
@@ -105,16 +106,16 @@ const Column<StageRow> kLevel[] = {
      .values = [](const S&, float* v) { for (std::size_t l = 0; l < kLevelCount; ++l) v[l] = static_cast<float>(l + 1); }},
     {.csv = "relative_torque", .count = kLevelCount,
      .values = [](const S&, float* v) { std::ranges::copy(level_torques(), v); }},
-    {.json = "torque_at_aggregate_Nm", .csv = "torque_Nm", .unit = "N.m", .count = kLevelCount, .json_order = 2,
+    {.json = json_key::torque_at_aggregate_Nm, .csv = "torque_Nm", .unit = "N.m", .count = kLevelCount, .json_order = 2,
      .values = [](const S& s, float* v) {
        for (std::size_t l = 0; l < kLevelCount; ++l)
          v[l] = level_torques()[l] * s.computation.data.MM * s.run.MOMENTOVY[s.stage];
      }},
-    {.json = "cycles", .csv = "cycles", .unit = "engine revolutions", .count = kLevelCount, .json_order = 0,
+    {.json = json_key::cycles, .csv = "cycles", .unit = "engine revolutions", .count = kLevelCount, .json_order = 0,
      .values = [](const S& s, float* v) { std::ranges::copy(s.run.cycles[s.stage + 1], v); }},
-    {.json = "percent", .csv = "percent", .unit = "%", .count = kLevelCount, .json_order = 1,
+    {.json = json_key::percent, .csv = "percent", .unit = "%", .count = kLevelCount, .json_order = 1,
      .values = [](const S& s, float* v) { std::ranges::copy(s.run.percent[s.stage + 1], v); }},
-    {.json = "cycles_at_aggregate", .csv = "cycles_at_aggregate", .unit = "revolutions at the aggregate input",
+    {.json = json_key::cycles_at_aggregate, .csv = "cycles_at_aggregate", .unit = "revolutions at the aggregate input",
      .count = kLevelCount, .json_order = 3,
      .values = [](const S& s, float* v) {
        const float factor = s.run.CYKLOVY[s.stage];
@@ -144,7 +145,8 @@ ListingValue stage_listing(const C& c) {
 
 // The figures given as expressions, by the figure's name.
 ListingValue expression_listing(const C& c) {
-  constexpr std::array<const char*, 4> kFigures{"exponent", "torque_Nm", "cycles", "knee_cycles"};
+  constexpr std::array<const char*, 4> kFigures{json_key::exponent, json_key::torque_Nm, json_key::cycles,
+                                                json_key::knee_cycles};
   ListingValue listing;
   listing.named = true;
   for (std::size_t f = 0; f < kFigures.size(); ++f)
@@ -161,45 +163,45 @@ std::optional<double> required_life(const C& c, bool in_hours) {
 
 // Of a mix's use, the JSON object names the use's condition set; the CSV has it in the key.
 const Column<ComponentRow> kComponent[] = {
-    {.json = "name", .csv = "component", .kind = Text, .key = true,
+    {.json = json_key::name, .csv = "component", .kind = Text, .key = true,
      .text = [](const C& c) { return some(c.result.declared->component.name); }},
-    {.json = "conditions", .kind = Text, .text = [](const C& c) { return c.conditions; }},
-    {.json = "aggregate", .csv = "component_aggregate", .kind = Text, .key = true,
+    {.json = json_key::conditions, .kind = Text, .text = [](const C& c) { return c.conditions; }},
+    {.json = json_key::aggregate, .csv = "component_aggregate", .kind = Text, .key = true,
      .text = [](const C& c) { return some(kAggregateOptions[c.result.declared->aggregate]); }},
-    {.json = "rule", .csv = "rule", .kind = Text, .key = true,
+    {.json = json_key::rule, .csv = "rule", .kind = Text, .key = true,
      .text = [](const C& c) { return some(rule_name(c.result.declared->component.rule)); }},
-    {.json = "damage", .csv = "damage", .unit = "1 (over LC)", .kind = Real,
+    {.json = json_key::damage, .csv = "damage", .unit = "1 (over LC)", .kind = Real,
      .real = [](const C& c) { return std::optional(c.result.life.damage); }},
-    {.json = "damage_per_stage", .kind = Rows},
-    {.json = "life_km", .csv = "life_km", .unit = "km", .kind = Real, .real = [](const C& c) { return c.result.life.life_km; }},
-    {.json = "life_h", .csv = "life_h", .unit = "h (driving)", .kind = Real,
+    {.json = json_key::damage_per_stage, .kind = Rows},
+    {.json = json_key::life_km, .csv = "life_km", .unit = "km", .kind = Real, .real = [](const C& c) { return c.result.life.life_km; }},
+    {.json = json_key::life_h, .csv = "life_h", .unit = "h (driving)", .kind = Real,
      .real = [](const C& c) { return c.result.life.life_h; }},
-    {.json = "governing_stage", .csv = "governing_stage", .kind = Text,
+    {.json = json_key::governing_stage, .csv = "governing_stage", .kind = Text,
      .text = [](const C& c) { return some(c.result.life.governing_stage); }},
-    {.json = "equivalent_torque_Nm", .csv = "equivalent_torque_Nm", .unit = "N.m", .kind = Real,
+    {.json = json_key::equivalent_torque_Nm, .csv = "equivalent_torque_Nm", .unit = "N.m", .kind = Real,
      .real = [](const C& c) { return std::optional(c.result.life.equivalent_torque_Nm); }},
     // What the life rests on: the component's definition, its figures as evaluated for this
     // computation, and the life it is required to reach.
-    {.json = "stages", .csv = "stages", .kind = Listing, .listing = [](const C& c) { return stage_listing(c); }},
-    {.json = "class_torque", .csv = "class_torque", .kind = Text,
+    {.json = json_key::stages, .csv = "stages", .kind = Listing, .listing = [](const C& c) { return stage_listing(c); }},
+    {.json = json_key::class_torque, .csv = "class_torque", .kind = Text,
      .text = [](const C& c) { return some(c.result.component.class_torque == ClassTorque::Middle ? "middle" : "upper"); }},
-    {.json = "exponent", .csv = "exponent", .kind = Real, .real = [](const C& c) { return std::optional(c.result.component.exponent); }},
-    {.json = "torque_Nm", .csv = "torque_Nm", .unit = "N.m", .kind = Real,
+    {.json = json_key::exponent, .csv = "exponent", .kind = Real, .real = [](const C& c) { return std::optional(c.result.component.exponent); }},
+    {.json = json_key::torque_Nm, .csv = "torque_Nm", .unit = "N.m", .kind = Real,
      .real = [](const C& c) { return std::optional(c.result.component.torque_Nm); }},
-    {.json = "cycles", .csv = "cycles", .kind = Real, .real = [](const C& c) { return std::optional(c.result.component.cycles); }},
-    {.json = "knee_cycles", .csv = "knee_cycles", .kind = Real, .real = [](const C& c) { return c.result.component.knee_cycles; }},
-    {.json = "knee_torque_Nm", .csv = "knee_torque_Nm", .unit = "N.m", .kind = Real,
+    {.json = json_key::cycles, .csv = "cycles", .kind = Real, .real = [](const C& c) { return std::optional(c.result.component.cycles); }},
+    {.json = json_key::knee_cycles, .csv = "knee_cycles", .kind = Real, .real = [](const C& c) { return c.result.component.knee_cycles; }},
+    {.json = json_key::knee_torque_Nm, .csv = "knee_torque_Nm", .unit = "N.m", .kind = Real,
      .real = [](const C& c) { return knee_torque(c.result.component); }},
-    {.json = "expressions", .csv = "expressions", .kind = Listing, .listing = [](const C& c) { return expression_listing(c); }},
-    {.json = "required_life_km", .csv = "required_life_km", .unit = "km", .kind = Real,
+    {.json = json_key::expressions, .csv = "expressions", .kind = Listing, .listing = [](const C& c) { return expression_listing(c); }},
+    {.json = json_key::required_life_km, .csv = "required_life_km", .unit = "km", .kind = Real,
      .real = [](const C& c) { return required_life(c, false); }},
-    {.json = "required_life_h", .csv = "required_life_h", .unit = "h (driving)", .kind = Real,
+    {.json = json_key::required_life_h, .csv = "required_life_h", .unit = "h (driving)", .kind = Real,
      .real = [](const C& c) { return required_life(c, true); }},
-    {.json = "damage_at_required_life", .csv = "damage_at_required_life", .unit = "1 (over the required life)", .kind = Real,
+    {.json = json_key::damage_at_required_life, .csv = "damage_at_required_life", .unit = "1 (over the required life)", .kind = Real,
      .real = [](const C& c) { return c.result.against ? std::optional(c.result.against->damage) : std::nullopt; }},
-    {.json = "reserve", .csv = "reserve", .unit = "1 (life / required life)", .kind = Real,
+    {.json = json_key::reserve, .csv = "reserve", .unit = "1 (life / required life)", .kind = Real,
      .real = [](const C& c) { return c.result.against ? c.result.against->reserve : std::nullopt; }},
-    {.json = "met", .csv = "met", .kind = Boolean, .text = [](const C& c) {
+    {.json = json_key::met, .csv = "met", .kind = Boolean, .text = [](const C& c) {
        return c.result.against ? some(c.result.against->met ? "true" : "false") : std::nullopt; }},
 };
 
@@ -222,51 +224,51 @@ const char* source_name(DistanceSource source) {
 }
 std::optional<double> real(double value) { return value; }
 const Column<MeasuredRow> kMeasured[] = {
-    {.json = "file", .kind = Text, .text = [](const M& m) { return some(m.measured.file); }},
-    {.json = "shaft", .kind = Text, .text = [](const M& m) { return some(m.measured.shaft); }},
-    {.json = "samples", .unit = "1 (rows counted)", .kind = Real, .real = [](const M& m) { return real(static_cast<double>(m.measured.counts.samples)); }},
-    {.json = "duration_s", .kind = Real, .real = [](const M& m) { return real(m.measured.counts.last_s - m.measured.counts.first_s); }},
-    {.json = "counted_s", .kind = Real, .real = [](const M& m) { return real(m.measured.counts.counted_s); }},
-    {.json = "gap_limit_s", .kind = Real, .real = [](const M& m) { return real(m.measured.gap_limit_s); }},
-    {.json = "gap_count", .unit = "1", .kind = Real, .real = [](const M& m) { return real(static_cast<double>(m.measured.counts.gaps)); }},
-    {.json = "gap_s", .kind = Real, .real = [](const M& m) { return real(m.measured.counts.gap_s); }},
-    {.json = "gaps", .kind = Rows},
-    {.json = "distance_km", .kind = Real, .real = [](const M& m) { return real(m.measured.counts.distance_km); }},
-    {.json = "distance_from", .kind = Text, .text = [](const M& m) { return some(source_name(m.measured.source)); }},
-    {.json = "scale", .unit = "1 (LC / recorded distance)", .kind = Real, .real = [](const M& m) { return real(m.measured.scale); }},
-    {.json = "no_stage_time_s", .kind = Real, .real = [](const M& m) { return real(m.measured.counts.unassigned.time_s); }},
-    {.json = "zero_torque_revolutions", .unit = "engine revolutions (as recorded)", .kind = Real, .real = [](const M& m) { return real(m.measured.counts.zero_torque_revolutions); }},
-    {.json = "above_top_revolutions", .unit = "engine revolutions (as recorded)", .kind = Real, .real = [](const M& m) { return real(m.measured.counts.above_top_revolutions); }},
-    {.json = "no_stage_cycles", .unit = "revolutions of the measured shaft", .count = kLevelCount,
+    {.json = json_key::file, .kind = Text, .text = [](const M& m) { return some(m.measured.file); }},
+    {.json = json_key::shaft, .kind = Text, .text = [](const M& m) { return some(m.measured.shaft); }},
+    {.json = json_key::samples, .unit = "1 (rows counted)", .kind = Real, .real = [](const M& m) { return real(static_cast<double>(m.measured.counts.samples)); }},
+    {.json = json_key::duration_s, .kind = Real, .real = [](const M& m) { return real(m.measured.counts.last_s - m.measured.counts.first_s); }},
+    {.json = json_key::counted_s, .kind = Real, .real = [](const M& m) { return real(m.measured.counts.counted_s); }},
+    {.json = json_key::gap_limit_s, .kind = Real, .real = [](const M& m) { return real(m.measured.gap_limit_s); }},
+    {.json = json_key::gap_count, .unit = "1", .kind = Real, .real = [](const M& m) { return real(static_cast<double>(m.measured.counts.gaps)); }},
+    {.json = json_key::gap_s, .kind = Real, .real = [](const M& m) { return real(m.measured.counts.gap_s); }},
+    {.json = json_key::gaps, .kind = Rows},
+    {.json = json_key::distance_km, .kind = Real, .real = [](const M& m) { return real(m.measured.counts.distance_km); }},
+    {.json = json_key::distance_from, .kind = Text, .text = [](const M& m) { return some(source_name(m.measured.source)); }},
+    {.json = json_key::scale, .unit = "1 (LC / recorded distance)", .kind = Real, .real = [](const M& m) { return real(m.measured.scale); }},
+    {.json = json_key::no_stage_time_s, .kind = Real, .real = [](const M& m) { return real(m.measured.counts.unassigned.time_s); }},
+    {.json = json_key::zero_torque_revolutions, .unit = "engine revolutions (as recorded)", .kind = Real, .real = [](const M& m) { return real(m.measured.counts.zero_torque_revolutions); }},
+    {.json = json_key::above_top_revolutions, .unit = "engine revolutions (as recorded)", .kind = Real, .real = [](const M& m) { return real(m.measured.counts.above_top_revolutions); }},
+    {.json = json_key::no_stage_cycles, .unit = "revolutions of the measured shaft", .count = kLevelCount,
      .values = [](const M& m, float* v) { std::ranges::copy(m.measured.unassigned_drive, v); }},
-    {.json = "no_stage_coast_cycles", .unit = "revolutions of the measured shaft", .count = kLevelCount,
+    {.json = json_key::no_stage_coast_cycles, .unit = "revolutions of the measured shaft", .count = kLevelCount,
      .values = [](const M& m, float* v) { std::ranges::copy(m.measured.unassigned_coast, v); }},
-    {.json = "runs", .kind = Rows},
+    {.json = json_key::runs, .kind = Rows},
 };
 
 using MR = MeasuredRunRow;
 const Column<MeasuredRunRow> kMeasuredRun[] = {
-    {.json = "run", .kind = Integer, .value = [](const MR& r) { return static_cast<float>(r.run.drive.run); }},
-    {.json = "stages", .kind = Rows},
-    {.json = "total_cycles", .count = kLevelCount, .values = [](const MR& r, float* v) { std::ranges::copy(r.run.drive.cycles[0], v); }},
-    {.json = "total_coast_cycles", .unit = "engine revolutions", .count = kLevelCount, .values = [](const MR& r, float* v) { std::ranges::copy(r.run.coast.cycles[0], v); }},
-    {.json = "CC", .value = [](const MR& r) { return r.run.drive.CC; }},
-    {.json = "MIS", .count = kExponents, .values = [](const MR& r, float* v) { std::ranges::copy(r.run.drive.MIS, v); }},
-    {.json = "coast_CC", .value = [](const MR& r) { return r.run.coast.CC; }},
-    {.json = "coast_MIS", .unit = "1 (x MM)", .count = kExponents, .values = [](const MR& r, float* v) { std::ranges::copy(r.run.coast.MIS, v); }},
+    {.json = json_key::run, .kind = Integer, .value = [](const MR& r) { return static_cast<float>(r.run.drive.run); }},
+    {.json = json_key::stages, .kind = Rows},
+    {.json = json_key::total_cycles, .count = kLevelCount, .values = [](const MR& r, float* v) { std::ranges::copy(r.run.drive.cycles[0], v); }},
+    {.json = json_key::total_coast_cycles, .unit = "engine revolutions", .count = kLevelCount, .values = [](const MR& r, float* v) { std::ranges::copy(r.run.coast.cycles[0], v); }},
+    {.json = json_key::CC, .value = [](const MR& r) { return r.run.drive.CC; }},
+    {.json = json_key::MIS, .count = kExponents, .values = [](const MR& r, float* v) { std::ranges::copy(r.run.drive.MIS, v); }},
+    {.json = json_key::coast_CC, .value = [](const MR& r) { return r.run.coast.CC; }},
+    {.json = json_key::coast_MIS, .unit = "1 (x MM)", .count = kExponents, .values = [](const MR& r, float* v) { std::ranges::copy(r.run.coast.MIS, v); }},
 };
 
 const Column<MeasuredRunRow> kMeasuredStage[] = {
-    {.json = "label", .kind = Text, .text = [](const MR& r) { return some(trimmed_stage_label(r.run.drive.labels[r.stage])); }},
-    {.json = "time_s", .value = [](const MR& r) { return r.run.time_s[r.stage]; }},
-    {.json = "time_share", .unit = "1 (of the time with a known stage)", .value = [](const MR& r) { return r.run.time_share[r.stage]; }},
-    {.json = "TAU", .value = [](const MR& r) { return r.model.TAU[r.stage]; }},
-    {.json = "C", .value = [](const MR& r) { return r.run.drive.C[r.stage]; }},
-    {.json = "MI", .count = kExponents, .values = [](const MR& r, float* v) { std::ranges::copy(r.run.drive.MI[r.stage], v); }},
-    {.json = "coast_C", .unit = "revolutions at the aggregate input", .value = [](const MR& r) { return r.run.coast.C[r.stage]; }},
-    {.json = "coast_MI", .unit = "1 (x MM)", .count = kExponents, .values = [](const MR& r, float* v) { std::ranges::copy(r.run.coast.MI[r.stage], v); }},
-    {.json = "cycles", .count = kLevelCount, .values = [](const MR& r, float* v) { std::ranges::copy(r.run.drive.cycles[r.stage + 1], v); }},
-    {.json = "coast_cycles", .unit = "engine revolutions", .count = kLevelCount, .values = [](const MR& r, float* v) { std::ranges::copy(r.run.coast.cycles[r.stage + 1], v); }},
+    {.json = json_key::label, .kind = Text, .text = [](const MR& r) { return some(trimmed_stage_label(r.run.drive.labels[r.stage])); }},
+    {.json = json_key::time_s, .value = [](const MR& r) { return r.run.time_s[r.stage]; }},
+    {.json = json_key::time_share, .unit = "1 (of the time with a known stage)", .value = [](const MR& r) { return r.run.time_share[r.stage]; }},
+    {.json = json_key::TAU, .value = [](const MR& r) { return r.model.TAU[r.stage]; }},
+    {.json = json_key::C, .value = [](const MR& r) { return r.run.drive.C[r.stage]; }},
+    {.json = json_key::MI, .count = kExponents, .values = [](const MR& r, float* v) { std::ranges::copy(r.run.drive.MI[r.stage], v); }},
+    {.json = json_key::coast_C, .unit = "revolutions at the aggregate input", .value = [](const MR& r) { return r.run.coast.C[r.stage]; }},
+    {.json = json_key::coast_MI, .unit = "1 (x MM)", .count = kExponents, .values = [](const MR& r, float* v) { std::ranges::copy(r.run.coast.MI[r.stage], v); }},
+    {.json = json_key::cycles, .count = kLevelCount, .values = [](const MR& r, float* v) { std::ranges::copy(r.run.drive.cycles[r.stage + 1], v); }},
+    {.json = json_key::coast_cycles, .unit = "engine revolutions", .count = kLevelCount, .values = [](const MR& r, float* v) { std::ranges::copy(r.run.coast.cycles[r.stage + 1], v); }},
 };
 
 using ML = MeasuredLevelRow;
@@ -294,18 +296,21 @@ const Column<ComparisonRow> kComparison[] = {
 
 // Units of the fields of the vehicle, the request and a mix's use.
 constexpr std::pair<const char*, const char*> kFieldUnits[] = {
-    {"MM", "N.m"}, {"NM", "1/min"}, {"LW", "kW"}, {"NL", "1/min"}, {"GP", "kg"}, {"GN", "kg"},
-    {"MS", "N.m"}, {"RD", "m"},     {"GK", "kg"}, {"LC", "km"},    {"weight", "1 (share of the distance)"},
+    {json_key::MM, "N.m"}, {json_key::NM, "1/min"}, {json_key::LW, "kW"}, {json_key::NL, "1/min"},
+    {json_key::GP, "kg"},  {json_key::GN, "kg"},    {json_key::MS, "N.m"}, {json_key::RD, "m"},
+    {json_key::GK, "kg"},  {json_key::LC, "km"},    {json_key::weight, "1 (share of the distance)"},
 };
 
 // The order of the document's units, as it has always been; units of columns added later follow.
 constexpr const char* kUnitOrder[] = {
-    "MM",     "NM",      "LW",     "NL",     "GP",          "GN",         "MS",     "RD",     "GK",
-    "LC",     "TR",      "TAU",    "LAM",    "NY",          "DZETA",      "NRAZ",   "ETA",    "PSI",
-    "C",      "MI",      "MIS",    "levels", "cycles",      "percent",    "torque_at_aggregate_Nm",
-    "cycles_at_aggregate", "total_cycles",    "time_s",     "distance_km", "speed_kmh", "weight",
-    "damage", "life_km", "life_h", "equivalent_torque_Nm", "knee_torque_Nm", "torque_Nm", "required_life_km",
-    "required_life_h", "reserve", "damage_at_required_life"};
+    json_key::MM, json_key::NM, json_key::LW, json_key::NL, json_key::GP, json_key::GN, json_key::MS, json_key::RD,
+    json_key::GK, json_key::LC, json_key::TR, json_key::TAU, json_key::LAM, json_key::NY, json_key::DZETA,
+    json_key::NRAZ, json_key::ETA, json_key::PSI, json_key::C, json_key::MI, json_key::MIS, json_key::levels,
+    json_key::cycles, json_key::percent, json_key::torque_at_aggregate_Nm, json_key::cycles_at_aggregate,
+    json_key::total_cycles, json_key::time_s, json_key::distance_km, json_key::speed_kmh, json_key::weight,
+    json_key::damage, json_key::life_km, json_key::life_h, json_key::equivalent_torque_Nm, json_key::knee_torque_Nm,
+    json_key::torque_Nm, json_key::required_life_km, json_key::required_life_h, json_key::reserve,
+    json_key::damage_at_required_life};
 // clang-format on
 
 }  // namespace

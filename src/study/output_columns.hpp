@@ -38,7 +38,7 @@ struct ListingValue {
 /// A column of a table whose rows are `Row`s.
 template <typename Row>
 struct Column {
-  const char* json = nullptr;  ///< the member's name in the JSON object; null: not in the JSON
+  const char* json = nullptr;  ///< the member's name in the JSON object (json_keys.hpp); null: not in the JSON
   /// The header in the CSV table (of several values: followed by 1, 2, ...); null: not in the CSV.
   const char* csv = nullptr;
   const char* unit = nullptr;  ///< listed in the JSON document's units; null: none
