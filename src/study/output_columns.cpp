@@ -201,6 +201,23 @@ const Column<ComponentRow> kComponent[] = {
      .real = [](const C& c) { return c.result.against ? c.result.against->reserve : std::nullopt; }},
     {.json = "met", .csv = "met", .kind = Boolean, .text = [](const C& c) {
        return c.result.against ? some(c.result.against->met ? "true" : "false") : std::nullopt; }},
+    // The life on the computation's recording with the same line, empty without one.
+    {.json = "recorded_damage", .csv = "recorded_damage", .unit = "1 (over LC)", .kind = Real,
+     .real = [](const C& c) { return c.result.recorded ? std::optional(c.result.recorded->damage) : std::nullopt; }},
+    {.json = "recorded_life_km", .csv = "recorded_life_km", .unit = "km", .kind = Real,
+     .real = [](const C& c) { return c.result.recorded ? c.result.recorded->life_km : std::nullopt; }},
+    {.json = "recorded_life_h", .csv = "recorded_life_h", .unit = "h (driving, the recording's time scaled to LC)",
+     .kind = Real, .real = [](const C& c) { return c.result.recorded ? c.result.recorded->life_h : std::nullopt; }},
+    {.json = "recorded_to_model_damage", .csv = "recorded_to_model_damage", .unit = "1 (recorded / model damage)",
+     .kind = Real, .real = [](const C& c) {
+       return c.result.recorded ? measured_ratio(c.result.recorded->damage, c.result.life.damage) : std::nullopt; }},
+    {.json = "recorded_damage_at_required_life", .csv = "recorded_damage_at_required_life",
+     .unit = "1 (over the required life)", .kind = Real, .real = [](const C& c) {
+       return c.result.recorded_against ? std::optional(c.result.recorded_against->damage) : std::nullopt; }},
+    {.json = "recorded_reserve", .csv = "recorded_reserve", .unit = "1 (life / required life)", .kind = Real,
+     .real = [](const C& c) { return c.result.recorded_against ? c.result.recorded_against->reserve : std::nullopt; }},
+    {.json = "recorded_met", .csv = "recorded_met", .kind = Boolean, .text = [](const C& c) {
+       return c.result.recorded_against ? some(c.result.recorded_against->met ? "true" : "false") : std::nullopt; }},
 };
 
 // In the JSON, the damage stands under the stage's label.
