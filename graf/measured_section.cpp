@@ -55,6 +55,7 @@ Real ratio_of(const Real& measured, const Real& synthesised) {
 
 std::string cycles_cell(const Real& v) { return v ? "<td>" + grouped(*v) + "</td>" : none(); }
 std::string value_cell(const Real& v, int decimals) { return v ? "<td>" + fixed(*v, decimals) + "</td>" : none(); }
+std::string value_text(const Real& v, int decimals) { return v ? fixed(*v, decimals) : std::string("&ndash;"); }
 
 // The shaft a recording was taken at, as the page names it.
 std::string shaft_text(const std::string& shaft) {
@@ -254,6 +255,48 @@ void recording_run_part(std::string& h, const ResultFile& file, const ReductionR
   spectrum_chart(h, frame, axes, coast);
 }
 
+namespace {
+
+// The conditions calibrated on the recording: the triples per road class, the objective before
+// and after, and per stage the equivalent torques model / recording before and after.
+void calibration_part(std::string& h, const Calibration& k) {
+  h += "<h4>Provozni podminky kalibrovane na zaznam (volny model 0)</h4>\n";
+  h += "<p class=\"hint\">Vychozi nejblizsi podminky: " + html_text(k.start_name) +
+       (k.start_code ? " (" + fixed(*k.start_code, 0) + ")" : std::string()) + "; kriterium " +
+       (k.objective_before ? significant(*k.objective_before, 4) : std::string(kMissing)) + " &rarr; " +
+       (k.objective_after ? significant(*k.objective_after, 4) : std::string(kMissing)) +
+       (k.converged ? "" : " <b>NEKONVERGOVANO</b>") + ".</p>\n";
+  h += "<table class=\"data ratios calibration\">\n<thead><tr><th>trida S</th>";
+  for (int i = 1; i <= 6; ++i) h += "<th>" + std::to_string(i) + "</th>";
+  h += "</tr></thead>\n<tbody>\n";
+  for (const auto& [name, figures] : {std::pair{"BETA", &k.BETA}, {"GAMA", &k.GAMA}, {"DELTA", &k.DELTA}}) {
+    h += std::string("<tr><th>") + name + "</th>";
+    for (std::size_t i = 0; i < 6; ++i) {
+      const std::string id = std::string(name) + "(" + std::to_string(i + 1) + ")";
+      const bool flat = std::find(k.undetermined.begin(), k.undetermined.end(), id) != k.undetermined.end();
+      h += flat ? "<td class=\"none\">" + value_text((*figures)[i], 4) + "</td>" : value_cell((*figures)[i], 4);
+    }
+    h += "</tr>\n";
+  }
+  h += "</tbody>\n</table>\n";
+  if (!k.undetermined.empty())
+    h += "<p class=\"sub\">Sede: zaznam je neurcuje (spektrum se jejich zmenou o 0,1 nemeni).</p>\n";
+  h += "<table class=\"data ratios calibration-fit\">\n<thead><tr><th>stupen</th>";
+  for (std::size_t e = 0; e < 6; ++e) h += "<th>MI" + std::to_string(e + 1) + " pred</th>";
+  for (std::size_t e = 0; e < 6; ++e) h += "<th>MI" + std::to_string(e + 1) + " po</th>";
+  h += "</tr></thead>\n<tbody>\n";
+  for (const CalibrationStage& s : k.stages) {
+    h += "<tr><th>" + html_text(s.label) + "</th>";
+    for (const Real& r : s.before) h += ratio_cell(r);
+    for (const Real& r : s.after) h += ratio_cell(r);
+    h += "</tr>\n";
+  }
+  h += "</tbody>\n</table>\n<p class=\"sub\">Pomery ekvivalentnich momentu na hrideli spojky model / zaznam, pred "
+       "kalibraci (vychozi podminky) a po ni.</p>\n";
+}
+
+}  // namespace
+
 void recording_section(std::string& h, const ResultFile& file) {
   if (!file.recording) return;
   const Recording& r = *file.recording;
@@ -343,6 +386,7 @@ void recording_section(std::string& h, const ResultFile& file) {
            ratio_cell(damage.ratio) + "</tr>\n";
     h += "</tbody>\n</table>\n";
   }
+  if (file.calibration) calibration_part(h, *file.calibration);
   h += "<p class=\"hint\">Pomer nad 1 (cervene): zaznam zatezuje vic nez model; pod 1 (modre): mene. Sytejsi barva "
        "od odchylky o polovinu.</p>\n</section>\n";
 }

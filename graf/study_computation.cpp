@@ -269,6 +269,35 @@ void optional_numbers(const JsonPlace& place, const JsonValue& object, std::stri
   }
 }
 
+// The member `calibration`: the free model fitted to the recording.
+Calibration calibration(const JsonPlace& place, const JsonValue& value) {
+  Calibration k;
+  k.start_name = utf8_to_cp1250(place.text(value, "start_name"));
+  k.start_code = place.number_or_null(value, "start_conditions");
+  k.objective_before = place.number_or_null(value, "objective_before");
+  k.objective_after = place.number_or_null(value, "objective_after");
+  if (const auto converged = value.member("converged"); converged && converged->is_boolean())
+    k.converged = converged->get<bool>();
+  optional_numbers(place, value, "BETA", k.BETA);
+  optional_numbers(place, value, "GAMA", k.GAMA);
+  optional_numbers(place, value, "DELTA", k.DELTA);
+  optional_numbers(place, value, "calibrated_total_cycles", k.total_cycles);
+  const JsonValue flat = place.at(value, "undetermined");
+  if (!flat.is_array()) throw place.fault("undetermined", "neni seznam");
+  for (std::size_t n = 0; n < flat.size(); ++n)
+    if (flat[n].is_string()) k.undetermined.push_back(flat[n].get<std::string>());
+  const JsonValue stages = place.at(value, "stages");
+  if (!stages.is_array()) throw place.fault("stages", "neni seznam");
+  for (std::size_t n = 0; n < stages.size(); ++n) {
+    const JsonPlace at = place.item("stages", n);
+    CalibrationStage& s = k.stages.emplace_back();
+    s.label = utf8_to_cp1250(at.text(stages[n], "label"));
+    optional_numbers(at, stages[n], "MI_ratio_before", s.before);
+    optional_numbers(at, stages[n], "MI_ratio_after", s.after);
+  }
+  return k;
+}
+
 RecordingStage recording_stage(const JsonPlace& place, const JsonValue& stage_value) {
   RecordingStage stage;
   stage.label = utf8_to_cp1250(place.text(stage_value, "label"));
@@ -544,6 +573,10 @@ ResultFile computation_file(const JsonPlace& place, const JsonValue& computation
   if (computation.contains("measured")) file.recording = recording(place.inside("measured"), computation["measured"]);
   if (computation.contains("comparison"))
     file.comparison = comparison(place.inside("comparison"), computation["comparison"]);
+  if (computation.contains("calibration")) {
+    if (!computation["calibration"].is_object()) throw place.fault("calibration", "neni objekt");
+    file.calibration = calibration(place.inside("calibration"), computation["calibration"]);
+  }
 
   const JsonValue runs = place.at(computation, "runs");
   if (!runs.is_array()) throw Fault{"runs: neni seznam"};

@@ -285,3 +285,30 @@ TEST(GrafRecording, TheComparisonPageOfTheExampleRecordingInTheBrowser) {
 
 }  // namespace
 }  // namespace vorta::graf
+
+namespace vorta::graf {
+namespace {
+
+// The conditions calibrated on the example recording: the triples per class, the objective
+// before and after and the fit per stage in the recording's section; the figures the recording
+// cannot determine greyed.
+TEST(GrafRecording, TheCalibrationStandsInTheRecordingsSection) {
+  const fs::path dir = test::fresh_folder("vorta-graf-calibration");
+  fs::copy_file(test::examples() / "tahac-16s.dat", dir / "tahac-16s.dat");
+  fs::copy_file(test::examples() / "tahac-16s-zaznam-synteticky.csv", dir / "rec.csv");
+  ASSERT_EQ(in_folder(dir, calc() + " tahac-16s.dat -c 11 --measured rec.csv --calibrate --json k.json"), 0)
+      << read_text(dir / "err.txt");
+  ASSERT_EQ(in_folder(dir, graf() + " k.json -o k.html"), 0) << read_text(dir / "err.txt");
+  const std::string page = read_text(dir / "k.html");
+  const std::string part = between(page, "Provozni podminky kalibrovane", "</section>");
+  ASSERT_FALSE(part.empty());
+  EXPECT_NE(part.find("Dalnice, rovinata silnice (1)"), std::string::npos);
+  EXPECT_NE(part.find("<tr><th>DELTA</th><td>1.0000</td>"), std::string::npos);
+  EXPECT_NE(part.find("<td class=\"none\">"), std::string::npos);  // BETA(2) .. undetermined
+  // The head and a row per stage of the list (16 forward, 2 reverse).
+  EXPECT_EQ(occurrences(between(part, "calibration-fit", "</table>"), "<tr><th>"), 1u + 18u);
+  fs::remove_all(dir);
+}
+
+}  // namespace
+}  // namespace vorta::graf

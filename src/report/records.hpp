@@ -195,6 +195,22 @@ struct Comparison {
   std::vector<std::pair<std::string, Measured>> damage;  // per component
 };
 
+/// The free model fitted to the recording: its triples, the fit before (the nearest admitted
+/// condition code) and after, per stage the equivalent torques model / recording.
+struct CalibrationStage {
+  std::string label;
+  std::array<Real, 6> before{}, after{};
+};
+struct Calibration {
+  std::string start_name;
+  Real start_code, objective_before, objective_after;
+  bool converged = true;
+  std::array<Real, 6> BETA{}, GAMA{}, DELTA{};
+  std::vector<std::string> undetermined;
+  std::vector<CalibrationStage> stages;
+  std::array<Real, kLevels> total_cycles{};  // the calibrated model's totals per level
+};
+
 struct ResultFile {
   InputData input;
   std::vector<ReductionRun> runs;
@@ -217,6 +233,7 @@ struct ResultFile {
   /// A recording of the vehicle counted beside the computation (documents with one only).
   std::optional<Recording> recording;
   std::optional<Comparison> comparison;
+  std::optional<Calibration> calibration;  ///< the conditions calibrated on the recording
 };
 
 /// Why an input could not be read: the line of the fault, or 0 for the file as a whole.
