@@ -153,6 +153,19 @@ std::vector<Curve> recording_curves(const ResultFile& file, const ReductionRun& 
   total.dash = kRecordingDashes[first];
   // Without a known stage nothing is counted on the stages; the total would be an empty curve.
   if (any_cycles(recorded->total_cycles)) curves.push_back(std::move(total));
+  // The model under the conditions calibrated on the recording, its total on the clutch shaft: the
+  // third curve beside the model's and the recording's (the calibration fits the first run).
+  if (reference == Reference::ClutchShaft && file.calibration && any_cycles(file.calibration->total_cycles) &&
+      !file.recording->runs.empty() && &file.recording->runs.front() == recorded) {
+    Curve c;
+    c.total = true;
+    for (std::size_t l = 0; l < kLevels; ++l) c.loads.push_back({level_torque(run, l), file.calibration->total_cycles[l]});
+    c.name = PageText::text("CELKEM kalibrovany model");
+    c.key = PageText::text("CEL. kalibrace");
+    c.colour = "#0f766e";
+    c.dash = kRecordingDashes[(first + 1) % kRecordingDashes.size()];
+    curves.push_back(std::move(c));
+  }
   // At the clutch shaft the revolutions without a known stage are clutch revolutions too: drawn
   // apart, with the first run.
   const Recording& r = *file.recording;

@@ -305,6 +305,8 @@ TEST(GrafRecording, TheCalibrationStandsInTheRecordingsSection) {
   EXPECT_NE(part.find("Dalnice, rovinata silnice (1)"), std::string::npos);
   EXPECT_NE(part.find("<tr><th>DELTA</th><td>1.0000</td>"), std::string::npos);
   EXPECT_NE(part.find("<td class=\"none\">"), std::string::npos);  // BETA(2) .. undetermined
+  // The calibrated model's total is the third curve beside the model's and the recording's.
+  EXPECT_NE(page.find("CELKEM kalibrovany model"), std::string::npos);
   // The head and a row per stage of the list (16 forward, 2 reverse).
   EXPECT_EQ(occurrences(between(part, "calibration-fit", "</table>"), "<tr><th>"), 1u + 18u);
   fs::remove_all(dir);
