@@ -389,15 +389,42 @@ void recording_section(std::string& h, const ResultFile& file) {
          "hridele spojky).</p>\n";
   }
   if (!c.damage.empty()) {
+    // The life on the recording beside the model's, from the components' own rows (the
+    // computation's, or the mix's).
+    auto life_of = [&](const std::string& name) -> const ComponentLifeRow* {
+      const ComponentLifeRow* found = nullptr;
+      for (const ComponentLifeRow& row : file.components)
+        if (row.name == name && (row.conditions == "mix" || found == nullptr)) found = &row;
+      return found;
+    };
+    const bool lives = std::any_of(c.damage.begin(), c.damage.end(), [&](const auto& d) {
+      const ComponentLifeRow* row = life_of(d.first);
+      return row != nullptr && row->recorded_life_km;
+    });
     h += "<h4>Poskozeni soucasti za " + lc_text(file) +
          "</h4>\n<table class=\"data ratios damage\">\n<thead><tr><th>Soucast</th><th>ze zaznamu</th>"
-         "<th>z modelu</th><th>pomer</th></tr></thead>\n<tbody>\n";
-    for (const auto& [name, damage] : c.damage)
+         "<th>z modelu</th><th>pomer</th>" +
+         std::string(lives ? "<th>zivot ze zaznamu [km]</th><th>zivot z modelu [km]</th><th>rezerva ze zaznamu</th>"
+                             "<th>splneno ze zaznamu</th>"
+                           : "") +
+         "</tr></thead>\n<tbody>\n";
+    for (const auto& [name, damage] : c.damage) {
       h += "<tr data-component=\"" + html_text(name) + "\"><th>" + html_text(name) + "</th>" +
            (damage.measured ? "<td>" + significant(*damage.measured, 4) + "</td>" : none()) +
            (damage.synthesised ? "<td>" + significant(*damage.synthesised, 4) + "</td>" : none()) +
-           ratio_cell(damage.ratio) + "</tr>\n";
+           ratio_cell(damage.ratio);
+      if (lives) {
+        const ComponentLifeRow* row = life_of(name);
+        auto km = [&](const std::optional<double>& v) { return v ? "<td>" + grouped(std::round(*v)) + "</td>" : none(); };
+        h += km(row ? row->recorded_life_km : std::nullopt) + km(row ? row->life_km : std::nullopt) +
+             (row && row->recorded_reserve ? "<td>" + fixed(*row->recorded_reserve, 3) + "</td>" : none()) +
+             (row && row->recorded_met ? std::string(*row->recorded_met ? "<td>ano</td>" : "<td>ne</td>") : none());
+      }
+      h += "</tr>\n";
+    }
     h += "</tbody>\n</table>\n";
+    if (lives)
+      h += "<p class=\"sub\">Zivot ze zaznamu predpoklada, ze se provoz zaznamu opakuje po celou dobu zivota.</p>\n";
   }
   if (file.calibration) calibration_part(h, *file.calibration);
   h += "<p class=\"hint\">Pomer nad 1 (cervene): zaznam zatezuje vic nez model; pod 1 (modre): mene. Sytejsi barva "

@@ -240,6 +240,13 @@ ComponentLifeRow component_life(const JsonPlace& place, const JsonValue& compone
   // The definition is echoed as a whole by the versions of vorta-calc that echo it.
   if (component.contains("exponent")) life.definition = definition(place, component);
   life.required = required_life(place, component);
+  for (auto [key, target] : {std::pair{"recorded_damage", &life.recorded_damage},
+                             {"recorded_life_km", &life.recorded_life_km},
+                             {"recorded_life_h", &life.recorded_life_h},
+                             {"recorded_reserve", &life.recorded_reserve}})
+    if (component.contains(key) && component[key].is_number()) *target = component[key].get<double>();
+  if (component.contains("recorded_met") && component["recorded_met"].is_boolean())
+    life.recorded_met = component["recorded_met"].get<bool>();
   return life;
 }
 

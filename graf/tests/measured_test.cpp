@@ -312,5 +312,24 @@ TEST(GrafRecording, TheCalibrationStandsInTheRecordingsSection) {
   fs::remove_all(dir);
 }
 
+// A component's life on the recording stands beside the model's in the damage table, with its
+// reserve against the required life.
+TEST(GrafRecording, TheComponentsLifeOnTheRecordingStandsBesideTheModels) {
+  const fs::path dir = test::fresh_folder("vorta-graf-recorded-life");
+  fs::copy_file(test::examples() / "tahac-16s.dat", dir / "tahac-16s.dat");
+  fs::copy_file(test::examples() / "tahac-16s-zaznam-synteticky.csv", dir / "rec.csv");
+  write_text(dir / "life.toml",
+             "[defaults]\nrequired_life_km = 1000000\n[[computation]]\nvehicle = \"tahac-16s.dat\"\nconditions = 11\n"
+             "measured = \"rec.csv\"\njson = \"life.json\"\n[[component]]\nname = \"pair\"\naggregate = \"gearbox\"\n"
+             "stages = [\"S 4H\"]\nexponent = 6.0\ntorque_Nm = 3300.0\ncycles = 3.0e6\n");
+  ASSERT_EQ(in_folder(dir, calc() + " --job life.toml"), 0) << read_text(dir / "err.txt");
+  ASSERT_EQ(in_folder(dir, graf() + " life.json -o life.html"), 0) << read_text(dir / "err.txt");
+  const std::string table = between(read_text(dir / "life.html"), "<table class=\"data ratios damage\">", "</table>");
+  EXPECT_NE(table.find("<th>zivot ze zaznamu [km]</th>"), std::string::npos);
+  const std::string row = between(table, "<tr data-component=\"pair\">", "</tr>");
+  EXPECT_EQ(occurrences(row, "<td"), 7u) << row;  // damage x2, ratio, life x2, reserve, met
+  fs::remove_all(dir);
+}
+
 }  // namespace
 }  // namespace vorta::graf

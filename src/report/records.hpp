@@ -131,6 +131,9 @@ struct ComponentLifeRow {
   // Documents of older versions of vorta-calc give neither of these.
   std::optional<ComponentDefinition> definition;
   std::optional<RequiredLife> required;  // only when the component has a required life
+  // On the computation's recording, with the same line: none without one.
+  std::optional<double> recorded_damage, recorded_life_km, recorded_life_h, recorded_reserve;
+  std::optional<bool> recorded_met;
 };
 
 /// A gap of a recording: two samples further apart than the limit, not counted.
