@@ -328,6 +328,16 @@ TEST(GrafRecording, TheComponentsLifeOnTheRecordingStandsBesideTheModels) {
   EXPECT_NE(table.find("<th>zivot ze zaznamu [km]</th>"), std::string::npos);
   const std::string row = between(table, "<tr data-component=\"pair\">", "</tr>");
   EXPECT_EQ(occurrences(row, "<td"), 7u) << row;  // damage x2, ratio, life x2, reserve, met
+
+  // Two axle ratios: the comparison page gives each variant's life on its recording.
+  std::string job = read_text(dir / "life.toml");
+  job.replace(job.find("conditions = 11"), 15, "conditions = 11\nvary = { UIK = [3.42, 4.11] }");
+  write_text(dir / "life.toml", job);
+  ASSERT_EQ(in_folder(dir, calc() + " --job life.toml"), 0) << read_text(dir / "err.txt");
+  ASSERT_EQ(in_folder(dir, graf() + " life.json"), 0) << read_text(dir / "err.txt");
+  const std::string lives = between(read_text(dir / "life-srovnani.html"), "<table class=\"data component-lives\">", "</table>");
+  EXPECT_NE(lives.find("<th>Zivotnost ze zaznamu [km]</th>"), std::string::npos);
+  EXPECT_EQ(occurrences(lives, "data-component=\"pair\""), 2u);
   fs::remove_all(dir);
 }
 
