@@ -327,6 +327,11 @@ void recording_section(std::string& h, const ResultFile& file) {
   h += item("zapocteny cas", num(r.counted_s, 1) + " s");
   h += item("ujeta draha", num(r.distance_km, 3) + " km " + distance_source_text(r.distance_from));
   h += item("meritko na LC", r.scale ? trimmed_number(*r.scale, 4) + " (LC / draha zaznamu)" : std::string(kMissing));
+  if (r.traction_share)
+    h += item("podil drahy s tahem", fixed(*r.traction_share * 100.0, 1) + " % (model 1 - EPSLC: " +
+                                         (r.model_traction_share ? fixed(*r.model_traction_share * 100.0, 1) + " %"
+                                                                 : std::string(kMissing)) +
+                                         ")");
   h += item("cas bez znameho stupne", num(r.no_stage_time_s, 1) + " s");
   h += item("otacky pri nulovem momentu", num(r.zero_torque_revolutions, 1));
   h += item("otacky nad nejvyssi hladinou", num(r.above_top_revolutions, 1));

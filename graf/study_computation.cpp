@@ -356,6 +356,9 @@ Recording recording(const JsonPlace& place, const JsonValue& measured) {
                              {"zero_torque_revolutions", &m.zero_torque_revolutions},
                              {"above_top_revolutions", &m.above_top_revolutions}})
     *target = place.number_or_null(measured, key);
+  for (auto [key, target] : {std::pair{"traction_share", &m.traction_share},
+                             {"model_traction_share", &m.model_traction_share}})
+    if (measured.contains(key)) *target = place.number_or_null(measured, key);
   const JsonValue gaps = place.at(measured, "gaps");
   if (!gaps.is_array()) throw place.fault("gaps", "neni seznam");
   for (std::size_t k = 0; k < gaps.size(); ++k) {

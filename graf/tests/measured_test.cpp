@@ -303,6 +303,8 @@ TEST(GrafRecording, TheCalibrationStandsInTheRecordingsSection) {
   const std::string part = between(page, "Provozni podminky kalibrovane", "</section>");
   ASSERT_FALSE(part.empty());
   EXPECT_NE(part.find("Dalnice, rovinata silnice (1)"), std::string::npos);
+  // The recording's share of distance with traction beside the model's 1 - EPSLC.
+  EXPECT_NE(page.find("podil drahy s tahem"), std::string::npos);
   EXPECT_NE(part.find("<tr><th>DELTA</th><td>1.0000</td>"), std::string::npos);
   EXPECT_NE(part.find("<td class=\"none\">"), std::string::npos);  // BETA(2) .. undetermined
   // The calibrated model's total is the third curve beside the model's and the recording's.

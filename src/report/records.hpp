@@ -165,6 +165,7 @@ struct Recording {
   std::string file, shaft;  // the shaft the recording was taken at: clutch, gearbox, ...
   std::string distance_from;  // the column the distance came from
   Real samples, duration_s, counted_s, gap_limit_s, gap_count, gap_s, distance_km, scale;
+  Real traction_share, model_traction_share;  // of the distance, with a pulling torque (model: 1 - EPSLC)
   Real no_stage_time_s, zero_torque_revolutions, above_top_revolutions;
   std::vector<RecordingGap> gaps;  // the first of them
   std::array<Real, kLevels> no_stage_cycles{}, no_stage_coast_cycles{};  // at the measured shaft

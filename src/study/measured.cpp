@@ -362,6 +362,8 @@ std::string measure(const Planned& planned, Done& done) {
             : result.source == DistanceSource::VehicleSpeed ? "vehicle_speed_kmh"
                                                             : "gear a speed_rpm");
   result.scale = c.special.LC / result.counts.distance_km;
+  result.traction_share = result.counts.traction_distance_km / result.counts.distance_km;
+  result.model_traction_share = 1.0 - static_cast<double>(own.front().EPSLC);
   measured_runs(c, request, own, result);
   side_by_side(c, own, shaft_index == 0, planned.aggregate, result);
   if (planned.components != nullptr) measured_components(done, request, own, own_aggregate, result);
