@@ -131,6 +131,25 @@ TEST(Calibration, SpectrumOfAKnownFreeModelIsFittedBack) {
   }
 }
 
+// A search cut short says it has not converged and still gives the best point it found, a valid
+// free model no worse than where it started.
+TEST(Calibration, ASearchCutShortIsMarkedNotConvergedWithItsBestPoint) {
+  Request request = tractor_request();
+  request.conditions = Conditions{};
+  request.conditions.S = {13, 13};
+  const FitTarget target = target_of(first_run(request));
+  study::Calibration fit;
+  study::CalibrationSettings settings;
+  settings.max_evaluations = 5;
+  ASSERT_EQ(study::calibrate(request, target, request.special.W, fit, settings), "");
+  EXPECT_FALSE(fit.converged);
+  EXPECT_LE(fit.objective_after, fit.objective_before + 1e-9);
+  double delta = 0.0;
+  for (double d : fit.fitted.DELTA) delta += d;
+  EXPECT_NEAR(delta, 1.0, 1e-9);
+  EXPECT_NE(fit.job_fragment.find("conditions = 0"), std::string::npos);
+}
+
 TEST(Calibration, ARecordingThatCannotDetermineAnythingIsRefusedSayingWhatIsMissing) {
   const Request request = tractor_request();
   study::Calibration fit;
