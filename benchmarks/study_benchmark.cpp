@@ -81,3 +81,26 @@ void TextsAlone(benchmark::State& state) {
 BENCHMARK(TextsAlone)->DenseRange(0, 3)->Unit(benchmark::kMillisecond);
 
 }  // namespace
+
+// The calibration of the operating conditions on the synthetic recording of the long-haul tractor
+// (examples/tahac-16s-zaznam-synteticky.csv), counted once: the whole computation with
+// --measured --calibrate, of which the fit is nearly all.
+void CalibrationOnTheTractorsRecording(benchmark::State& state) {
+  std::filesystem::current_path(VORTA_EXAMPLES);
+  Options o;
+  o.vehicles = {"tahac-16s.dat"};
+  o.conditions = {"11"};
+  o.measured = "tahac-16s-zaznam-synteticky.csv";
+  o.calibrate = true;
+  const Plan plan = plan_study(o);
+  const Planned planned = plan.part.computation(0, 1);
+  int evaluations = 0;
+  for (auto _ : state) {
+    Done done = compute_planned(planned);
+    if (!done.calibration) state.SkipWithError(done.error.c_str());
+    if (done.calibration) evaluations = done.calibration->evaluations;
+    benchmark::DoNotOptimize(done);
+  }
+  state.counters["model_evaluations"] = evaluations;
+}
+BENCHMARK(CalibrationOnTheTractorsRecording)->Unit(benchmark::kMillisecond)->Iterations(3);

@@ -93,6 +93,8 @@ void add_study_options(CLI::App& app, CommandLine& typed) {
   app.add_option("--measured-gap", typed.options.measured_gap_s,
                  "nejdelsi interval mezi vzorky zaznamu; delsi je mezera, hlasena a nepocitana (s, vychozi 2)")
       ->type_name("S");
+  app.add_flag("--calibrate", typed.options.calibrate,
+               "provozni podminky (volny model 0: BETA, GAMA, DELTA po tridach) prizpusobene zaznamu --measured");
 }
 
 // Where the computations go, and how the study is run.
@@ -134,7 +136,7 @@ void add_output_options(CLI::App& app, CommandLine& typed) {
 bool CommandLine::names_a_study() const {
   const study::Options& o = options;
   return !o.vehicles.empty() || !o.conditions.empty() || !o.mixes.empty() || !o.settings.empty() || !o.data.empty() ||
-         !o.sweeps.empty() || !path_shares.empty() || !o.measured.empty() || !o.measured_detail.empty() ||
+         !o.sweeps.empty() || !path_shares.empty() || !o.measured.empty() || !o.measured_detail.empty() || o.calibrate ||
          outputs.any() || !outputs.csv_separator.empty() || outputs.decimal_comma || aggregate_given;
 }
 

@@ -288,6 +288,14 @@ void read_measured_gap(const Field& f, const toml::node& node) {
     f.fault("ocekavano cislo (sekundy)");
 }
 
+// calibrate = true: the free model fitted to the recording.
+void read_calibrate(const Field& f, const toml::node& node) {
+  if (const auto* b = node.as_boolean())
+    f.options().calibrate = b->get();
+  else
+    f.fault("ocekavano true nebo false");
+}
+
 void read_csv_separator(const Field& f, const toml::node& node) {
   if (const auto* s = node.as_string())
     f.part.outputs.csv_separator = s->get();
@@ -323,7 +331,7 @@ struct Key {
 };
 
 // The keys of [defaults] and [[computation]], in the order the message of an unknown key names them.
-constexpr std::array<Key, 21> kKeys{{
+constexpr std::array<Key, 22> kKeys{{
     {"vehicle", Allowed::Everywhere, read_vehicle},
     {"conditions", Allowed::Everywhere, read_conditions},
     {"mix", Allowed::Everywhere, read_mix},
@@ -340,6 +348,7 @@ constexpr std::array<Key, 21> kKeys{{
     {"measured", Allowed::Everywhere, read_measured},
     {"measured_at", Allowed::Everywhere, read_measured_at},
     {"measured_gap_s", Allowed::Everywhere, read_measured_gap},
+    {"calibrate", Allowed::Everywhere, read_calibrate},
     {"print", Allowed::Everywhere,
      [](const Field& f, const toml::node& n) { read_output(f, n, f.part.outputs.print); }},
     {"result", Allowed::Everywhere,

@@ -447,12 +447,19 @@ bool components_reviewed(const std::vector<Variant>& variants) {
 // Per component and variant: the life against the required life, and what the life rests on.
 void components_part(std::string& h, const Part& part, const Members& variants, const Labels& label) {
   const std::vector<std::string> names = component_names(variants);
+  // The life on each variant's recording, where a variant has one.
+  const bool recorded = std::any_of(variants.begin(), variants.end(), [](const Variant* v) {
+    return std::any_of(v->file.components.begin(), v->file.components.end(),
+                       [](const ComponentLifeRow& c) { return c.recorded_life_km.has_value(); });
+  });
   open_part(h, part, "soucasti", "Zivotnost soucasti po variantach");
   h += "<p class=\"hint\">Zivotnost smesi pouziti, ma-li ji varianta, jinak zivotnost vypoctu; rezerva = zivotnost / "
        "pozadovana zivotnost, splneno pri rezerve alespon 1.</p>\n<table class=\"data component-lives\">\n<thead><tr>"
        "<th>Soucast</th><th>Varianta</th><th>Zivotnost [km]</th>"
        "<th>Zivotnost [h]</th>" +
-       requirement_head() + "</tr></thead>\n<tbody>\n";
+       requirement_head() +
+       (recorded ? "<th>Zivotnost ze zaznamu [km]</th><th>Rezerva ze zaznamu</th><th>Splneno ze zaznamu</th>" : "") +
+       "</tr></thead>\n<tbody>\n";
   auto row_head = [&label](const std::string& name, const Variant& v) {
     return "<tr data-component=\"" + html_text(name) + "\" data-variant=\"" + v.letter + "\"><th>" + html_text(name) +
            "</th><th>" + label(v) + "</th>";
@@ -462,7 +469,12 @@ void components_part(std::string& h, const Part& part, const Members& variants, 
       const ComponentLifeRow* c = variant_component(*v, name);
       if (!c) continue;
       h += row_head(name, *v) + "<td>" + (c->life_km ? grouped(*c->life_km) : "&ndash;") + "</td><td>" +
-           (c->life_h ? grouped(*c->life_h) : "&ndash;") + "</td>" + requirement_cells(*c) + "</tr>\n";
+           (c->life_h ? grouped(*c->life_h) : "&ndash;") + "</td>" + requirement_cells(*c);
+      if (recorded)
+        h += "<td>" + (c->recorded_life_km ? grouped(*c->recorded_life_km) : std::string("&ndash;")) + "</td><td>" +
+             (c->recorded_reserve ? fixed(*c->recorded_reserve, 3) : std::string("&ndash;")) + "</td><td>" +
+             (c->recorded_met ? std::string(*c->recorded_met ? "ano" : "ne") : std::string("&ndash;")) + "</td>";
+      h += "</tr>\n";
     }
   h += "</tbody>\n</table>\n<h4>Definice soucasti po variantach</h4>\n" + definition_hint() +
        "<table class=\"data definitions\">\n<thead><tr><th>Soucast</th><th>Varianta</th>" + definition_head() +

@@ -55,6 +55,7 @@ Real ratio_of(const Real& measured, const Real& synthesised) {
 
 std::string cycles_cell(const Real& v) { return v ? "<td>" + grouped(*v) + "</td>" : none(); }
 std::string value_cell(const Real& v, int decimals) { return v ? "<td>" + fixed(*v, decimals) + "</td>" : none(); }
+std::string value_text(const Real& v, int decimals) { return v ? fixed(*v, decimals) : std::string("&ndash;"); }
 
 // The shaft a recording was taken at, as the page names it.
 std::string shaft_text(const std::string& shaft) {
@@ -152,6 +153,19 @@ std::vector<Curve> recording_curves(const ResultFile& file, const ReductionRun& 
   total.dash = kRecordingDashes[first];
   // Without a known stage nothing is counted on the stages; the total would be an empty curve.
   if (any_cycles(recorded->total_cycles)) curves.push_back(std::move(total));
+  // The model under the conditions calibrated on the recording, its total on the clutch shaft: the
+  // third curve beside the model's and the recording's (the calibration fits the first run).
+  if (reference == Reference::ClutchShaft && file.calibration && any_cycles(file.calibration->total_cycles) &&
+      !file.recording->runs.empty() && &file.recording->runs.front() == recorded) {
+    Curve c;
+    c.total = true;
+    for (std::size_t l = 0; l < kLevels; ++l) c.loads.push_back({level_torque(run, l), file.calibration->total_cycles[l]});
+    c.name = PageText::text("CELKEM kalibrovany model");
+    c.key = PageText::text("CEL. kalibrace");
+    c.colour = "#0f766e";
+    c.dash = kRecordingDashes[(first + 1) % kRecordingDashes.size()];
+    curves.push_back(std::move(c));
+  }
   // At the clutch shaft the revolutions without a known stage are clutch revolutions too: drawn
   // apart, with the first run.
   const Recording& r = *file.recording;
@@ -254,6 +268,48 @@ void recording_run_part(std::string& h, const ResultFile& file, const ReductionR
   spectrum_chart(h, frame, axes, coast);
 }
 
+namespace {
+
+// The conditions calibrated on the recording: the triples per road class, the objective before
+// and after, and per stage the equivalent torques model / recording before and after.
+void calibration_part(std::string& h, const Calibration& k) {
+  h += "<h4>Provozni podminky kalibrovane na zaznam (volny model 0)</h4>\n";
+  h += "<p class=\"hint\">Vychozi nejblizsi podminky: " + html_text(k.start_name) +
+       (k.start_code ? " (" + fixed(*k.start_code, 0) + ")" : std::string()) + "; kriterium " +
+       (k.objective_before ? significant(*k.objective_before, 4) : std::string(kMissing)) + " &rarr; " +
+       (k.objective_after ? significant(*k.objective_after, 4) : std::string(kMissing)) +
+       (k.converged ? "" : " <b>NEKONVERGOVANO</b>") + ".</p>\n";
+  h += "<table class=\"data ratios calibration\">\n<thead><tr><th>trida S</th>";
+  for (int i = 1; i <= 6; ++i) h += "<th>" + std::to_string(i) + "</th>";
+  h += "</tr></thead>\n<tbody>\n";
+  for (const auto& [name, figures] : {std::pair{"BETA", &k.BETA}, {"GAMA", &k.GAMA}, {"DELTA", &k.DELTA}}) {
+    h += std::string("<tr><th>") + name + "</th>";
+    for (std::size_t i = 0; i < 6; ++i) {
+      const std::string id = std::string(name) + "(" + std::to_string(i + 1) + ")";
+      const bool flat = std::find(k.undetermined.begin(), k.undetermined.end(), id) != k.undetermined.end();
+      h += flat ? "<td class=\"none\">" + value_text((*figures)[i], 4) + "</td>" : value_cell((*figures)[i], 4);
+    }
+    h += "</tr>\n";
+  }
+  h += "</tbody>\n</table>\n";
+  if (!k.undetermined.empty())
+    h += "<p class=\"sub\">Sede: zaznam je neurcuje (spektrum se jejich zmenou o 0,1 nemeni).</p>\n";
+  h += "<table class=\"data ratios calibration-fit\">\n<thead><tr><th>stupen</th>";
+  for (std::size_t e = 0; e < 6; ++e) h += "<th>MI" + std::to_string(e + 1) + " pred</th>";
+  for (std::size_t e = 0; e < 6; ++e) h += "<th>MI" + std::to_string(e + 1) + " po</th>";
+  h += "</tr></thead>\n<tbody>\n";
+  for (const CalibrationStage& s : k.stages) {
+    h += "<tr><th>" + html_text(s.label) + "</th>";
+    for (const Real& r : s.before) h += ratio_cell(r);
+    for (const Real& r : s.after) h += ratio_cell(r);
+    h += "</tr>\n";
+  }
+  h += "</tbody>\n</table>\n<p class=\"sub\">Pomery ekvivalentnich momentu na hrideli spojky model / zaznam, pred "
+       "kalibraci (vychozi podminky) a po ni.</p>\n";
+}
+
+}  // namespace
+
 void recording_section(std::string& h, const ResultFile& file) {
   if (!file.recording) return;
   const Recording& r = *file.recording;
@@ -271,6 +327,11 @@ void recording_section(std::string& h, const ResultFile& file) {
   h += item("zapocteny cas", num(r.counted_s, 1) + " s");
   h += item("ujeta draha", num(r.distance_km, 3) + " km " + distance_source_text(r.distance_from));
   h += item("meritko na LC", r.scale ? trimmed_number(*r.scale, 4) + " (LC / draha zaznamu)" : std::string(kMissing));
+  if (r.traction_share)
+    h += item("podil drahy s tahem", fixed(*r.traction_share * 100.0, 1) + " % (model 1 - EPSLC: " +
+                                         (r.model_traction_share ? fixed(*r.model_traction_share * 100.0, 1) + " %"
+                                                                 : std::string(kMissing)) +
+                                         ")");
   h += item("cas bez znameho stupne", num(r.no_stage_time_s, 1) + " s");
   h += item("otacky pri nulovem momentu", num(r.zero_torque_revolutions, 1));
   h += item("otacky nad nejvyssi hladinou", num(r.above_top_revolutions, 1));
@@ -333,16 +394,44 @@ void recording_section(std::string& h, const ResultFile& file) {
          "hridele spojky).</p>\n";
   }
   if (!c.damage.empty()) {
+    // The life on the recording beside the model's, from the components' own rows (the
+    // computation's, or the mix's).
+    auto life_of = [&](const std::string& name) -> const ComponentLifeRow* {
+      const ComponentLifeRow* found = nullptr;
+      for (const ComponentLifeRow& row : file.components)
+        if (row.name == name && (row.conditions == "mix" || found == nullptr)) found = &row;
+      return found;
+    };
+    const bool lives = std::any_of(c.damage.begin(), c.damage.end(), [&](const auto& d) {
+      const ComponentLifeRow* row = life_of(d.first);
+      return row != nullptr && row->recorded_life_km;
+    });
     h += "<h4>Poskozeni soucasti za " + lc_text(file) +
          "</h4>\n<table class=\"data ratios damage\">\n<thead><tr><th>Soucast</th><th>ze zaznamu</th>"
-         "<th>z modelu</th><th>pomer</th></tr></thead>\n<tbody>\n";
-    for (const auto& [name, damage] : c.damage)
+         "<th>z modelu</th><th>pomer</th>" +
+         std::string(lives ? "<th>zivot ze zaznamu [km]</th><th>zivot z modelu [km]</th><th>rezerva ze zaznamu</th>"
+                             "<th>splneno ze zaznamu</th>"
+                           : "") +
+         "</tr></thead>\n<tbody>\n";
+    for (const auto& [name, damage] : c.damage) {
       h += "<tr data-component=\"" + html_text(name) + "\"><th>" + html_text(name) + "</th>" +
            (damage.measured ? "<td>" + significant(*damage.measured, 4) + "</td>" : none()) +
            (damage.synthesised ? "<td>" + significant(*damage.synthesised, 4) + "</td>" : none()) +
-           ratio_cell(damage.ratio) + "</tr>\n";
+           ratio_cell(damage.ratio);
+      if (lives) {
+        const ComponentLifeRow* row = life_of(name);
+        auto km = [&](const std::optional<double>& v) { return v ? "<td>" + grouped(std::round(*v)) + "</td>" : none(); };
+        h += km(row ? row->recorded_life_km : std::nullopt) + km(row ? row->life_km : std::nullopt) +
+             (row && row->recorded_reserve ? "<td>" + fixed(*row->recorded_reserve, 3) + "</td>" : none()) +
+             (row && row->recorded_met ? std::string(*row->recorded_met ? "<td>ano</td>" : "<td>ne</td>") : none());
+      }
+      h += "</tr>\n";
+    }
     h += "</tbody>\n</table>\n";
+    if (lives)
+      h += "<p class=\"sub\">Zivot ze zaznamu predpoklada, ze se provoz zaznamu opakuje po celou dobu zivota.</p>\n";
   }
+  if (file.calibration) calibration_part(h, *file.calibration);
   h += "<p class=\"hint\">Pomer nad 1 (cervene): zaznam zatezuje vic nez model; pod 1 (modre): mene. Sytejsi barva "
        "od odchylky o polovinu.</p>\n</section>\n";
 }

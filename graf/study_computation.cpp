@@ -246,6 +246,13 @@ ComponentLifeRow component_life(const JsonPlace& place, const JsonValue& compone
   // The definition is echoed as a whole by the versions of vorta-calc that echo it.
   if (component.contains(json_key::exponent)) life.definition = definition(place, component);
   life.required = required_life(place, component);
+  for (auto [key, target] : {std::pair{json_key::recorded_damage, &life.recorded_damage},
+                             {json_key::recorded_life_km, &life.recorded_life_km},
+                             {json_key::recorded_life_h, &life.recorded_life_h},
+                             {json_key::recorded_reserve, &life.recorded_reserve}})
+    if (component.contains(key) && component[key].is_number()) *target = component[key].get<double>();
+  if (component.contains(json_key::recorded_met) && component[json_key::recorded_met].is_boolean())
+    life.recorded_met = component[json_key::recorded_met].get<bool>();
   return life;
 }
 
@@ -273,6 +280,35 @@ void optional_numbers(const JsonPlace& place, const JsonValue& object, std::stri
     else
       throw place.fault(std::string(key) + "[" + std::to_string(k) + "]", "neni cislo");
   }
+}
+
+// The member `calibration`: the free model fitted to the recording.
+Calibration calibration(const JsonPlace& place, const JsonValue& value) {
+  Calibration k;
+  k.start_name = utf8_to_cp1250(place.text(value, json_key::start_name));
+  k.start_code = place.number_or_null(value, json_key::start_conditions);
+  k.objective_before = place.number_or_null(value, json_key::objective_before);
+  k.objective_after = place.number_or_null(value, json_key::objective_after);
+  if (const auto converged = value.member(json_key::converged); converged && converged->is_boolean())
+    k.converged = converged->get<bool>();
+  optional_numbers(place, value, json_key::BETA, k.BETA);
+  optional_numbers(place, value, json_key::GAMA, k.GAMA);
+  optional_numbers(place, value, json_key::DELTA, k.DELTA);
+  optional_numbers(place, value, json_key::calibrated_total_cycles, k.total_cycles);
+  const JsonValue flat = place.at(value, json_key::undetermined);
+  if (!flat.is_array()) throw place.fault(json_key::undetermined, "neni seznam");
+  for (std::size_t n = 0; n < flat.size(); ++n)
+    if (flat[n].is_string()) k.undetermined.push_back(flat[n].get<std::string>());
+  const JsonValue stages = place.at(value, json_key::stages);
+  if (!stages.is_array()) throw place.fault(json_key::stages, "neni seznam");
+  for (std::size_t n = 0; n < stages.size(); ++n) {
+    const JsonPlace at = place.item(json_key::stages, n);
+    CalibrationStage& s = k.stages.emplace_back();
+    s.label = utf8_to_cp1250(at.text(stages[n], json_key::label));
+    optional_numbers(at, stages[n], json_key::MI_ratio_before, s.before);
+    optional_numbers(at, stages[n], json_key::MI_ratio_after, s.after);
+  }
+  return k;
 }
 
 RecordingStage recording_stage(const JsonPlace& place, const JsonValue& stage_value) {
@@ -326,6 +362,9 @@ Recording recording(const JsonPlace& place, const JsonValue& measured) {
                              {json_key::zero_torque_revolutions, &m.zero_torque_revolutions},
                              {json_key::above_top_revolutions, &m.above_top_revolutions}})
     *target = place.number_or_null(measured, key);
+  for (auto [key, target] : {std::pair{json_key::traction_share, &m.traction_share},
+                             {json_key::model_traction_share, &m.model_traction_share}})
+    if (measured.contains(key)) *target = place.number_or_null(measured, key);
   const JsonValue gaps = place.at(measured, json_key::gaps);
   if (!gaps.is_array()) throw place.fault(json_key::gaps, "neni seznam");
   for (std::size_t k = 0; k < gaps.size(); ++k) {
@@ -554,6 +593,10 @@ ResultFile computation_file(const JsonPlace& place, const JsonValue& computation
     file.recording = recording(place.inside(json_key::measured), computation[json_key::measured]);
   if (computation.contains(json_key::comparison))
     file.comparison = comparison(place.inside(json_key::comparison), computation[json_key::comparison]);
+  if (computation.contains(json_key::calibration)) {
+    if (!computation[json_key::calibration].is_object()) throw place.fault(json_key::calibration, "neni objekt");
+    file.calibration = calibration(place.inside(json_key::calibration), computation[json_key::calibration]);
+  }
 
   const JsonValue runs = place.at(computation, json_key::runs);
   if (!runs.is_array()) throw Fault{"runs: neni seznam"};

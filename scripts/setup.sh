@@ -18,6 +18,8 @@ command -v ccache > /dev/null || missing+=(ccache)
 [ -f /usr/include/muParser.h ] || missing+=(libmuparser-dev)
 # vorta-graf: the JSON of a study (simdjson, linked as a shared library).
 [ -f /usr/include/simdjson.h ] || missing+=(libsimdjson-dev)
+# vorta-calc: the calibration of the operating conditions on a recording (NLopt, a shared library).
+[ -f /usr/include/nlopt.h ] || missing+=(libnlopt-dev)
 if [ "${1:-}" = "--test" ] || [ "${1:-}" = "--full" ]; then
   [ -f /usr/include/gtest/gtest.h ] || missing+=(libgtest-dev googletest)
   [ -f /usr/include/benchmark/benchmark.h ] || missing+=(libbenchmark-dev)

@@ -94,7 +94,7 @@ TEST(CalcJob, BadJobsNameTheFileTheTableAndTheField) {
   const std::vector<BadJob> cases = {
       {table + ok + "colour = 1\n",
        "vorta-calc: bad.toml: [[computation]] 1: colour: neznama polozka (vehicle, conditions, mix, aggregate, path_shares, "
-       "special, data, vary, free_model, measured, measured_at, measured_gap_s, print, result, json, csv, csv_sep, decimal_comma)\n"},
+       "special, data, vary, free_model, measured, measured_at, measured_gap_s, calibrate, print, result, json, csv, csv_sep, decimal_comma)\n"},
       {table + ok + table + ok + "special = { LC = -5 }\n",
        "vorta-calc: bad.toml: [[computation]] 2: autobus.dat: LC mimo povoleny rozsah (>= 0)\n"},
       {table + ok + "special = { XX = 1 }\n",
@@ -191,6 +191,8 @@ const std::vector<KeyCase>& key_cases() {
        first + "measured/shaft", R"("gearbox")"},
       {"measured_gap_s", Computation, "measured = \"rec.csv\"\nmeasured_gap_s = 15", "job.json",
        first + "measured/gap_limit_s", "15"},
+      {"calibrate", Computation, "measured = \"rec.csv\"\ncalibrate = true", "job.json",
+       first + "calibration/converged", "true"},
       {"print", Computation, "print = \"print-{n}.txt\"", "print-1.txt", "", "SMLUVNI VYPOCET VYUZITI"},
       {"result", Computation, "result = \"result-{n}.txt\"", "result-1.txt", "", "TAHAC 4X2 16S"},
       {"json", Computation, "json = \"own.json\"", "own.json", first + "n", "1"},

@@ -53,6 +53,10 @@ TEST(Measured, HandMadeRecordingCountsExactlyInEveryCsvStyle) {
     EXPECT_EQ(m["shaft"], "clutch");
     EXPECT_EQ(m["distance_from"], "distance_km");
     EXPECT_DOUBLE_EQ(m["distance_km"].get<double>(), 2.5);
+    // 2 km of the 2.5 driven pulling (the braking 0.5 km not), beside the model's 1 - EPSLC.
+    EXPECT_NEAR(m["traction_share"].get<double>(), 0.8, 1e-12);
+    EXPECT_GT(m["model_traction_share"].get<double>(), 0.0);
+    EXPECT_LE(m["model_traction_share"].get<double>(), 1.0);
     EXPECT_EQ(m["gap_count"], 1);
     EXPECT_EQ(m["gaps"][0]["line"], 254);  // the sample at 260 s: a note, the header, 251 rows before
     EXPECT_EQ(m["gaps"][0]["from_s"], 250);

@@ -129,7 +129,8 @@ TEST(CalcComponents, AxleRatioJobEchoesTheDefinitionAndTheRequiredLife) {
   const std::string components = read_text(dir / "tahac-16s-naprava" / "components.csv");
   EXPECT_NE(components.find(",equivalent_torque_Nm,stages,class_torque,exponent,torque_Nm,cycles,knee_cycles,"
                             "knee_torque_Nm,expressions,required_life_km,required_life_h,damage_at_required_life,"
-                            "reserve,met\n"),
+                            "reserve,met,recorded_damage,recorded_life_km,recorded_life_h,recorded_to_model_damage,"
+                            "recorded_damage_at_required_life,recorded_reserve,recorded_met\n"),
             std::string::npos);
   EXPECT_NE(components.find(",all,upper,6,9500,3000000,3000000,9500,torque_Nm = 9500 * 4.11 / UIK,1000000,,"),
             std::string::npos)

@@ -84,6 +84,8 @@ cycles = 2.0e6
 required_life_km = 1.0e6
 )toml");
   commands.push_back("--job recording.toml");
+  // The free model calibrated on the recording.
+  commands.push_back("tahac-16s.dat -c 11 --measured tahac-16s-zaznam-synteticky.csv --calibrate --json calibrated.json");
   for (const std::string& command : commands)
     ASSERT_EQ(
         run_command("cd " + shell_quoted(folder.string()) + " && " + calc + " " + command + " > out.txt 2> err.txt"), 0)

@@ -285,3 +285,63 @@ TEST(GrafRecording, TheComparisonPageOfTheExampleRecordingInTheBrowser) {
 
 }  // namespace
 }  // namespace vorta::graf
+
+namespace vorta::graf {
+namespace {
+
+// The conditions calibrated on the example recording: the triples per class, the objective
+// before and after and the fit per stage in the recording's section; the figures the recording
+// cannot determine greyed.
+TEST(GrafRecording, TheCalibrationStandsInTheRecordingsSection) {
+  const fs::path dir = test::fresh_folder("vorta-graf-calibration");
+  fs::copy_file(test::examples() / "tahac-16s.dat", dir / "tahac-16s.dat");
+  fs::copy_file(test::examples() / "tahac-16s-zaznam-synteticky.csv", dir / "rec.csv");
+  ASSERT_EQ(in_folder(dir, calc() + " tahac-16s.dat -c 11 --measured rec.csv --calibrate --json k.json"), 0)
+      << read_text(dir / "err.txt");
+  ASSERT_EQ(in_folder(dir, graf() + " k.json -o k.html"), 0) << read_text(dir / "err.txt");
+  const std::string page = read_text(dir / "k.html");
+  const std::string part = between(page, "Provozni podminky kalibrovane", "</section>");
+  ASSERT_FALSE(part.empty());
+  EXPECT_NE(part.find("Dalnice, rovinata silnice (1)"), std::string::npos);
+  // The recording's share of distance with traction beside the model's 1 - EPSLC.
+  EXPECT_NE(page.find("podil drahy s tahem"), std::string::npos);
+  EXPECT_NE(part.find("<tr><th>DELTA</th><td>1.0000</td>"), std::string::npos);
+  EXPECT_NE(part.find("<td class=\"none\">"), std::string::npos);  // BETA(2) .. undetermined
+  // The calibrated model's total is the third curve beside the model's and the recording's.
+  EXPECT_NE(page.find("CELKEM kalibrovany model"), std::string::npos);
+  // The head and a row per stage of the list (16 forward, 2 reverse).
+  EXPECT_EQ(occurrences(between(part, "calibration-fit", "</table>"), "<tr><th>"), 1u + 18u);
+  fs::remove_all(dir);
+}
+
+// A component's life on the recording stands beside the model's in the damage table, with its
+// reserve against the required life.
+TEST(GrafRecording, TheComponentsLifeOnTheRecordingStandsBesideTheModels) {
+  const fs::path dir = test::fresh_folder("vorta-graf-recorded-life");
+  fs::copy_file(test::examples() / "tahac-16s.dat", dir / "tahac-16s.dat");
+  fs::copy_file(test::examples() / "tahac-16s-zaznam-synteticky.csv", dir / "rec.csv");
+  write_text(dir / "life.toml",
+             "[defaults]\nrequired_life_km = 1000000\n[[computation]]\nvehicle = \"tahac-16s.dat\"\nconditions = 11\n"
+             "measured = \"rec.csv\"\njson = \"life.json\"\n[[component]]\nname = \"pair\"\naggregate = \"gearbox\"\n"
+             "stages = [\"S 4H\"]\nexponent = 6.0\ntorque_Nm = 3300.0\ncycles = 3.0e6\n");
+  ASSERT_EQ(in_folder(dir, calc() + " --job life.toml"), 0) << read_text(dir / "err.txt");
+  ASSERT_EQ(in_folder(dir, graf() + " life.json -o life.html"), 0) << read_text(dir / "err.txt");
+  const std::string table = between(read_text(dir / "life.html"), "<table class=\"data ratios damage\">", "</table>");
+  EXPECT_NE(table.find("<th>zivot ze zaznamu [km]</th>"), std::string::npos);
+  const std::string row = between(table, "<tr data-component=\"pair\">", "</tr>");
+  EXPECT_EQ(occurrences(row, "<td"), 7u) << row;  // damage x2, ratio, life x2, reserve, met
+
+  // Two axle ratios: the comparison page gives each variant's life on its recording.
+  std::string job = read_text(dir / "life.toml");
+  job.replace(job.find("conditions = 11"), 15, "conditions = 11\nvary = { UIK = [3.42, 4.11] }");
+  write_text(dir / "life.toml", job);
+  ASSERT_EQ(in_folder(dir, calc() + " --job life.toml"), 0) << read_text(dir / "err.txt");
+  ASSERT_EQ(in_folder(dir, graf() + " life.json"), 0) << read_text(dir / "err.txt");
+  const std::string lives = between(read_text(dir / "life-srovnani.html"), "<table class=\"data component-lives\">", "</table>");
+  EXPECT_NE(lives.find("<th>Zivotnost ze zaznamu [km]</th>"), std::string::npos);
+  EXPECT_EQ(occurrences(lives, "data-component=\"pair\""), 2u);
+  fs::remove_all(dir);
+}
+
+}  // namespace
+}  // namespace vorta::graf

@@ -43,6 +43,7 @@ SampleStep MeasuredCounter::append(const MeasuredCounter& next, const MeasuredSa
   gaps_ += next.gaps_;
   gap_s_ += next.gap_s_;
   distance_ += next.distance_;
+  traction_ += next.traction_;
   for (std::size_t slot = 0; slot < sums_.size(); ++slot) {
     for (std::size_t k = 0; k < sums_[slot].turns.size(); ++k) sums_[slot].turns[k] += next.sums_[slot].turns[k];
     sums_[slot].above_top += next.sums_[slot].above_top;
@@ -68,22 +69,32 @@ MeasuredCounts MeasuredCounter::counts() const {
     const double cycle_ratio = known ? shaft_.stages[slot].cycle_ratio : 1.0;
     const auto revolutions = [&](double turns) { return turns / 60.0 * cycle_ratio; };
     StageCounts& into = known ? counts.stages[slot] : counts.unassigned;
-    double all = 0.0;
+    double all = 0.0, pulling = 0.0;
     for (std::size_t L = 0; L < kLevels; ++L) {
       into.drive[L] = revolutions(sums.turns[L]);
       into.coast[L] = revolutions(sums.turns[kLevels + L]);
       all += sums.turns[L] + sums.turns[kLevels + L];
+      pulling += sums.turns[L];
     }
     into.time_s = sums.time_s;
     all += sums.turns[kNoTorque];
     counts.zero_torque_revolutions += revolutions(sums.turns[kNoTorque]);
     counts.above_top_revolutions += revolutions(sums.above_top);
-    if (shaft_.distance == DistanceSource::WheelTurns && known && shaft_.stages[slot].overall_ratio > 0.0)
-      counts.distance_km += revolutions(all) / shaft_.stages[slot].overall_ratio * 2.0 * kPi * shaft_.RD / 1000.0;
+    if (shaft_.distance == DistanceSource::WheelTurns && known && shaft_.stages[slot].overall_ratio > 0.0) {
+      const double km_per_turn = 2.0 * kPi * shaft_.RD / 1000.0 / shaft_.stages[slot].overall_ratio;
+      counts.distance_km += revolutions(all) * km_per_turn;
+      counts.traction_distance_km += revolutions(pulling) * km_per_turn;
+    }
   }
   switch (shaft_.distance) {
-    case DistanceSource::Odometer: counts.distance_km = distance_; break;
-    case DistanceSource::VehicleSpeed: counts.distance_km = distance_ / 3600.0; break;
+    case DistanceSource::Odometer:
+      counts.distance_km = distance_;
+      counts.traction_distance_km = traction_;
+      break;
+    case DistanceSource::VehicleSpeed:
+      counts.distance_km = distance_ / 3600.0;
+      counts.traction_distance_km = traction_ / 3600.0;
+      break;
     case DistanceSource::WheelTurns: break;
   }
   return counts;

@@ -89,6 +89,7 @@ struct MeasuredCounts {
   std::int64_t gaps = 0;
   double gap_s = 0.0;                    ///< time of the gaps, not counted
   double distance_km = 0.0;              ///< driven in the counted intervals
+  double traction_distance_km = 0.0;     ///< of it, driven with a pulling torque
   double zero_torque_revolutions = 0.0;  ///< engine revolutions at a torque of exactly 0 (no level)
   double above_top_revolutions = 0.0;    ///< engine revolutions above 2.4 x MM, counted at level 24
 };
@@ -154,6 +155,7 @@ class MeasuredCounter {
   double first_s_ = 0.0, last_s_ = 0.0, counted_s_ = 0.0, gap_s_ = 0.0;
   std::int64_t gaps_ = 0;
   double distance_ = 0.0;  ///< km from the odometer, or km/h x s from the vehicle speed
+  double traction_ = 0.0;  ///< the part of distance_ driven with a pulling torque
   static constexpr double kPi = 3.14159265358979323846;
 };
 
@@ -181,10 +183,13 @@ inline SampleStep MeasuredCounter::add(const MeasuredSample& sample) {
                            : torque < 0.0 ? static_cast<std::size_t>(kLevels + level - 1)
                                           : kNoTorque;
   into.turns[slot] += turns;
+  double driven = 0.0;
   if (odometer)
-    distance_ += sample.distance_km - held_.distance_km;
+    driven = sample.distance_km - held_.distance_km;
   else if (shaft_.distance == DistanceSource::VehicleSpeed && !std::isnan(held_.vehicle_speed_kmh))
-    distance_ += held_.vehicle_speed_kmh * dt;
+    driven = held_.vehicle_speed_kmh * dt;
+  distance_ += driven;
+  if (torque > 0.0) traction_ += driven;
   hold(sample);
   return SampleStep::Counted;
 }

@@ -131,6 +131,9 @@ struct ComponentLifeRow {
   // Documents of older versions of vorta-calc give neither of these.
   std::optional<ComponentDefinition> definition;
   std::optional<RequiredLife> required;  // only when the component has a required life
+  // On the computation's recording, with the same line: none without one.
+  std::optional<double> recorded_damage, recorded_life_km, recorded_life_h, recorded_reserve;
+  std::optional<bool> recorded_met;
 };
 
 /// A gap of a recording: two samples further apart than the limit, not counted.
@@ -162,6 +165,7 @@ struct Recording {
   std::string file, shaft;  // the shaft the recording was taken at: clutch, gearbox, ...
   std::string distance_from;  // the column the distance came from
   Real samples, duration_s, counted_s, gap_limit_s, gap_count, gap_s, distance_km, scale;
+  Real traction_share, model_traction_share;  // of the distance, with a pulling torque (model: 1 - EPSLC)
   Real no_stage_time_s, zero_torque_revolutions, above_top_revolutions;
   std::vector<RecordingGap> gaps;  // the first of them
   std::array<Real, kLevels> no_stage_cycles{}, no_stage_coast_cycles{};  // at the measured shaft
@@ -195,6 +199,22 @@ struct Comparison {
   std::vector<std::pair<std::string, Measured>> damage;  // per component
 };
 
+/// The free model fitted to the recording: its triples, the fit before (the nearest admitted
+/// condition code) and after, per stage the equivalent torques model / recording.
+struct CalibrationStage {
+  std::string label;
+  std::array<Real, 6> before{}, after{};
+};
+struct Calibration {
+  std::string start_name;
+  Real start_code, objective_before, objective_after;
+  bool converged = true;
+  std::array<Real, 6> BETA{}, GAMA{}, DELTA{};
+  std::vector<std::string> undetermined;
+  std::vector<CalibrationStage> stages;
+  std::array<Real, kLevels> total_cycles{};  // the calibrated model's totals per level
+};
+
 struct ResultFile {
   InputData input;
   std::vector<ReductionRun> runs;
@@ -217,6 +237,7 @@ struct ResultFile {
   /// A recording of the vehicle counted beside the computation (documents with one only).
   std::optional<Recording> recording;
   std::optional<Comparison> comparison;
+  std::optional<Calibration> calibration;  ///< the conditions calibrated on the recording
 };
 
 /// Why an input could not be read: the line of the fault, or 0 for the file as a whole.

@@ -192,6 +192,40 @@ std::vector<PlausibilityWarning> warnings_of(const Planned& planned, const Done&
   return plausibility_warnings(planned.request.data, planned.request.special.LAMD, trips);
 }
 
+// A job fragment on one line of a message.
+std::string one_line(std::string text) {
+  while (!text.empty() && text.back() == '\n') text.pop_back();
+  for (std::size_t at = text.find('\n'); at != std::string::npos; at = text.find('\n', at)) text.replace(at, 1, "; ");
+  return text;
+}
+
+// The free model fitted to the recording's drive spectrum of run 1. A recording that cannot
+// determine the fit is an input error; a fit that does not converge refuses the computation and
+// names the best point found.
+std::string calibrate_on_recording(const Planned& planned, Done& done) {
+  const std::string at = file_prefix(planned.vehicle_file) + "-c " + planned.conditions_text + ": --calibrate: ";
+  if (done.mix) return at + "kalibrace nahrazuje provozni podminky; se smesi --mix ji nelze spojit";
+  const MeasuredResult& m = *done.measured;
+  FitTarget target;
+  if (!m.runs.empty() && m.stages_known) {
+    const MeasuredRun& run = m.runs.front();
+    for (int i = 0; i < std::clamp<int>(run.drive.NR, 0, kMaxStages); ++i) {
+      target.cycles.push_back(stage_counts(run.drive, i));
+      target.time_share.push_back(run.time_share[static_cast<std::size_t>(i)]);
+    }
+  }
+  Calibration calibration;
+  if (std::string e = calibrate(planned.request, target, done.computation.special.W, calibration); !e.empty()) {
+    done.input_error = true;
+    return at + "zaznam " + planned.measured + ": " + e;
+  }
+  if (!calibration.converged)
+    return at + "hledani nekonvergovalo po " + std::to_string(calibration.evaluations) +
+           " vypoctech; nejlepsi nalezeny bod (NEKONVERGOVANO): " + one_line(calibrated_job_fragment(calibration.fitted));
+  done.calibration = std::move(calibration);
+  return {};
+}
+
 }  // namespace
 
 Done compute_planned(const Planned& planned) {
@@ -240,6 +274,7 @@ Done compute_planned(const Planned& planned) {
     done.input_error = !done.error.empty();
     // A figure that is no number is this computation's fault alone, as a component's is.
     if (done.error.empty()) done.error = non_finite_measured(planned, done);
+    if (done.error.empty() && planned.calibrate) done.error = calibrate_on_recording(planned, done);
   }
   if (done.error.empty()) done.warnings = warnings_of(planned, done);
   return done;

@@ -578,6 +578,7 @@ class Renderer {
     if (done_.mix) mix();
     if (csv_) components_csv();
     if (done_.measured) measured(*done_.measured);
+    if (done_.calibration && json_) calibration_json(*done_.calibration);
     if (json_) j_.end('}');
   }
 
@@ -983,6 +984,77 @@ class Renderer {
     for (const MeasuredComponent& component : m.components)
       each(ComparisonRow{0, "total", json_key::damage, nullopt, std::string_view(component.declared->component.name),
                          component.measured, component.synthesised});
+  }
+
+  // The free model fitted to the recording: the triples, the objective before (best admitted
+  // code) and after, the fit per stage and exponent, the undetermined figures, the calibrated
+  // spectrum's totals per level and the job fragment.
+  void calibration_json(const Calibration& k) {
+    j_.key(json_key::calibration).begin('{');
+    member(j_, json_key::start_conditions, static_cast<int>(k.start_code));
+    j_.key(json_key::start_name).string(trimmed(k.start_name));
+    j_.key(json_key::objective_before);
+    append_double(t_.json, k.objective_before, '.');
+    j_.key(json_key::objective_after);
+    append_double(t_.json, k.objective_after, '.');
+    j_.key(json_key::converged).value(k.converged);
+    member(j_, json_key::model_evaluations, k.evaluations);
+    j_.key(json_key::classes);
+    t_.json.put('[');
+    for (std::size_t i = 0; i < k.classes.size(); ++i) {
+      if (i > 0) t_.json.put(", ");
+      append_integer(t_.json, k.classes[i]);
+    }
+    t_.json.put(']');
+    for (auto [name, figures] : {std::pair{json_key::BETA, &k.fitted.BETA}, {json_key::GAMA, &k.fitted.GAMA}, {json_key::DELTA, &k.fitted.DELTA}}) {
+      j_.key(name);
+      doubles(*figures);
+    }
+    j_.key(json_key::undetermined);
+    t_.json.put('[');
+    for (std::size_t i = 0; i < k.undetermined.size(); ++i) {
+      if (i > 0) t_.json.put(", ");
+      j_.string(k.undetermined[i]);
+    }
+    t_.json.put(']');
+    j_.key(json_key::stages).begin('[');
+    for (const StageFit& s : k.stages) {
+      j_.element();
+      j_.begin('{');
+      j_.key(json_key::label).string(s.label);
+      j_.key(json_key::recorded_cycles);
+      append_double(t_.json, s.recorded_cycles, '.');
+      for (auto [name, ratios] : {std::pair{json_key::MI_ratio_before, &s.before}, {json_key::MI_ratio_after, &s.after}}) {
+        j_.key(name);
+        t_.json.put('[');
+        for (std::size_t e = 0; e < ratios->size(); ++e) {
+          if (e > 0) t_.json.put(", ");
+          optional_value((*ratios)[e]);
+        }
+        t_.json.put(']');
+      }
+      j_.end('}');
+    }
+    j_.end(']');
+    j_.key(json_key::calibrated_total_cycles).numbers(k.calibrated.cycles[0]);
+    j_.key(json_key::job_fragment).string(k.job_fragment);
+    j_.end('}');
+  }
+
+  template <std::size_t N>
+  void doubles(const std::array<double, N>& values) {
+    t_.json.put('[');
+    for (std::size_t i = 0; i < N; ++i) {
+      if (i > 0) t_.json.put(", ");
+      append_double(t_.json, values[i], '.');
+    }
+    t_.json.put(']');
+  }
+
+  static std::string_view trimmed(std::string_view text) {
+    while (!text.empty() && text.front() == ' ') text.remove_prefix(1);
+    while (!text.empty() && text.back() == ' ') text.remove_suffix(1);
+    return text;
   }
 
   // A value that may be absent (null).

@@ -183,6 +183,32 @@ inline constexpr char ratio[] = "ratio";
 /// Every name above, once.
 // A line per group of names, as above.
 // clang-format off
+// The recording beside the model: the traction shares, a component's life on the recording, and
+// the free model calibrated on it.
+inline constexpr char traction_share[] = "traction_share";
+inline constexpr char model_traction_share[] = "model_traction_share";
+inline constexpr char recorded_damage[] = "recorded_damage";
+inline constexpr char recorded_life_km[] = "recorded_life_km";
+inline constexpr char recorded_life_h[] = "recorded_life_h";
+inline constexpr char recorded_to_model_damage[] = "recorded_to_model_damage";
+inline constexpr char recorded_damage_at_required_life[] = "recorded_damage_at_required_life";
+inline constexpr char recorded_reserve[] = "recorded_reserve";
+inline constexpr char recorded_met[] = "recorded_met";
+inline constexpr char calibration[] = "calibration";
+inline constexpr char start_conditions[] = "start_conditions";
+inline constexpr char start_name[] = "start_name";
+inline constexpr char objective_before[] = "objective_before";
+inline constexpr char objective_after[] = "objective_after";
+inline constexpr char converged[] = "converged";
+inline constexpr char model_evaluations[] = "model_evaluations";
+inline constexpr char classes[] = "classes";
+inline constexpr char undetermined[] = "undetermined";
+inline constexpr char recorded_cycles[] = "recorded_cycles";
+inline constexpr char MI_ratio_before[] = "MI_ratio_before";
+inline constexpr char MI_ratio_after[] = "MI_ratio_after";
+inline constexpr char calibrated_total_cycles[] = "calibrated_total_cycles";
+inline constexpr char job_fragment[] = "job_fragment";
+
 inline constexpr std::string_view kAll[] = {
     program, version, computations, n, request, vehicle, notices, warnings, units, runs, combined_trip,
     components, mix, measured, comparison,
@@ -201,7 +227,8 @@ inline constexpr std::string_view kAll[] = {
     file, shaft, samples, duration_s, counted_s, gap_limit_s, gap_count, gap_s, gaps, line, from_s, to_s,
     distance_from, scale, no_stage_time_s, zero_torque_revolutions, above_top_revolutions, no_stage_cycles,
     no_stage_coast_cycles, total_coast_cycles, coast_CC, coast_MIS, time_share, coast_C, coast_MI, coast_cycles,
-    torques_at, synthesised, ratio};
+    torques_at, synthesised, ratio,
+    traction_share, model_traction_share, recorded_damage, recorded_life_km, recorded_life_h, recorded_to_model_damage, recorded_damage_at_required_life, recorded_reserve, recorded_met, calibration, start_conditions, start_name, objective_before, objective_after, converged, model_evaluations, classes, undetermined, recorded_cycles, MI_ratio_before, MI_ratio_after, calibrated_total_cycles, job_fragment};
 // clang-format on
 
 // A name listed twice would say nothing wrong but hide one left out.

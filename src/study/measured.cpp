@@ -262,13 +262,16 @@ void side_by_side(const Computation& c, const std::vector<RunResults>& own, bool
 }
 
 // The components: the damage of the recording's drive counts beside the model's.
-void measured_components(const Done& done, const Request& request, const std::vector<RunResults>& own,
+void measured_components(Done& done, const Request& request, const std::vector<RunResults>& own,
                          std::size_t own_aggregate, MeasuredResult& result) {
   const Computation& c = done.computation;
   std::vector<RunResults> measured_spectra;
   for (const MeasuredRun& m : result.runs) measured_spectra.push_back(m.drive);
   std::map<std::size_t, std::vector<RunResults>> factors;
-  for (const ComponentResult& component : done.components) {
+  // The recorded time scaled to LC, as the recording's counts are: the hours its use takes to
+  // drive LC.
+  const double recorded_h = result.counts.counted_s * result.scale / 3600.0;
+  for (ComponentResult& component : done.components) {
     if (component.use != (done.mix ? -1 : 0)) continue;
     MeasuredComponent& entry = result.components.emplace_back();
     entry.declared = component.declared;
@@ -278,8 +281,12 @@ void measured_components(const Done& done, const Request& request, const std::ve
     auto found = factors.find(aggregate);
     if (found == factors.end())
       found = factors.emplace(aggregate, aggregate == own_aggregate ? own : runs_at(request, aggregate)).first;
-    entry.measured =
-        component_life(component.component, measured_spectra, found->second, c.data.MM, c.special.LC, 0.0).damage;
+    component.recorded =
+        component_life(component.component, measured_spectra, found->second, c.data.MM, c.special.LC, recorded_h);
+    entry.measured = component.recorded->damage;
+    if (component.declared->required)
+      component.recorded_against =
+          against_required(*component.recorded, *component.declared->required, c.special.LC, recorded_h);
   }
 }
 
@@ -355,6 +362,8 @@ std::string measure(const Planned& planned, Done& done) {
             : result.source == DistanceSource::VehicleSpeed ? "vehicle_speed_kmh"
                                                             : "gear a speed_rpm");
   result.scale = c.special.LC / result.counts.distance_km;
+  result.traction_share = result.counts.traction_distance_km / result.counts.distance_km;
+  result.model_traction_share = 1.0 - static_cast<double>(own.front().EPSLC);
   measured_runs(c, request, own, result);
   side_by_side(c, own, shaft_index == 0, planned.aggregate, result);
   if (planned.components != nullptr) measured_components(done, request, own, own_aggregate, result);

@@ -44,6 +44,9 @@ struct MeasuredResult {
   DistanceSource source = DistanceSource::VehicleSpeed;
   double gap_limit_s = 0.0;
   double scale = 0.0;  ///< LC / recorded distance
+  /// The share of the distance driven with a pulling torque: the recording's, and the model's
+  /// 1 - EPSLC (of its first run).
+  double traction_share = 0.0, model_traction_share = 0.0;
   std::vector<RecordingGap> gaps;  ///< the first of them
   std::vector<MeasuredRun> runs;   ///< one per reported run of the computation
   /// Rows without a known stage, scaled: at the measured shaft, in its revolutions.

@@ -203,6 +203,23 @@ const Column<ComponentRow> kComponent[] = {
      .real = [](const C& c) { return c.result.against ? c.result.against->reserve : std::nullopt; }},
     {.json = json_key::met, .csv = "met", .kind = Boolean, .text = [](const C& c) {
        return c.result.against ? some(c.result.against->met ? "true" : "false") : std::nullopt; }},
+    // The life on the computation's recording with the same line, empty without one.
+    {.json = json_key::recorded_damage, .csv = "recorded_damage", .unit = "1 (over LC)", .kind = Real,
+     .real = [](const C& c) { return c.result.recorded ? std::optional(c.result.recorded->damage) : std::nullopt; }},
+    {.json = json_key::recorded_life_km, .csv = "recorded_life_km", .unit = "km", .kind = Real,
+     .real = [](const C& c) { return c.result.recorded ? c.result.recorded->life_km : std::nullopt; }},
+    {.json = json_key::recorded_life_h, .csv = "recorded_life_h", .unit = "h (driving, the recording's time scaled to LC)",
+     .kind = Real, .real = [](const C& c) { return c.result.recorded ? c.result.recorded->life_h : std::nullopt; }},
+    {.json = json_key::recorded_to_model_damage, .csv = "recorded_to_model_damage", .unit = "1 (recorded / model damage)",
+     .kind = Real, .real = [](const C& c) {
+       return c.result.recorded ? measured_ratio(c.result.recorded->damage, c.result.life.damage) : std::nullopt; }},
+    {.json = json_key::recorded_damage_at_required_life, .csv = "recorded_damage_at_required_life",
+     .unit = "1 (over the required life)", .kind = Real, .real = [](const C& c) {
+       return c.result.recorded_against ? std::optional(c.result.recorded_against->damage) : std::nullopt; }},
+    {.json = json_key::recorded_reserve, .csv = "recorded_reserve", .unit = "1 (life / required life)", .kind = Real,
+     .real = [](const C& c) { return c.result.recorded_against ? c.result.recorded_against->reserve : std::nullopt; }},
+    {.json = json_key::recorded_met, .csv = "recorded_met", .kind = Boolean, .text = [](const C& c) {
+       return c.result.recorded_against ? some(c.result.recorded_against->met ? "true" : "false") : std::nullopt; }},
 };
 
 // In the JSON, the damage stands under the stage's label.
@@ -236,6 +253,10 @@ const Column<MeasuredRow> kMeasured[] = {
     {.json = json_key::distance_km, .kind = Real, .real = [](const M& m) { return real(m.measured.counts.distance_km); }},
     {.json = json_key::distance_from, .kind = Text, .text = [](const M& m) { return some(source_name(m.measured.source)); }},
     {.json = json_key::scale, .unit = "1 (LC / recorded distance)", .kind = Real, .real = [](const M& m) { return real(m.measured.scale); }},
+    {.json = json_key::traction_share, .unit = "1 (of the recorded distance, driven with a pulling torque)", .kind = Real,
+     .real = [](const M& m) { return real(m.measured.traction_share); }},
+    {.json = json_key::model_traction_share, .unit = "1 (of the model's distance: 1 - EPSLC)", .kind = Real,
+     .real = [](const M& m) { return real(m.measured.model_traction_share); }},
     {.json = json_key::no_stage_time_s, .kind = Real, .real = [](const M& m) { return real(m.measured.counts.unassigned.time_s); }},
     {.json = json_key::zero_torque_revolutions, .unit = "engine revolutions (as recorded)", .kind = Real, .real = [](const M& m) { return real(m.measured.counts.zero_torque_revolutions); }},
     {.json = json_key::above_top_revolutions, .unit = "engine revolutions (as recorded)", .kind = Real, .real = [](const M& m) { return real(m.measured.counts.above_top_revolutions); }},

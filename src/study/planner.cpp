@@ -264,6 +264,10 @@ struct PartPlanner {
     part.measured_ = options.measured;
     part.measured_at_ = options.measured_at;
     part.measured_gap_s_ = options.measured_gap_s;
+    part.calibrate_ = options.calibrate;
+    if (options.calibrate && options.measured.empty())
+      error(program + (options.from_job ? "calibrate" : "--calibrate") +
+            ": kalibrace provoznich podminek potrebuje zaznam; pridejte --measured ZAZNAM.csv");
     if (options.measured.empty() && !options.measured_detail.empty())
       error(program + options.measured_detail + ": bez zaznamu --measured nema co ridit; pridejte --measured ZAZNAM.csv");
     if (!(options.measured_gap_s >= kGapLimitLeast_s && options.measured_gap_s <= kGapLimitMost_s))
@@ -603,6 +607,7 @@ Planned PartPlan::planned_for(const PlannedVehicle& vehicle, UsedItems used) con
   planned.measured = measured_;
   planned.measured_at = measured_at_;
   planned.measured_gap_s = measured_gap_s_;
+  planned.calibrate = calibrate_;
   return planned;
 }
 

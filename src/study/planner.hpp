@@ -89,6 +89,7 @@ class PartPlan {
   const std::vector<DeclaredComponent>* components_ = nullptr;
   std::string measured_, measured_at_;  ///< the recording set beside every computation, or empty
   double measured_gap_s_ = kGapLimit_s;
+  bool calibrate_ = false;  ///< the free model fitted to the recording of every computation
   std::size_t size_ = 0;
 };
 

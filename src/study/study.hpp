@@ -19,6 +19,7 @@
 #include "compute/plausibility.hpp"
 #include "compute/use_mix.hpp"
 #include "compute/vehicle_rules.hpp"
+#include "study/calibration.hpp"
 #include "study/measured.hpp"
 #include "study/text_buffer.hpp"
 
@@ -66,6 +67,7 @@ struct Options {
   std::string measured_at = "clutch";         ///< --measured-at: the shaft it was taken at
   double measured_gap_s = kGapLimit_s;        ///< --measured-gap: a longer interval is a gap
   std::string measured_detail;                ///< the first of --measured-at, --measured-gap given
+  bool calibrate = false;                     ///< --calibrate: fit the free model to the recording
 };
 
 /// One use of a mix: its condition set, its request and its share of the distance.
@@ -94,6 +96,7 @@ struct Planned {
   const std::vector<std::string>* items = nullptr;
   std::string measured, measured_at;  ///< the recording and its shaft, or empty
   double measured_gap_s = kGapLimit_s;  ///< a longer interval of the recording is a gap
+  bool calibrate = false;             ///< fit the free model to the recording
   unsigned recording_threads = 1;     ///< the threads its recording may be counted in
 };
 
@@ -124,6 +127,11 @@ struct ComponentResult {
   Component component;  ///< as declared, with the figures given as expressions evaluated
   ComponentLife life;
   std::optional<LifeAgainstRequired> against;  ///< the life against the required life, if one is
+  /// The life on the computation's recording (its drive counts scaled to LC, its time scaled
+  /// alike), with the same S-N line, and against the required life: none without a recording
+  /// with stages, or for the uses of a mix (the recording stands beside the mix).
+  std::optional<ComponentLife> recorded;
+  std::optional<LifeAgainstRequired> recorded_against;
 };
 
 /// One computation done: its computation, or why the model refused it.
@@ -137,6 +145,7 @@ struct Done {
   /// same, and stated.
   std::vector<PlausibilityWarning> warnings;
   std::optional<MeasuredResult> measured;
+  std::optional<Calibration> calibration;  ///< the free model fitted to the recording
   std::string error;  ///< empty when computed
   /// The request needs path shares it does not hold, or a component names a stage the vehicle
   /// lacks: an input error, not a refusal.
