@@ -308,16 +308,8 @@ void calibration_part(std::string& h, const Calibration& k) {
        "kalibraci (vychozi podminky) a po ni.</p>\n";
 }
 
-}  // namespace
-
-void recording_section(std::string& h, const ResultFile& file) {
-  if (!file.recording) return;
-  const Recording& r = *file.recording;
-  h += std::string("<section class=\"run\" id=\"") + kRecordingSectionId +
-       "\">\n<h2>Zaznam vozidla proti modelu</h2>\n<p class=\"hint\">Zaznam momentu a otacek vozidla, zapocitany do "
-       "stejnych 24 hladin jako model (otacky hridele za dobu mezi vzorky na hladine jejiho momentu), vztazeny k "
-       "hrideli spojky a prepocteny z ujete drahy zaznamu na " +
-       lc_text(file) + ". Krivky zaznamu jsou ve spektrech carkovane, v barve sveho stupne.</p>\n";
+// The card of the recording: its file, shaft, samples, time, distance, scale, shares and gaps.
+void recording_card(std::string& h, const Recording& r) {
   h += "<div class=\"cards\">\n<div class=\"card wide\"><h3>Zaznam</h3><table class=\"kv recording\">\n";
   h += item("soubor", "<b>" + html_text(r.file) + "</b>");
   h += item("hridel zaznamu", shaft_text(r.shaft));
@@ -350,11 +342,10 @@ void recording_section(std::string& h, const ResultFile& file) {
   }
   h += "</div>\n</div>\n";
 
-  if (!file.comparison) {
-    h += "</section>\n";
-    return;
-  }
-  const Comparison& c = *file.comparison;
+}
+
+// The cycles per level, recording beside model, at the clutch shaft.
+void levels_table(std::string& h, const ResultFile& file, const Comparison& c) {
   const ReductionRun* first =
       file.mix_runs.empty() ? (file.runs.empty() ? nullptr : &file.runs.front()) : &file.mix_runs.front();
   if (c.levels) {
@@ -375,6 +366,10 @@ void recording_section(std::string& h, const ResultFile& file) {
     for (const Real& v : c.levels->ratio) h += ratio_cell(v);
     h += "</tr>\n</tbody>\n</table>\n";
   }
+}
+
+// The equivalent torques, recording beside model, or why they cannot be compared.
+void equivalent_torques_table(std::string& h, const ResultFile& file, const Comparison& c) {
   if (c.MI) {
     h += "<h4>Ekvivalentni momenty MI (" +
          (c.torques_at == "clutch" ? std::string("hridel spojky") : "na vstupu do " + html_text(c.torques_at)) +
@@ -393,6 +388,10 @@ void recording_section(std::string& h, const ResultFile& file) {
     h += "<p class=\"hint\">Ekvivalentni momenty zaznamu nelze srovnat s modelem (neni znam stupen a zaznam neni z "
          "hridele spojky).</p>\n";
   }
+}
+
+// The damage of each component, recording beside model, with the lives where they are known.
+void damage_table(std::string& h, const ResultFile& file, const Comparison& c) {
   if (!c.damage.empty()) {
     // The life on the recording beside the model's, from the components' own rows (the
     // computation's, or the mix's).
@@ -431,6 +430,28 @@ void recording_section(std::string& h, const ResultFile& file) {
     if (lives)
       h += "<p class=\"sub\">Zivot ze zaznamu predpoklada, ze se provoz zaznamu opakuje po celou dobu zivota.</p>\n";
   }
+}
+
+}  // namespace
+
+void recording_section(std::string& h, const ResultFile& file) {
+  if (!file.recording) return;
+  const Recording& r = *file.recording;
+  h += std::string("<section class=\"run\" id=\"") + kRecordingSectionId +
+       "\">\n<h2>Zaznam vozidla proti modelu</h2>\n<p class=\"hint\">Zaznam momentu a otacek vozidla, zapocitany do "
+       "stejnych 24 hladin jako model (otacky hridele za dobu mezi vzorky na hladine jejiho momentu), vztazeny k "
+       "hrideli spojky a prepocteny z ujete drahy zaznamu na " +
+       lc_text(file) + ". Krivky zaznamu jsou ve spektrech carkovane, v barve sveho stupne.</p>\n";
+  recording_card(h, r);
+
+  if (!file.comparison) {
+    h += "</section>\n";
+    return;
+  }
+  const Comparison& c = *file.comparison;
+  levels_table(h, file, c);
+  equivalent_torques_table(h, file, c);
+  damage_table(h, file, c);
   if (file.calibration) calibration_part(h, *file.calibration);
   h += "<p class=\"hint\">Pomer nad 1 (cervene): zaznam zatezuje vic nez model; pod 1 (modre): mene. Sytejsi barva "
        "od odchylky o polovinu.</p>\n</section>\n";
