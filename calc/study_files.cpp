@@ -244,11 +244,13 @@ std::string StudyFiles::commit(const ClassicNames& classic) {
   for (auto& file : files_) {
     if (file->to_standard_output) continue;
     if (const files::Fault f = file->output.place(); f && fault.empty()) fault = cannot_write(file->name, reason(f));
+    if (step_) step_();
   }
   if (classic)
     classic([&](const std::string& name) {
       if (const files::Fault f = files::place_waiting(temporary_of(name), name); f && fault.empty())
         fault = cannot_write(name, reason(f));
+      if (step_) step_();
     });
   // The renames on disk before the journal goes.
   std::vector<std::string> folders;
@@ -256,11 +258,8 @@ std::string StudyFiles::commit(const ClassicNames& classic) {
     if (const std::string folder = fs::path(r.target).parent_path().string();
         std::ranges::find(folders, folder) == folders.end())
       folders.push_back(folder);
-  for (const std::string& folder : folders)
-    if (const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC); fd >= 0) {
-      ::fsync(fd);
-      ::close(fd);
-    }
+  if (step_) step_();
+  for (const std::string& folder : folders) (void)files::sync_folder(folder + "/");
   // Standard output last: a reader that has gone takes nothing from the files.
   for (auto& file : files_) {
     if (!file->to_standard_output) continue;
@@ -273,6 +272,7 @@ std::string StudyFiles::commit(const ClassicNames& classic) {
   files_.clear();
   created_folders_.clear();
   lock_.release();
+  if (step_) step_();
   return fault;
 }
 

@@ -60,6 +60,13 @@ class StudyFiles {
   /// Finishes every file, brings them to disk and only then gives each its name; on a fault
   /// none is renamed and every temporary removed. The message of the fault, or empty.
   std::string commit(const ClassicNames& classic);
+  /// Calls `step` after each step of a commit that changes what is on disk (each copy of the
+  /// journal, each rename, the folders synced, the lock given up), so that a test can stop the
+  /// study at each of them.
+  void at_each_commit_step(std::function<void()> step) {
+    step_ = step;
+    lock_.at_each_journal_copy(std::move(step));
+  }
   /// Removes every temporary file (and a folder this study created and left empty).
   void abandon(const ClassicNames& classic);
 
@@ -70,6 +77,7 @@ class StudyFiles {
   StudyLock lock_;
   std::string fault_;  // the first write that failed
   bool replace_read_only_ = false;
+  std::function<void()> step_;
   File* find(const std::string& name);
   std::string open(const std::string& name, const std::string& head);
   std::string temporary_of(const std::string& name) const;

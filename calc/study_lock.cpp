@@ -218,28 +218,21 @@ Journal read_journal(const std::string& text) {
   return journal;
 }
 
-int sync_folder(const std::string& folder) {
-  const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (fd < 0) return errno;
-  const int error = ::fsync(fd) == 0 ? 0 : errno;
-  ::close(fd);
-  return error;
-}
-
 // Finishes the renames of a study's journal: each temporary still there becomes its output.
 // The number of files renamed.
 std::size_t roll_forward(const Journal& journal) {
   std::size_t renamed = 0;
   std::vector<std::string> folders;
   for (const Rename& r : journal.renames) {
-    if (!temporary_for(r.temporary, r.target)) continue;
-    if (std::rename(r.temporary.c_str(), r.target.c_str()) == 0) {
+    struct stat there {};
+    if (!temporary_for(r.temporary, r.target) || ::lstat(r.temporary.c_str(), &there) != 0) continue;  // renamed
+    if (!files::place_waiting(r.temporary, r.target)) {
       ++renamed;
       const std::string folder = r.target.substr(0, r.target.rfind('/') + 1);
       if (std::ranges::find(folders, folder) == folders.end()) folders.push_back(folder);
     }
   }
-  for (const std::string& folder : folders) sync_folder(folder);
+  for (const std::string& folder : folders) (void)files::sync_folder(folder);
   return renamed;
 }
 
@@ -419,14 +412,9 @@ int StudyLock::write_journal(const std::vector<Rename>& renames) {
   text += '\0';
   for (const Anchor& anchor : anchors_) {
     const std::string path = journal_path(anchor.folder, id_);
-    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
-    if (fd < 0) return errno != 0 ? errno : EIO;
+    if (const files::Fault fault = files::write_waiting(path, text, true)) return fault.error != 0 ? fault.error : EIO;
     journals_.push_back(path);
-    const bool written = write_all(fd, text) && ::fsync(fd) == 0;
-    const int error = written ? 0 : (errno != 0 ? errno : EIO);
-    ::close(fd);
-    if (error != 0) return error;
-    if (const int folder_error = sync_folder(anchor.folder); folder_error != 0) return folder_error;
+    if (step_) step_();
   }
   return 0;
 }

@@ -15,6 +15,7 @@
 // the anchor protects them from being taken for stale ones.
 #pragma once
 
+#include <functional>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -53,6 +54,8 @@ class StudyLock {
   /// holds, before the first of them: from then on a study killed half way is finished by the
   /// next. 0 or the errno of a failure.
   int write_journal(const std::vector<Rename>& renames);
+  /// Calls `copied` after each copy of the journal is on disk (a test stops the study there).
+  void at_each_journal_copy(std::function<void()> copied) { step_ = std::move(copied); }
   /// Brings every file system the study wrote to disk; 0 or the errno of a failure.
   int sync_all() const;
   /// Gives the lock up and removes the anchors and journals.
@@ -67,6 +70,7 @@ class StudyLock {
   std::vector<Anchor> anchors_;
   std::vector<std::string> journals_;
   std::string id_;
+  std::function<void()> step_;
 };
 
 /// Puts right, in a folder, what studies that have gone left there (as acquire() does for the

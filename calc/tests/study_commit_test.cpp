@@ -11,7 +11,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <chrono>
 #include <cstdio>
 #include <functional>
 #include <limits>
@@ -52,14 +51,15 @@ char heard(int pipe_end) {
   return ::read(pipe_end, &said, 1) == 1 ? said : 0;
 }
 
-// A study of a JSON document and `count` print files, committed by a child of this test that is
-// killed a random time after it says it begins the commit (or lets it run to the end when the
-// delay is none). What the child does is what vorta-calc does with the same calls.
-void commit_in_a_child(const fs::path& dir, int count, long delay_us) {
+// A study of a JSON document and `count` print files, committed by a child of this test that
+// kills itself once it has taken `kill_at` steps of the commit that change what is on disk (0:
+// as the commit begins; never when negative). What the child does is what vorta-calc does with
+// the same calls. The number of steps the commit took, when it ran to its end.
+int commit_in_a_child(const fs::path& dir, int count, int kill_at) {
   int said[2];
-  ASSERT_EQ(::pipe(said), 0);
+  if (::pipe(said) != 0) return -1;
   const pid_t child = ::fork();
-  ASSERT_GE(child, 0);
+  if (child < 0) return -1;
   if (child == 0) {
     ::close(said[0]);
     vorta::calc::StudyFiles files;
@@ -68,30 +68,30 @@ void commit_in_a_child(const fs::path& dir, int count, long delay_us) {
     files.add_json((dir / "study.json").string(), "{\"NEW\": 1}");
     for (int n = 1; n <= count && ready; ++n)
       files.write_classic((dir / ("tisk/" + std::to_string(n) + ".txt")).string(), "NEW", outputs[1]);
-    const char begins = ready ? 'c' : 'n';
-    (void)!::write(said[1], &begins, 1);
+    unsigned char steps = 0;
+    files.at_each_commit_step([&] {
+      if (++steps == kill_at) ::raise(SIGKILL);
+    });
+    if (!ready || kill_at == 0) ::raise(SIGKILL);
     const std::string fault = files.commit([&](const std::function<void(const std::string&)>& each) {
       for (int n = 1; n <= count; ++n) each((dir / ("tisk/" + std::to_string(n) + ".txt")).string());
     });
-    const char ended = fault.empty() ? 'd' : 'f';
-    (void)!::write(said[1], &ended, 1);
+    if (!fault.empty()) ::raise(SIGKILL);
+    (void)!::write(said[1], &steps, 1);
     ::_exit(0);
   }
   ::close(said[1]);
-  ASSERT_EQ(heard(said[0]), 'c');
-  if (delay_us > 0) {
-    ::usleep(static_cast<useconds_t>(delay_us));
-    ::kill(child, SIGKILL);
-  } else {
-    EXPECT_EQ(heard(said[0]), 'd');
-  }
+  unsigned char steps = 0;
+  const bool ended = ::read(said[0], &steps, 1) == 1;
   ::close(said[0]);
   ::waitpid(child, nullptr, 0);
+  return ended ? steps : -1;
 }
 
-// 50 kills at random points of a commit of 101 outputs in two folders: once the next study has
-// taken the lock on the same outputs, every output is old or every one is new, and nothing of the
-// killed study is left.
+// 50 kills at random points of a commit of 101 outputs in two folders, each at a step of the
+// commit (the journal's copies, each rename, the folders synced, the lock given up): once the
+// next study has taken the lock on the same outputs, every output is old or every one is new,
+// and nothing of the killed study is left.
 TEST(CalcStudyCommit, AStudyKilledAnywhereInItsCommitLeavesAllOldOrAllNew) {
   const fs::path dir = work_folder("commit-kill");
   fs::create_directories(dir / "tisk");
@@ -100,23 +100,21 @@ TEST(CalcStudyCommit, AStudyKilledAnywhereInItsCommitLeavesAllOldOrAllNew) {
     write_text(dir / "study.json", "OLD");
     for (int n = 1; n <= kFiles; ++n) write_text(dir / ("tisk/" + std::to_string(n) + ".txt"), "OLD");
   };
-  // Commits run whole, timed, so that the kills fall within the span of a commit (the shortest
-  // of three).
-  long span_us = std::numeric_limits<long>::max();
-  for (int run = 0; run < 3; ++run) {
-    set_old();
-    const auto start = std::chrono::steady_clock::now();
-    commit_in_a_child(dir, kFiles, 0);
-    span_us = std::min<long>(
-        span_us,
-        std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - start).count());
-    ASSERT_NE(read_text(dir / "study.json"), "OLD");
-  }
+  // A commit run whole counts its steps: two copies of the journal, 101 renames, the folders
+  // synced, the lock given up.
+  set_old();
+  const int steps = commit_in_a_child(dir, kFiles, -1);
+  ASSERT_EQ(steps, 2 + kFiles + 1 + 1 + 1);
+  ASSERT_NE(read_text(dir / "study.json"), "OLD");
+
   std::mt19937 random(20261213);
   int all_old = 0, all_new = 0;
   for (int kill = 0; kill < 50; ++kill) {
     set_old();
-    commit_in_a_child(dir, kFiles, 1 + std::uniform_int_distribution<long>(0, span_us)(random));
+    // The first kill as the commit begins, the others at seeded random steps of it.
+    const int kill_at = kill == 0 ? 0 : std::uniform_int_distribution<int>(1, steps - 1)(random);
+    SCOPED_TRACE("killed at step " + std::to_string(kill_at));
+    EXPECT_EQ(commit_in_a_child(dir, kFiles, kill_at), -1);
     // The next study on the same outputs takes the lock: what the killed one left is put right.
     vorta::calc::StudyLock next;
     ASSERT_EQ(next.acquire({file_output(dir / "study.json"), pattern_output(dir / "tisk/{n}.txt")}), "");
@@ -124,13 +122,14 @@ TEST(CalcStudyCommit, AStudyKilledAnywhereInItsCommitLeavesAllOldOrAllNew) {
     const bool json_old = read_text(dir / "study.json") == "OLD";
     int old_files = 0;
     for (int n = 1; n <= kFiles; ++n) old_files += read_text(dir / ("tisk/" + std::to_string(n) + ".txt")) == "OLD";
-    SCOPED_TRACE("kill " + std::to_string(kill));
     EXPECT_EQ(old_files, json_old ? kFiles : 0);
+    // Before the first copy of the journal nothing is replaced; after it, everything is.
+    EXPECT_EQ(json_old, kill_at == 0);
     EXPECT_EQ(names_with(dir, ".vorta-"), std::vector<std::string>{});
     (json_old ? all_old : all_new)++;
   }
-  std::printf("commit of %d files: %ld us; after 50 kills all old %d times, all new %d times\n", kFiles + 1, span_us,
-              all_old, all_new);
+  std::printf("commit of %d files in %d steps; after 50 kills all old %d times, all new %d times\n", kFiles + 1,
+              steps, all_old, all_new);
   fs::remove_all(dir);
 }
 

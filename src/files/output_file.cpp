@@ -488,7 +488,7 @@ bool OutputFile::read_back(std::string& text) {
   }
 }
 
-Fault write_waiting(const std::string& temporary, std::string_view text) {
+Fault write_waiting(const std::string& temporary, std::string_view text, bool durable) {
   const int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
   if (fd < 0) return {Cause::System, errno != 0 ? errno : EIO};
   int error = 0;
@@ -500,7 +500,9 @@ Fault write_waiting(const std::string& temporary, std::string_view text) {
     else
       text.remove_prefix(static_cast<std::size_t>(written));
   }
+  if (error == 0 && durable && ::fsync(fd) != 0) error = failure();
   if (::close(fd) != 0 && error == 0 && errno != EINTR) error = errno;
+  if (error == 0 && durable) error = sync_folder(::fsync, folder_of(temporary));
   if (error == 0) return {};
   ::unlink(temporary.c_str());
   return {Cause::System, error};
@@ -512,5 +514,7 @@ Fault place_waiting(const std::string& temporary, const std::string& path) {
   ::unlink(temporary.c_str());
   return {Cause::System, error};
 }
+
+int sync_folder(const std::string& folder) { return sync_folder(std::function<int(int)>(::fsync), folder); }
 
 }  // namespace vorta::files

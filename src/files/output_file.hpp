@@ -165,10 +165,14 @@ class OutputFile {
 /// A content that waits, closed, for the end of a long run (one of thousands of print files of
 /// a study, which cannot all stay open): written whole into a new file `temporary` (never one
 /// already there, never through a link) and closed; the temporary is removed after a fault.
-[[nodiscard]] Fault write_waiting(const std::string& temporary, std::string_view text);
+/// `durable`: the file and its folder are brought to disk before it counts as written.
+[[nodiscard]] Fault write_waiting(const std::string& temporary, std::string_view text, bool durable = false);
 /// Puts a waiting temporary in place of the file `path` names (its links followed). A temporary
 /// that is not there is no fault; after a fault the temporary is removed.
 [[nodiscard]] Fault place_waiting(const std::string& temporary, const std::string& path);
+/// Brings a folder ("" the working one) to disk, so that the files renamed in it stay renamed
+/// after a power cut; 0 or the errno of a failure (a file system that cannot is no fault).
+int sync_folder(const std::string& folder);
 
 /// The file a path names once the symbolic links of its last part are followed; a link to a
 /// file not there yet gives that file's path.
